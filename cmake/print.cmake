@@ -1,0 +1,1 @@
+# Print engine: printer discovery, spooler printing, raster jobs.

@@ -1,0 +1,1 @@
+# Label library store (SQLite).

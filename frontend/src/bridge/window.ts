@@ -1,0 +1,63 @@
+import { invoke } from './invoke';
+import { listen, type UnlistenFn } from './events';
+
+// The calling window's operations, served by the native window plug-in.
+
+export const CLOSE_REQUESTED_EVENT = 'quorix://close-requested';
+export const RESIZED_EVENT = 'quorix://resize';
+
+export interface CloseRequestedEvent {
+  preventDefault(): void;
+  isPreventDefault(): boolean;
+}
+
+export interface ShellWindow {
+  isMaximized(): Promise<boolean>;
+  minimize(): Promise<void>;
+  maximize(): Promise<void>;
+  unmaximize(): Promise<void>;
+  toggleMaximize(): Promise<void>;
+  close(): Promise<void>;
+  destroy(): Promise<void>;
+  onResized(handler: () => void): Promise<UnlistenFn>;
+  onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<UnlistenFn>;
+}
+
+function windowCommand<T = void>(cmd: string) {
+  return () => invoke<T>(`plugin:window|${cmd}`);
+}
+
+export function getCurrentWindow(): ShellWindow {
+  const destroy = windowCommand('destroy');
+  return {
+    isMaximized: windowCommand<boolean>('is_maximized'),
+    minimize: windowCommand('minimize'),
+    maximize: windowCommand('maximize'),
+    unmaximize: windowCommand('unmaximize'),
+    toggleMaximize: windowCommand('toggle_maximize'),
+    close: windowCommand('close'),
+    destroy,
+    onResized: (handler) => listen(RESIZED_EVENT, () => handler()),
+    // A close request goes through the page: unless a handler prevents it, the window is destroyed.
+    onCloseRequested: (handler) =>
+      listen(CLOSE_REQUESTED_EVENT, async () => {
+        let prevented = false;
+        const event: CloseRequestedEvent = {
+          preventDefault: () => {
+            prevented = true;
+          },
+          isPreventDefault: () => prevented,
+        };
+        try {
+          await handler(event);
+        } finally {
+          if (!prevented) await destroy();
+        }
+      }),
+  };
+}
+
+/** The label of the window this page runs in, as the native side announced it. */
+export function currentWindowLabel(): string | undefined {
+  return (window as unknown as { __QUORIX_WINDOW__?: { label: string } }).__QUORIX_WINDOW__?.label;
+}
