@@ -1,0 +1,72 @@
+# The front end is built with npm and embedded into the executable; the GTK and WebKit side links it.
+
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+find_program(NPM npm REQUIRED)
+
+set(FRONTEND_DIR ${CMAKE_SOURCE_DIR}/frontend)
+set(FRONTEND_DIST ${CMAKE_BINARY_DIR}/frontend-dist)
+file(GLOB_RECURSE FRONTEND_SOURCES CONFIGURE_DEPENDS
+  ${FRONTEND_DIR}/src/* ${FRONTEND_DIR}/public/*)
+set(FRONTEND_INPUTS ${FRONTEND_SOURCES}
+  ${FRONTEND_DIR}/index.html ${FRONTEND_DIR}/package.json ${FRONTEND_DIR}/package-lock.json
+  ${FRONTEND_DIR}/vite.config.ts ${FRONTEND_DIR}/tsconfig.json)
+
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/frontend-deps.stamp
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/frontend-deps.sh
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/frontend-deps.stamp
+  DEPENDS ${FRONTEND_DIR}/package-lock.json ${FRONTEND_DIR}/package.json
+  COMMENT "Installing the front end's packages"
+  VERBATIM)
+
+option(QUORIX_FRONTEND_TYPECHECK "Type-check the front end before bundling it" ON)
+set(FRONTEND_TYPECHECK_COMMAND)
+if(QUORIX_FRONTEND_TYPECHECK)
+  set(FRONTEND_TYPECHECK_COMMAND COMMAND npx tsc --noEmit -p .)
+endif()
+
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/frontend-dist.stamp
+  ${FRONTEND_TYPECHECK_COMMAND}
+  COMMAND npx vite build --logLevel warn --outDir ${FRONTEND_DIST} --emptyOutDir
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/frontend-dist.stamp
+  DEPENDS ${FRONTEND_INPUTS} ${CMAKE_BINARY_DIR}/frontend-deps.stamp
+  WORKING_DIRECTORY ${FRONTEND_DIR}
+  COMMENT "Building the front end"
+  VERBATIM)
+
+add_executable(embedgen tools/embedgen.cpp)
+target_link_libraries(embedgen PRIVATE PkgConfig::BROTLIENC PkgConfig::BROTLIDEC quorix_warnings)
+
+set(GENERATED_ASSETS ${CMAKE_BINARY_DIR}/generated/assets_table.cpp)
+add_custom_command(
+  OUTPUT ${GENERATED_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND embedgen ${FRONTEND_DIST} ${GENERATED_ASSETS}
+  DEPENDS embedgen ${CMAKE_BINARY_DIR}/frontend-dist.stamp
+  COMMENT "Embedding the front end"
+  VERBATIM)
+
+add_library(quorix_assets STATIC ${GENERATED_ASSETS} src/context.cpp)
+target_link_libraries(quorix_assets PUBLIC quorix_core)
+
+add_library(quorix_gtk STATIC
+  src/dispatcher.cpp
+  src/lib.cpp
+  src/menu.cpp
+  src/framework/app.cpp
+  src/framework/dialog_plugin.cpp
+  src/framework/gtk_shell.cpp
+)
+target_link_libraries(quorix_gtk
+  PUBLIC quorix_core quorix_assets PkgConfig::GTK PkgConfig::WEBKIT
+  PRIVATE quorix_warnings)
+foreach(area_lib quorix_store quorix_print)
+  if(TARGET ${area_lib})
+    target_link_libraries(quorix_gtk PUBLIC ${area_lib})
+  endif()
+endforeach()
+
+add_executable(quorix src/main.cpp)
+target_link_libraries(quorix PRIVATE quorix_gtk quorix_warnings)

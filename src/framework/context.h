@@ -1,0 +1,54 @@
+#pragma once
+
+// Everything fixed at build time that the framework needs to start the application: product settings,
+// window definitions, the access list and the embedded assets.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "framework/acl.h"
+#include "framework/assets.h"
+
+namespace quorix_lib::framework {
+
+struct WindowDefinition {
+    std::string label;
+    std::string url; // a path of the application's own origin
+    std::string title;
+    int width = 800;
+    int height = 600;
+    std::optional<int> min_width;
+    std::optional<int> min_height;
+    bool center = true;
+    bool resizable = true;
+    bool visible = true;
+    bool decorations = true;
+    bool always_on_top = false;
+    bool focus = true;
+    bool create = true;
+};
+
+struct SemVer {
+    int major = 0;
+    int minor = 0;
+    int patch = 0;
+};
+
+struct AppContext {
+    std::string product_name;
+    std::string version;
+    SemVer semver;
+    std::string identifier;
+    std::string short_name;
+    std::string authors;
+    std::string description;
+    std::vector<WindowDefinition> windows;
+    std::shared_ptr<const AccessList> access_list;
+    const AssetTable* assets = nullptr;
+    // Key of the embedded picture used as every window's icon.
+    std::string icon_asset;
+};
+
+} // namespace quorix_lib::framework

@@ -1,0 +1,30 @@
+#pragma once
+
+// The paths the file writer may write: only those the save dialog handed out in this process.
+
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "args.h"
+#include "result.h"
+
+namespace quorix_lib::framework {
+
+class FsScope {
+  public:
+    void allow(const std::filesystem::path& path);
+    bool allowed(const std::filesystem::path& path) const;
+
+  private:
+    static std::string normal(const std::filesystem::path& path);
+    mutable std::mutex mutex_;
+    std::set<std::string> allowed_;
+};
+
+// Writes the whole file through a temporary file beside it and a rename, so a failed write never leaves
+// a half-written file in place of the old one.
+Result<void> write_file_atomically(const std::filesystem::path& path, const args::Bytes& data);
+
+} // namespace quorix_lib::framework

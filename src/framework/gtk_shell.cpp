@@ -1,0 +1,557 @@
+#include "framework/gtk_shell.h"
+
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "framework/app_core.h"
+#include "framework/assets.h"
+#include "framework/reply.h"
+#include "paths.h"
+
+namespace quorix_lib::framework {
+
+namespace {
+
+constexpr const char* kCloseRequestedEvent = "quorix://close-requested";
+constexpr const char* kResizedEvent = "quorix://resize";
+// How long a page has to take a close request before the window closes without it.
+constexpr guint kCloseAckTimeoutMs = 3000;
+
+gboolean run_closure(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_closure(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+bool on_main() { return g_main_context_is_owner(g_main_context_default()); }
+
+// Answers a bridge message through WebKit's reply object, always on the main thread.
+class WebKitReplySink final : public ReplySink {
+  public:
+    WebKitReplySink(WebKitScriptMessageReply* reply, JSCContext* context)
+        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+    ~WebKitReplySink() override {
+        // Only reached after an answer was handed over, which releases both references itself.
+        if (reply_) release(reply_, context_);
+    }
+
+    void resolve(std::string json_text) override {
+        auto* reply = std::exchange(reply_, nullptr);
+        auto* context = std::exchange(context_, nullptr);
+        on_main_thread([reply, context, text = std::move(json_text)] {
+            JSCValue* value = jsc_value_new_from_json(context, text.c_str());
+            if (!value) value = jsc_value_new_null(context);
+            webkit_script_message_reply_return_value(reply, value);
+            g_object_unref(value);
+            release(reply, context);
+        });
+    }
+
+    void reject(std::string error_text) override {
+        auto* reply = std::exchange(reply_, nullptr);
+        auto* context = std::exchange(context_, nullptr);
+        on_main_thread([reply, context, text = std::move(error_text)] {
+            webkit_script_message_reply_return_error_message(reply, text.c_str());
+            release(reply, context);
+        });
+    }
+
+  private:
+    static void release(WebKitScriptMessageReply* reply, JSCContext* context) {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+    WebKitScriptMessageReply* reply_;
+    JSCContext* context_;
+};
+
+std::string escape_js_string(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '<': out += "\\u003c"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void on_main_thread(std::function<void()> fn) {
+    if (on_main()) {
+        fn();
+        return;
+    }
+    post_to_main(std::move(fn));
+}
+
+void post_to_main(std::function<void()> fn) {
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_closure, new std::function<void()>(std::move(fn)), delete_closure);
+}
+
+struct GtkShell::Window {
+    GtkShell* shell = nullptr;
+    std::string label;
+    GtkWindow* window = nullptr;
+    GtkBox* box = nullptr;
+    WebKitWebView* view = nullptr;
+    bool web_process_dead = false;
+    bool close_in_flight = false;
+    bool destroying = false;
+    guint close_watchdog = 0;
+    int last_width = 0;
+    int last_height = 0;
+};
+
+Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
+    // Keep-above and centring of the splash need X11; Wayland ignores both.
+    if (!std::getenv("GDK_BACKEND")) g_setenv("GDK_BACKEND", "x11", TRUE);
+    if (!gtk_init_check(nullptr, nullptr)) return Err("cannot open a display for GTK");
+
+    auto shell = std::shared_ptr<GtkShell>(new GtkShell());
+    shell->assets_ = context.assets;
+    shell->product_name_ = context.product_name;
+    shell->icon_asset_ = context.icon_asset;
+
+    auto data_dir = paths::app_data_dir() / "webdata";
+    const char* cache_home = std::getenv("XDG_CACHE_HOME");
+    std::filesystem::path cache_dir = (cache_home && *cache_home == '/')
+                                          ? std::filesystem::path(cache_home) / "quorix"
+                                          : std::filesystem::path(g_get_home_dir()) / ".cache" / "quorix";
+    WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", (cache_dir / "webcache").c_str(), nullptr);
+    shell->web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
+    g_object_unref(data_manager);
+
+    webkit_web_context_register_uri_scheme(shell->web_context_, "app", &GtkShell::on_app_scheme, shell.get(), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->web_context_);
+    // Module scripts and top-level loads from a custom scheme need it to be both secure and CORS-enabled.
+    webkit_security_manager_register_uri_scheme_as_secure(security, "app");
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
+
+    // WebKitWebDriver starts us with an inspector server address; only then is automation allowed.
+    if (std::getenv("WEBKIT_INSPECTOR_SERVER")) {
+        shell->automation_ = true;
+        webkit_web_context_set_automation_allowed(shell->web_context_, TRUE);
+        g_signal_connect(
+            shell->web_context_, "automation-started",
+            G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+                auto* info = webkit_application_info_new();
+                webkit_application_info_set_name(info, static_cast<GtkShell*>(self)->product_name_.c_str());
+                webkit_application_info_set_version(info, 1, 2, 0);
+                webkit_automation_session_set_application_info(session, info);
+                webkit_application_info_unref(info);
+                g_signal_connect(session, "create-web-view",
+                                 G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
+                                     return static_cast<GtkShell*>(self)->web_view("main");
+                                 }),
+                                 self);
+            }),
+            shell.get());
+    }
+    return shell;
+}
+
+GtkShell::~GtkShell() {
+    if (web_context_) g_object_unref(web_context_);
+}
+
+void GtkShell::attach(AppHandle app, std::shared_ptr<Router> router) {
+    app_ = std::move(app);
+    router_ = std::move(router);
+}
+
+void GtkShell::on_app_scheme(WebKitURISchemeRequest* request, gpointer self_ptr) {
+    auto* self = static_cast<GtkShell*>(self_ptr);
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    AssetResponse answer = serve_asset(*self->assets_, uri ? uri : "");
+
+    GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+    webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
+    // fetch() reads the type from the headers, not from the response's content type.
+    soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+gboolean GtkShell::on_ipc(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer w) {
+    auto* window = static_cast<Window*>(w);
+    IncomingMessage incoming;
+    incoming.window_label = window->label;
+    const char* uri = webkit_web_view_get_uri(window->view);
+    incoming.page_uri = uri ? uri : "";
+    if (jsc_value_is_object(value)) {
+        JSCValue* cmd = jsc_value_object_get_property(value, "cmd");
+        if (jsc_value_is_string(cmd)) {
+            char* text = jsc_value_to_string(cmd);
+            incoming.command = text;
+            g_free(text);
+        }
+        g_object_unref(cmd);
+        JSCValue* arguments = jsc_value_object_get_property(value, "args");
+        if (jsc_value_is_typed_array(arguments)) {
+            gsize size = 0;
+            auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(arguments, &size));
+            size = jsc_value_typed_array_get_size(arguments);
+            incoming.arguments = args::Bytes(data, data + size);
+        } else if (jsc_value_is_array_buffer(arguments)) {
+            gsize size = 0;
+            auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(arguments, &size));
+            incoming.arguments = args::Bytes(data, data + size);
+        } else if (!jsc_value_is_undefined(arguments)) {
+            char* json = jsc_value_to_json(arguments, 0);
+            incoming.arguments = std::string(json ? json : "null");
+            g_free(json);
+        }
+        g_object_unref(arguments);
+    }
+    Reply answer(std::make_unique<WebKitReplySink>(reply, jsc_value_get_context(value)));
+    if (!window->shell->router_) {
+        answer.reject("the application is not ready");
+        return TRUE;
+    }
+    window->shell->router_->route(std::move(incoming), std::move(answer));
+    return TRUE;
+}
+
+Result<void> GtkShell::create_window(const WindowDefinition& def) {
+    if (windows_.count(def.label)) return Err("a window labelled " + def.label + " already exists");
+    auto w = std::make_unique<Window>();
+    w->shell = this;
+    w->label = def.label;
+
+    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
+    WebKitUserScript* script =
+        webkit_user_script_new(announce.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(ucm, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(&GtkShell::on_ipc), w.get());
+    webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
+
+    bool automated = automation_ && def.label == "main";
+    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
+                                           ucm, "is-controlled-by-automation", automated, nullptr));
+    g_object_unref(ucm);
+    WebKitSettings* settings = webkit_web_view_get_settings(w->view);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+
+    // Only our own pages may be shown: a dropped file or a followed link must not replace the application.
+    g_signal_connect(w->view, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                    gpointer) -> gboolean {
+                         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+                             webkit_policy_decision_ignore(decision);
+                             return TRUE;
+                         }
+                         if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+                         auto* action = webkit_navigation_policy_decision_get_navigation_action(
+                             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+                         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+                         std::string target = uri ? uri : "";
+                         if (is_own_origin(target) || target == "about:blank") return FALSE;
+                         webkit_policy_decision_ignore(decision);
+                         return TRUE;
+                     }),
+                     nullptr);
+    g_signal_connect(w->view, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         win->web_process_dead = true;
+                         win->shell->app_.core()->events().forget_window(win->label);
+                         std::fprintf(stderr, "The page of window %s stopped\n", win->label.c_str());
+                     }),
+                     w.get());
+    g_signal_connect(w->view, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         if (event == WEBKIT_LOAD_COMMITTED) {
+                             win->web_process_dead = false;
+                             win->shell->app_.core()->events().forget_window(win->label);
+                         }
+                     }),
+                     w.get());
+    // window.close() from the page, and WebDriver ending its session.
+    g_signal_connect(w->view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         win->shell->destroy(win->label);
+                     }),
+                     w.get());
+
+    w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(w->window, def.title.c_str());
+    gtk_window_set_default_size(w->window, def.width, def.height);
+    if (def.min_width || def.min_height) {
+        GdkGeometry hints{};
+        hints.min_width = def.min_width.value_or(0);
+        hints.min_height = def.min_height.value_or(0);
+        gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (!def.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->window), def.width, def.height);
+    gtk_window_set_resizable(w->window, def.resizable);
+    gtk_window_set_decorated(w->window, def.decorations);
+    gtk_window_set_keep_above(w->window, def.always_on_top);
+    gtk_window_set_position(w->window, def.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+    gtk_window_set_accept_focus(w->window, TRUE);
+    gtk_window_set_focus_on_map(w->window, def.focus);
+    if (!icon_asset_.empty()) {
+        if (auto icon = assets_->get(icon_asset_)) {
+            GInputStream* in = g_memory_input_stream_new_from_data(icon->data(), icon->size(), nullptr);
+            if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(in, nullptr, nullptr)) {
+                gtk_window_set_icon(w->window, pixbuf);
+                g_object_unref(pixbuf);
+            }
+            g_object_unref(in);
+        }
+    }
+
+    w->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    gtk_box_pack_end(w->box, GTK_WIDGET(w->view), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->box));
+    gtk_widget_show_all(GTK_WIDGET(w->box));
+
+    g_signal_connect(w->window, "delete-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
+                         auto* win = static_cast<Window*>(data);
+                         // TRUE keeps the window: the page decides, or the watchdog closes it.
+                         return win->shell->begin_close(*win) ? FALSE : TRUE;
+                     }),
+                     w.get());
+    g_signal_connect(w->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         win->shell->window_gone(win->label);
+                     }),
+                     w.get());
+    g_signal_connect(w->window, "configure-event", G_CALLBACK(+[](GtkWidget*, GdkEvent* event, gpointer data) -> gboolean {
+                         auto* win = static_cast<Window*>(data);
+                         auto* c = reinterpret_cast<GdkEventConfigure*>(event);
+                         if (c->width != win->last_width || c->height != win->last_height) {
+                             win->last_width = c->width;
+                             win->last_height = c->height;
+                             nlohmann::json size = nlohmann::json::object();
+                             size["width"] = c->width;
+                             size["height"] = c->height;
+                             win->shell->app_.core()->events().emit(kResizedEvent, size, win->label);
+                         }
+                         return FALSE;
+                     }),
+                     w.get());
+    g_signal_connect(w->window, "window-state-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+                         auto* win = static_cast<Window*>(data);
+                         if (event->changed_mask & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_ICONIFIED))
+                             win->shell->app_.core()->events().emit(kResizedEvent, nullptr, win->label);
+                         return FALSE;
+                     }),
+                     w.get());
+
+    std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
+    webkit_web_view_load_uri(w->view, url.c_str());
+    Window* raw = w.get();
+    windows_.emplace(def.label, std::move(w));
+    if (def.visible) {
+        gtk_widget_show(GTK_WIDGET(raw->window));
+        if (def.focus) gtk_window_present(raw->window);
+    } else {
+        // Realised but not mapped: the page loads and runs while the window stays hidden.
+        gtk_widget_realize(GTK_WIDGET(raw->window));
+    }
+    return {};
+}
+
+GtkShell::Window* GtkShell::find(const std::string& label) {
+    auto it = windows_.find(label);
+    return it == windows_.end() || it->second->destroying ? nullptr : it->second.get();
+}
+
+void GtkShell::with_window(const std::string& label, std::function<void(Window&)> fn) {
+    auto self = shared_from_this();
+    on_main_thread([self, label, fn = std::move(fn)] {
+        if (Window* w = self->find(label)) fn(*w);
+    });
+}
+
+GtkBox* GtkShell::content_box(const std::string& label) {
+    Window* w = find(label);
+    return w ? w->box : nullptr;
+}
+
+GtkWindow* GtkShell::gtk_window(const std::string& label) {
+    Window* w = find(label);
+    return w ? w->window : nullptr;
+}
+
+WebKitWebView* GtkShell::web_view(const std::string& label) {
+    Window* w = find(label);
+    return w ? w->view : nullptr;
+}
+
+std::string GtkShell::focused_label() {
+    for (auto& [label, w] : windows_) {
+        if (!w->destroying && gtk_window_is_active(w->window)) return label;
+    }
+    return {};
+}
+
+void GtkShell::run_loop() { gtk_main(); }
+
+void GtkShell::quit_loop() {
+    on_main_thread([] {
+        if (gtk_main_level() > 0) gtk_main_quit();
+    });
+}
+
+void GtkShell::deliver_event(const std::string& label, const std::string& record_json, std::function<void(bool)> done) {
+    auto self = shared_from_this();
+    on_main_thread([self, label, record_json, done = std::move(done)]() mutable {
+        Window* w = self->find(label);
+        if (!w || w->web_process_dead) {
+            if (done) done(false);
+            return;
+        }
+        GVariantBuilder builder;
+        g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
+        g_variant_builder_add(&builder, "{sv}", "record", g_variant_new_string(record_json.c_str()));
+        // The record travels as a string argument and is parsed in the page: no text is ever spliced into script.
+        static const char* body =
+            "return typeof window.__QUORIX_EVENT__ === 'function' ? window.__QUORIX_EVENT__(JSON.parse(record)) === true : false;";
+        auto* callback = done ? new std::function<void(bool)>(std::move(done)) : nullptr;
+        webkit_web_view_call_async_javascript_function(
+            w->view, body, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
+            +[](GObject* source, GAsyncResult* result, gpointer data) {
+                GError* error = nullptr;
+                JSCValue* value =
+                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                bool delivered = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+                if (value) g_object_unref(value);
+                if (error) g_error_free(error);
+                if (auto* fn = static_cast<std::function<void(bool)>*>(data)) {
+                    (*fn)(delivered);
+                    delete fn;
+                }
+            },
+            callback);
+    });
+}
+
+bool GtkShell::begin_close(Window& w) {
+    if (w.destroying) return true;
+    auto& events = app_.core()->events();
+    if (w.web_process_dead || !events.has_listener(w.label, kCloseRequestedEvent)) return true;
+    if (w.close_in_flight) return false; // the page is already deciding about this window
+    w.close_in_flight = true;
+    std::string label = w.label;
+    auto self = shared_from_this();
+    // A page that does not take the request in time (hung, or gone) must not keep the window open.
+    w.close_watchdog = g_timeout_add(kCloseAckTimeoutMs, +[](gpointer data) -> gboolean {
+        auto* win = static_cast<Window*>(data);
+        win->close_watchdog = 0;
+        if (win->close_in_flight) win->shell->destroy(win->label);
+        return G_SOURCE_REMOVE;
+    }, &w);
+    events.emit_to_with_ack(label, kCloseRequestedEvent, nullptr, [self, label](bool delivered) {
+        Window* win = self->find(label);
+        if (!win) return;
+        if (win->close_watchdog) {
+            g_source_remove(win->close_watchdog);
+            win->close_watchdog = 0;
+        }
+        win->close_in_flight = false;
+        if (!delivered) self->destroy(label);
+    });
+    return false;
+}
+
+void GtkShell::window_gone(const std::string& label) {
+    auto it = windows_.find(label);
+    if (it == windows_.end()) return;
+    Window* w = it->second.get();
+    if (w->close_watchdog) g_source_remove(w->close_watchdog);
+    // The web view may outlive this record for a moment; it must not call back into it.
+    g_signal_handlers_disconnect_by_data(w->view, w);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
+    g_signal_handlers_disconnect_by_data(w->window, w);
+    windows_.erase(it);
+    if (app_) app_.core()->events().forget_window(label);
+    if (on_destroyed_) on_destroyed_(label);
+    if (windows_.empty()) quit_loop();
+}
+
+bool GtkShell::exists(const std::string& label) { return find(label) != nullptr; }
+
+void GtkShell::show(const std::string& label) {
+    with_window(label, [](Window& w) { gtk_widget_show(GTK_WIDGET(w.window)); });
+}
+
+void GtkShell::hide(const std::string& label) {
+    with_window(label, [](Window& w) { gtk_widget_hide(GTK_WIDGET(w.window)); });
+}
+
+void GtkShell::focus(const std::string& label) {
+    with_window(label, [](Window& w) { gtk_window_present(w.window); });
+}
+
+void GtkShell::request_close(const std::string& label) {
+    auto self = shared_from_this();
+    with_window(label, [self](Window& w) {
+        if (self->begin_close(w)) self->destroy(w.label);
+    });
+}
+
+void GtkShell::destroy(const std::string& label) {
+    with_window(label, [](Window& w) {
+        w.destroying = true;
+        gtk_widget_destroy(GTK_WIDGET(w.window));
+    });
+}
+
+void GtkShell::minimize(const std::string& label) {
+    with_window(label, [](Window& w) { gtk_window_iconify(w.window); });
+}
+
+void GtkShell::maximize(const std::string& label) {
+    with_window(label, [](Window& w) { gtk_window_maximize(w.window); });
+}
+
+void GtkShell::unmaximize(const std::string& label) {
+    with_window(label, [](Window& w) { gtk_window_unmaximize(w.window); });
+}
+
+void GtkShell::toggle_maximize(const std::string& label) {
+    with_window(label, [](Window& w) {
+        if (gtk_window_is_maximized(w.window))
+            gtk_window_unmaximize(w.window);
+        else
+            gtk_window_maximize(w.window);
+    });
+}
+
+bool GtkShell::is_maximized(const std::string& label) {
+    Window* w = find(label);
+    return w && gtk_window_is_maximized(w->window);
+}
+
+bool GtkShell::is_visible(const std::string& label) {
+    Window* w = find(label);
+    return w && gtk_widget_get_visible(GTK_WIDGET(w->window));
+}
+
+} // namespace quorix_lib::framework

@@ -1,0 +1,94 @@
+#pragma once
+
+// The GTK and WebKitGTK side of the framework: the web context, one window with one web view per
+// definition, the app:// scheme, the "ipc" bridge handler, page events and the close-request round trip.
+// Every method runs on the main thread unless it says otherwise.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "framework/app_handle.h"
+#include "framework/bridge.h"
+#include "framework/context.h"
+#include "framework/window_service.h"
+#include "result.h"
+
+namespace quorix_lib::framework {
+
+// Runs the function on the main loop: at once when called there, else as soon as the loop takes it.
+void on_main_thread(std::function<void()> fn);
+// Runs the function on the main loop later, never inline.
+void post_to_main(std::function<void()> fn);
+
+class GtkShell : public WindowService, public std::enable_shared_from_this<GtkShell> {
+  public:
+    // Initialises GTK and the web context; fails when there is no display.
+    static Result<std::shared_ptr<GtkShell>> create(const AppContext& context);
+    ~GtkShell() override;
+
+    void attach(AppHandle app, std::shared_ptr<Router> router);
+    Result<void> create_window(const WindowDefinition& definition);
+
+    // The vertical box of a window, above whose web view a menu bar may be packed; nullptr when absent.
+    GtkBox* content_box(const std::string& label);
+    GtkWindow* gtk_window(const std::string& label);
+    WebKitWebView* web_view(const std::string& label);
+    // The label of the window that has the focus, or empty.
+    std::string focused_label();
+
+    void run_loop();
+    void quit_loop();
+
+    // Delivers an event record to a window's page; `done` (may be empty) learns whether the page took it.
+    // Callable from any thread.
+    void deliver_event(const std::string& label, const std::string& record_json, std::function<void(bool)> done);
+
+    // WindowService. Callable from any thread, except is_maximized / is_visible / exists (main thread).
+    bool exists(const std::string& label) override;
+    void show(const std::string& label) override;
+    void hide(const std::string& label) override;
+    void focus(const std::string& label) override;
+    void request_close(const std::string& label) override;
+    void destroy(const std::string& label) override;
+    void minimize(const std::string& label) override;
+    void maximize(const std::string& label) override;
+    void unmaximize(const std::string& label) override;
+    void toggle_maximize(const std::string& label) override;
+    bool is_maximized(const std::string& label) override;
+    bool is_visible(const std::string& label) override;
+
+    // Called when a window is gone; the loop ends after the last one.
+    void set_on_window_destroyed(std::function<void(const std::string&)> fn) { on_destroyed_ = std::move(fn); }
+
+    struct Window;
+
+  private:
+    GtkShell() = default;
+    Window* find(const std::string& label);
+    void with_window(const std::string& label, std::function<void(Window&)> fn);
+    // Starts the close round trip with the page; answers whether GTK should go on destroying now.
+    bool begin_close(Window& window);
+    void finish_close(const std::string& label);
+    void window_gone(const std::string& label);
+
+    static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
+    static gboolean on_ipc(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer w);
+
+    AppHandle app_;
+    std::shared_ptr<Router> router_;
+    const AssetTable* assets_ = nullptr;
+    std::string product_name_;
+    std::string icon_asset_;
+    WebKitWebContext* web_context_ = nullptr;
+    bool automation_ = false;
+    std::map<std::string, std::unique_ptr<Window>> windows_;
+    std::function<void(const std::string&)> on_destroyed_;
+    GMainLoop* loop_ = nullptr;
+};
+
+} // namespace quorix_lib::framework

@@ -1,0 +1,31 @@
+#pragma once
+
+// Window operations by label. The GTK implementation performs them on the main loop; callers on other
+// threads need not hop themselves. Operations on a label that has no window do nothing.
+
+#include <string>
+
+namespace quorix_lib::framework {
+
+class WindowService {
+  public:
+    virtual ~WindowService() = default;
+
+    virtual bool exists(const std::string& label) = 0;
+    virtual void show(const std::string& label) = 0;
+    virtual void hide(const std::string& label) = 0;
+    virtual void focus(const std::string& label) = 0;
+    // Asks to close: the page may handle the request before the window goes.
+    virtual void request_close(const std::string& label) = 0;
+    // Closes at once, without asking the page.
+    virtual void destroy(const std::string& label) = 0;
+    virtual void minimize(const std::string& label) = 0;
+    virtual void maximize(const std::string& label) = 0;
+    virtual void unmaximize(const std::string& label) = 0;
+    virtual void toggle_maximize(const std::string& label) = 0;
+    // Answers on the main thread only.
+    virtual bool is_maximized(const std::string& label) = 0;
+    virtual bool is_visible(const std::string& label) = 0;
+};
+
+} // namespace quorix_lib::framework
