@@ -1,0 +1,501 @@
+// The document store: the design's shapes in drawing order, the selection, the clipboard, the canvas size
+// and zoom, and the undo history. Every change publishes new arrays and new records for the shapes it
+// touched, so selectors that compare by identity see exactly what changed.
+
+import { v4 as uuidv4 } from 'uuid';
+import { create } from 'zustand';
+import { deepCopy } from './copy';
+import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
+import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
+import { filterLoadable } from './loadValidation';
+import { applyFieldUpdate, clampLoadedShape, restoreFields } from './shapes/fieldRules';
+import { getShapeDefaults, nextShapeName } from './shapes/model';
+import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
+
+/** The document store keeps this many undo steps. */
+export const HISTORY_CAPACITY = 100;
+
+/** Offsets of a pasted and a duplicated copy from its source, in canvas pixels. */
+export const PASTE_OFFSET = 5;
+export const DUPLICATE_OFFSET = 10;
+
+export interface CanvasSize {
+  width: number;
+  height: number;
+}
+
+/** One element of the list given to `updateShapes`. */
+export interface ShapeUpdate {
+  id: string;
+  props: ShapeChanges;
+}
+
+export interface DesignHistory {
+  /** Recorded actions, newest last; every new record empties `future`. */
+  readonly past: HistoryStack;
+  /** Undone records, the most recently undone last. */
+  readonly future: readonly HistoryCommand[];
+  canUndo(): boolean;
+  canRedo(): boolean;
+  undo(): void;
+  redo(): void;
+}
+
+export interface DesignState {
+  canvasSizePixels: CanvasSize;
+  canvasScale: number;
+  /** Drawing order: index 0 at the bottom, the last on top. */
+  shapes: Shape[];
+  /** Ids in the order of selecting. */
+  selectedShapes: string[];
+  /** What the next paste copies; follows later changes of the copied shapes. */
+  clipboard: Shape[];
+  history: DesignHistory;
+}
+
+/** Every action that changes the design takes a last flag `record` (true when not given). */
+export interface DesignActions {
+  setCanvasSizePixels(size: CanvasSize): void;
+  setCanvasScale(scale: number): void;
+  loadDesign(shapes: unknown): void;
+  addShape(type: ShapeType, props?: ShapeProps, record?: boolean): void;
+  updateShapes(updates: readonly ShapeUpdate[], record?: boolean): void;
+  deleteShapes(ids: readonly string[], record?: boolean): void;
+  selectShape(id: string, additive?: boolean): void;
+  selectAllShapes(): void;
+  clearSelection(): void;
+  copyShapes(): void;
+  pasteShapes(record?: boolean): void;
+  duplicateShapes(ids: readonly string[], record?: boolean): void;
+  moveShapesUpLayer(ids: readonly string[], record?: boolean): void;
+  moveShapesDownLayer(ids: readonly string[], record?: boolean): void;
+  moveShapesToLayer(ids: readonly string[], index: number, record?: boolean): void;
+  toggleShapesVisibility(ids: readonly string[], record?: boolean): void;
+  toggleShapesLocked(ids: readonly string[], record?: boolean): void;
+}
+
+export type DesignStore = DesignState & DesignActions;
+
+export interface DesignStoreOptions {
+  /** Milliseconds clock of the undo history's merge window. */
+  now?: Clock;
+  /** Maker of new shape ids (UUID version 4 by default). */
+  newId?: () => string;
+  historyCapacity?: number;
+}
+
+/** Makes a store; the page has one (`useDesignStore`), tests make their own. */
+export function createDesignStore(options: DesignStoreOptions = {}) {
+  const newId = options.newId ?? uuidv4;
+
+  return create<DesignStore>()((set, get) => {
+    let pushing = false;
+    let futureDropped = false;
+
+    const past = new HistoryStack(
+      options.historyCapacity ?? HISTORY_CAPACITY,
+      () => {
+        // A new record makes redo impossible. Inside an action the drop is published with the action.
+        if (pushing) futureDropped = true;
+        else if (get().history.future.length > 0) set({ history: historyView([]) });
+      },
+      options.now ?? Date.now,
+    );
+
+    function historyView(future: readonly HistoryCommand[]): DesignHistory {
+      return {
+        past,
+        future,
+        canUndo: () => past.length > 0,
+        canRedo: () => future.length > 0,
+        undo,
+        redo,
+      };
+    }
+
+    /** Publishes a change, recording `command` first when one is given. */
+    function commit(next: Partial<DesignState>, command?: HistoryCommand): void {
+      if (!command) {
+        set(next);
+        return;
+      }
+      pushing = true;
+      futureDropped = false;
+      try {
+        past.push(command);
+      } finally {
+        pushing = false;
+      }
+      // A record without data is not kept; the history is then unchanged.
+      if (command.data.length === 0) set(next);
+      else set({ ...next, history: historyView(futureDropped ? [] : get().history.future) });
+    }
+
+    function publishHistory(future: readonly HistoryCommand[]): void {
+      set({ history: historyView(future) });
+    }
+
+    /** Replaces clipboard entries by the new records of the same shapes, so a paste copies current values. */
+    function clipboardWith(changed: ReadonlyMap<string, Shape>): Shape[] {
+      const { clipboard } = get();
+      if (!clipboard.some((shape) => changed.has(shape.id))) return clipboard;
+      return clipboard.map((shape) => changed.get(shape.id) ?? shape);
+    }
+
+    function replaceShapes(changed: ReadonlyMap<string, Shape>): Partial<DesignState> {
+      return {
+        shapes: get().shapes.map((shape) => changed.get(shape.id) ?? shape),
+        clipboard: clipboardWith(changed),
+      };
+    }
+
+    function freshId(taken: ReadonlySet<string>): string {
+      let id = newId();
+      while (taken.has(id)) id = newId();
+      return id;
+    }
+
+    /** Copies of the sources with new ids, distinct names and the offset where the source is still present. */
+    function copiesOf(sources: readonly Shape[], offset: number): Shape[] {
+      const { shapes } = get();
+      const present = new Set(shapes.map((shape) => shape.id));
+      const named: Pick<Shape, 'name'>[] = [...shapes];
+      const copies: Shape[] = [];
+      for (const source of sources) {
+        const shift = present.has(source.id) ? offset : 0;
+        const copy: Shape = {
+          ...deepCopy(source),
+          id: freshId(present),
+          name: nextShapeName(source.type, named),
+          visible: true,
+          x: source.x + shift,
+          y: source.y + shift,
+        };
+        present.add(copy.id);
+        named.push(copy);
+        copies.push(copy);
+      }
+      return copies;
+    }
+
+    /** Puts recorded shapes back (undo of a delete at their places, redo of an add on top). */
+    function reinsert(copies: readonly Shape[], places?: readonly number[]): void {
+      if (copies.length === 0) return;
+      const inserted = copies.map((copy) => deepCopy(copy));
+      const { shapes } = get();
+      const next = places ? insertAtPlaces(shapes, inserted, places) : [...shapes, ...inserted];
+      set({
+        shapes: next,
+        selectedShapes: [inserted[inserted.length - 1].id],
+        clipboard: clipboardWith(new Map(inserted.map((shape) => [shape.id, shape]))),
+      });
+    }
+
+    function removeShapes(ids: readonly string[]): void {
+      const gone = new Set(ids);
+      const { shapes, selectedShapes } = get();
+      set({
+        shapes: shapes.filter((shape) => !gone.has(shape.id)),
+        selectedShapes: selectedShapes.filter((id) => !gone.has(id)),
+      });
+    }
+
+    function restoreOriginals(entries: readonly HistoryUpdateEntry[]): void {
+      const byId = new Map(get().shapes.map((shape) => [shape.id, shape]));
+      const changed = new Map<string, Shape>();
+      // Newest first, so an id listed twice ends with the value from before the first change.
+      for (const entry of [...entries].reverse()) {
+        const shape = changed.get(entry.id) ?? byId.get(entry.id);
+        if (shape) changed.set(entry.id, restoreFields(shape, deepCopy(entry.original)));
+      }
+      if (changed.size > 0) set(replaceShapes(changed));
+    }
+
+    function step(ids: readonly string[], direction: StepDirection, barrier: boolean): string[] {
+      const result = stepShapes(get().shapes, ids, direction, barrier);
+      if (result.moved.length > 0) set({ shapes: result.shapes });
+      return result.moved;
+    }
+
+    /** Each listed shape once with the flag flipped (an id listed twice still flips once). */
+    function flipped(ids: readonly string[], field: 'visible' | 'locked'): Map<string, Shape> {
+      const listed = new Set(ids);
+      const changed = new Map<string, Shape>();
+      for (const shape of get().shapes) {
+        if (listed.has(shape.id)) changed.set(shape.id, { ...shape, [field]: !shape[field] });
+      }
+      return changed;
+    }
+
+    function toggleField(ids: readonly string[], field: 'visible' | 'locked'): void {
+      const changed = flipped(ids, field);
+      if (changed.size > 0) set(replaceShapes(changed));
+    }
+
+    function applyUndo(record: HistoryCommand): void {
+      switch (record.command) {
+        case 'add':
+          removeShapes(record.data.map((shape) => shape.id));
+          return;
+        case 'update':
+          restoreOriginals(record.data);
+          return;
+        case 'delete':
+          reinsert(record.data, record.indices);
+          return;
+        case 'layerUp':
+          // Reverse order: each step is undone in the state right after it was made.
+          step([...record.data].reverse(), 'down', false);
+          return;
+        case 'layerDown':
+          step([...record.data].reverse(), 'up', false);
+          return;
+        case 'layerTo':
+          set({ shapes: restoreFormerPlaces(get().shapes, record.data) });
+          return;
+        case 'toggleVisible':
+          toggleField(record.data, 'visible');
+          return;
+        case 'toggleLocked':
+          toggleField(record.data, 'locked');
+          return;
+        default:
+          return exhaustive(record);
+      }
+    }
+
+    function applyRedo(record: HistoryCommand): void {
+      const actions = get();
+      switch (record.command) {
+        case 'add':
+          reinsert(record.data);
+          return;
+        case 'update':
+          actions.updateShapes(
+            record.data.map((entry) => ({ id: entry.id, props: deepCopy(entry.update) })),
+            false,
+          );
+          return;
+        case 'delete':
+          removeShapes(record.data.map((shape) => shape.id));
+          return;
+        case 'layerUp':
+          step(record.data, 'up', false);
+          return;
+        case 'layerDown':
+          step(record.data, 'down', false);
+          return;
+        case 'layerTo':
+          for (const move of record.data) set({ shapes: moveShapesTo(get().shapes, [move.id], move.to) });
+          return;
+        case 'toggleVisible':
+          toggleField(record.data, 'visible');
+          return;
+        case 'toggleLocked':
+          toggleField(record.data, 'locked');
+          return;
+        default:
+          return exhaustive(record);
+      }
+    }
+
+    function undo(): void {
+      const record = past.pop();
+      if (!record) return;
+      past.closeMergeWindow();
+      publishHistory([...get().history.future, record]);
+      applyUndo(record);
+      publishHistory(get().history.future);
+    }
+
+    function redo(): void {
+      const future = get().history.future;
+      const record = future[future.length - 1];
+      if (!record) return;
+      // Back on the stack as it was: no merge, and no notification, which would empty the redo list.
+      past.push(record, false, false);
+      past.closeMergeWindow();
+      publishHistory(future.slice(0, -1));
+      applyRedo(record);
+      publishHistory(get().history.future);
+    }
+
+    function moveLayer(ids: readonly string[], direction: StepDirection, record: boolean): void {
+      const result = stepShapes(get().shapes, ids, direction, true);
+      if (result.moved.length === 0) return;
+      const command: HistoryCommand = { command: direction === 'up' ? 'layerUp' : 'layerDown', data: result.moved };
+      commit({ shapes: result.shapes }, record ? command : undefined);
+    }
+
+    function toggle(ids: readonly string[], field: 'visible' | 'locked', record: boolean): void {
+      if (ids.length === 0) return;
+      const command: HistoryCommand = {
+        command: field === 'visible' ? 'toggleVisible' : 'toggleLocked',
+        data: [...ids],
+      };
+      const changed = flipped(ids, field);
+      commit(changed.size > 0 ? replaceShapes(changed) : {}, record ? command : undefined);
+    }
+
+    return {
+      canvasSizePixels: { width: 0, height: 0 },
+      canvasScale: 1,
+      shapes: [],
+      selectedShapes: [],
+      clipboard: [],
+      history: historyView([]),
+
+      setCanvasSizePixels: (size) => set({ canvasSizePixels: { width: size.width, height: size.height } }),
+
+      setCanvasScale: (scale) => set({ canvasScale: scale }),
+
+      loadDesign: (list) => {
+        const kept = filterLoadable(list).map((element) => clampLoadedShape(deepCopy(element)));
+        const taken = new Set(kept.map((shape) => shape.id));
+        const seen = new Set<string>();
+        const shapes = kept.map((shape) => {
+          if (!seen.has(shape.id)) {
+            seen.add(shape.id);
+            return shape;
+          }
+          const id = freshId(taken);
+          taken.add(id);
+          seen.add(id);
+          console.warn('loadDesign: Shape has a duplicate id, giving it a new one:', shape.id, id);
+          return { ...shape, id };
+        });
+        past.clear();
+        set({ shapes, selectedShapes: [], history: historyView([]) });
+      },
+
+      addShape: (type, props = {}, record = true) => {
+        const { shapes, canvasSizePixels } = get();
+        const given = deepCopy(props);
+        const taken = new Set(shapes.map((shape) => shape.id));
+        // An id already in the design would make two shapes answer to one id; such a shape gets a new one.
+        const id = typeof given.id === 'string' && given.id !== '' && !taken.has(given.id) ? given.id : freshId(taken);
+        const shape = {
+          ...getShapeDefaults(type),
+          ...given,
+          id,
+          x: given.x !== undefined ? given.x : canvasSizePixels.width / 2,
+          y: given.y !== undefined ? given.y : canvasSizePixels.height / 2,
+          name: typeof given.name === 'string' && given.name.trim() !== '' ? given.name : nextShapeName(type, shapes),
+        } as Shape;
+        commit(
+          { shapes: [...shapes, shape], selectedShapes: [shape.id] },
+          record ? { command: 'add', data: [deepCopy(shape)] } : undefined,
+        );
+      },
+
+      updateShapes: (updates, record = true) => {
+        const byId = new Map(get().shapes.map((shape) => [shape.id, shape]));
+        const live = updates.filter((update) => byId.has(update.id));
+        if (live.length === 0) return;
+        const command: HistoryCommand | undefined = record
+          ? {
+              command: 'update',
+              data: live.map((update) => {
+                const shape = byId.get(update.id) as unknown as Record<string, unknown>;
+                const original: Record<string, unknown> = {};
+                for (const field of Object.keys(update.props)) original[field] = deepCopy(shape[field]);
+                return { id: update.id, original, update: deepCopy({ ...update.props }) };
+              }),
+            }
+          : undefined;
+        const changed = new Map<string, Shape>();
+        for (const update of live) {
+          const shape = changed.get(update.id) ?? byId.get(update.id)!;
+          changed.set(update.id, applyFieldUpdate(shape, deepCopy(update.props)));
+        }
+        commit(replaceShapes(changed), command);
+      },
+
+      deleteShapes: (ids, record = true) => {
+        const gone = new Set(ids);
+        const { shapes, selectedShapes } = get();
+        const removed: Shape[] = [];
+        const indices: number[] = [];
+        shapes.forEach((shape, index) => {
+          if (gone.has(shape.id)) {
+            removed.push(shape);
+            indices.push(index);
+          }
+        });
+        const selection = selectedShapes.filter((id) => !gone.has(id));
+        if (removed.length === 0 && selection.length === selectedShapes.length) return;
+        commit(
+          { shapes: shapes.filter((shape) => !gone.has(shape.id)), selectedShapes: selection },
+          record && removed.length > 0 ? { command: 'delete', data: removed.map((s) => deepCopy(s)), indices } : undefined,
+        );
+      },
+
+      selectShape: (id, additive = false) => {
+        const { selectedShapes } = get();
+        if (!selectedShapes.includes(id)) set({ selectedShapes: additive ? [...selectedShapes, id] : [id] });
+        else if (additive) set({ selectedShapes: selectedShapes.filter((selected) => selected !== id) });
+      },
+
+      selectAllShapes: () => set({ selectedShapes: get().shapes.map((shape) => shape.id) }),
+
+      clearSelection: () => {
+        if (get().selectedShapes.length > 0) set({ selectedShapes: [] });
+      },
+
+      copyShapes: () => {
+        const { shapes, selectedShapes } = get();
+        const selected = new Set(selectedShapes);
+        set({ clipboard: shapes.filter((shape) => selected.has(shape.id)) });
+      },
+
+      pasteShapes: (record = true) => {
+        const { clipboard, shapes } = get();
+        if (clipboard.length === 0) return;
+        const copies = copiesOf(clipboard, PASTE_OFFSET);
+        commit(
+          { shapes: [...shapes, ...copies], selectedShapes: copies.map((copy) => copy.id), clipboard: copies },
+          record ? { command: 'add', data: copies.map((copy) => deepCopy(copy)) } : undefined,
+        );
+      },
+
+      duplicateShapes: (ids, record = true) => {
+        const listed = new Set(ids);
+        const { shapes } = get();
+        const sources = shapes.filter((shape) => listed.has(shape.id));
+        if (sources.length === 0) return;
+        const copies = copiesOf(sources, DUPLICATE_OFFSET);
+        commit(
+          { shapes: [...shapes, ...copies], selectedShapes: copies.map((copy) => copy.id) },
+          record ? { command: 'add', data: copies.map((copy) => deepCopy(copy)) } : undefined,
+        );
+      },
+
+      moveShapesUpLayer: (ids, record = true) => moveLayer(ids, 'up', record),
+
+      moveShapesDownLayer: (ids, record = true) => moveLayer(ids, 'down', record),
+
+      moveShapesToLayer: (ids, index, record = true) => {
+        const { shapes } = get();
+        if (!Number.isInteger(index) || index < 0 || index > shapes.length - 1 || ids.length === 0) return;
+        const command: HistoryCommand = {
+          command: 'layerTo',
+          data: ids.map((id) => ({ id, from: shapes.findIndex((shape) => shape.id === id), to: index })),
+        };
+        commit({ shapes: moveShapesTo(shapes, ids, index) }, record ? command : undefined);
+      },
+
+      toggleShapesVisibility: (ids, record = true) => toggle(ids, 'visible', record),
+
+      toggleShapesLocked: (ids, record = true) => toggle(ids, 'locked', record),
+    };
+  });
+}
+
+function exhaustive(record: never): never {
+  throw new Error(`Unknown history record: ${JSON.stringify(record)}`);
+}
+
+/** The page's one document store. */
+export const useDesignStore = createDesignStore();
+
+export type DesignStoreApi = ReturnType<typeof createDesignStore>;

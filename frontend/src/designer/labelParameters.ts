@@ -1,0 +1,150 @@
+// The label itself (size, margin, outline, name, library identity) lives in page globals, set up by the
+// page shell and the application root; every part reads it through the accessors below.
+
+export type LabelType = 'rectangle' | 'circle';
+export type RulerUnit = 'mm' | 'in';
+export type LengthUnit = 'px' | RulerUnit;
+
+/** Canvas pixels per millimetre: 96 per inch. */
+export const PIXELS_PER_MM = 3.779528;
+export const MM_PER_INCH = 25.4;
+
+export interface LabelParameters {
+  /** Row id of the stored design; 0 = not stored yet. */
+  designId: number;
+  /** The stored design's key; empty = none. */
+  designKey: string;
+  labelName: string;
+  /** Millimetres, 10 to 200. */
+  labelWidth: number;
+  /** Millimetres, 10 to 200; equal to the width for a round label. */
+  labelHeight: number;
+  /** Millimetres, 0 to 50 and at most half the width and half the height. */
+  labelMargin: number;
+  labelType: LabelType;
+  /** True while the design has not been stored: the first save asks for a name. */
+  isNewDesign: boolean;
+  pixelsPerMm: number;
+  /** A design handed to the page at start; null = none. */
+  labelContent: unknown;
+}
+
+export const labelParameterDefaults: Readonly<LabelParameters> = Object.freeze({
+  designId: 0,
+  designKey: '',
+  labelName: 'New Design',
+  labelWidth: 60,
+  labelHeight: 30,
+  labelMargin: 0,
+  labelType: 'rectangle',
+  isNewDesign: true,
+  pixelsPerMm: PIXELS_PER_MM,
+  labelContent: null,
+});
+
+const parameterNames = Object.keys(labelParameterDefaults) as (keyof LabelParameters)[];
+
+declare global {
+  // The page globals as they may be found: the page shell and hand-written pages set some of them only.
+  interface Window {
+    designId?: number;
+    designKey?: string;
+    labelName?: string;
+    labelWidth?: number;
+    labelHeight?: number;
+    labelMargin?: number;
+    labelType?: LabelType;
+    isNewDesign?: boolean;
+    pixelsPerMm?: number;
+    labelContent?: unknown;
+  }
+}
+
+/** The label values as they stand, unset ones absent; no defaults are filled in. */
+export function getLabelParameters(): Partial<LabelParameters> {
+  const values: Record<string, unknown> = {};
+  for (const name of parameterNames) if (window[name] !== undefined) values[name] = window[name];
+  return values as Partial<LabelParameters>;
+}
+
+/** Writes the given label values; the others stay as they are. */
+export function setLabelParameters(values: Partial<LabelParameters>): void {
+  const target = window as unknown as Record<string, unknown>;
+  for (const name of parameterNames) if (name in values) target[name] = values[name];
+}
+
+/** A page global taken as a number; the fallback when it is absent, 0 or not a number. */
+function dimension(value: unknown, fallback: number): number {
+  const n = Number(value);
+  return Number.isFinite(n) && n !== 0 ? n : fallback;
+}
+
+function pixelsPerMm(): number {
+  const n = Number(window.pixelsPerMm);
+  return Number.isFinite(n) && n > 0 ? n : PIXELS_PER_MM;
+}
+
+export function getLabelName(): string {
+  return window.labelName ? window.labelName : 'New Design';
+}
+
+export function getLabelType(): LabelType {
+  return window.labelType ? window.labelType : 'rectangle';
+}
+
+export interface LabelSize {
+  width: number;
+  height: number;
+  /** Canvas pixels per unit of the asked unit. */
+  scale: number;
+}
+
+export function getLabelSize(unit: LengthUnit = 'px'): LabelSize {
+  const w = dimension(window.labelWidth, 60);
+  const h = dimension(window.labelHeight, 30);
+  const p = pixelsPerMm();
+  if (unit === 'mm') return { width: w, height: h, scale: p };
+  if (unit === 'in') return { width: w / MM_PER_INCH, height: h / MM_PER_INCH, scale: p * MM_PER_INCH };
+  return { width: w * p, height: h * p, scale: 1 };
+}
+
+export function getLabelMargin(unit: LengthUnit = 'px'): number {
+  const n = Number(window.labelMargin);
+  const m = Number.isFinite(n) ? n : 0;
+  if (unit === 'mm') return m;
+  if (unit === 'in') return m / MM_PER_INCH;
+  return m * pixelsPerMm();
+}
+
+/**
+ * The size of a new shape: a fraction of the label's shorter side in canvas pixels, rounded to whole
+ * steps (halves up) and held at a minimum; 1 for the fraction 0.
+ */
+export function sizeRelativeToLabel(fraction: number, step: number, minimum: number): number {
+  if (fraction === 0) return 1;
+  const { width, height } = getLabelSize('px');
+  return Math.max(minimum, Math.round((Math.min(width, height) * fraction) / step) * step);
+}
+
+/** The window event that announces a change of the label. */
+export const LABEL_SIZE_CHANGED_EVENT = 'labelSizeChanged';
+
+export interface LabelSizeChangedDetail {
+  /** Millimetres. */
+  width: number;
+  height: number;
+  margin?: number;
+  labelType?: LabelType;
+}
+
+/** Announces a label change; send it after `LabelParameters` have been changed. */
+export function dispatchLabelSizeChanged(detail: LabelSizeChangedDetail): void {
+  window.dispatchEvent(new CustomEvent<LabelSizeChangedDetail>(LABEL_SIZE_CHANGED_EVENT, { detail }));
+}
+
+/** Listens to label changes; the returned function stops listening. */
+export function onLabelSizeChanged(handler: (detail: LabelSizeChangedDetail) => void): () => void {
+  const listener = (event: Event) => handler((event as CustomEvent<LabelSizeChangedDetail>).detail);
+  window.addEventListener(LABEL_SIZE_CHANGED_EVENT, listener);
+  return () => window.removeEventListener(LABEL_SIZE_CHANGED_EVENT, listener);
+}

@@ -1,0 +1,66 @@
+import type { FontFields, ShapeBase } from './types';
+import type { NumericRange } from './schema';
+
+/** No update sets a width or height below this (the transformer refuses smaller boxes too). */
+export const MIN_SHAPE_SIZE = 2.01;
+
+/**
+ * Upper bound for sizes read from a stored design. The largest label is 200 mm (about 756 px); the bound
+ * leaves room for shapes far larger than any label while keeping hostile files from asking the canvas for
+ * pictures it cannot allocate.
+ */
+export const MAX_SHAPE_SIZE = 10_000;
+
+export type BaseShapeDefaults = Omit<ShapeBase, 'hasFill' | 'hasStrokeWidth'>;
+
+/** The common defaults; `hasFill` and `hasStrokeWidth` come from each type's capabilities. */
+export function baseShapeDefaults(): BaseShapeDefaults {
+  return {
+    x: 0,
+    y: 0,
+    width: 50,
+    height: 50,
+    rotation: 0,
+    opacity: 1,
+    fill: 'transparent',
+    stroke: '#000000',
+    strokeWidth: 1,
+    hasStrokeDash: false,
+    strokeDash: [5, 5],
+    visible: true,
+    locked: false,
+  };
+}
+
+export function fontFieldDefaults(): FontFields {
+  return {
+    fontSize: 12,
+    fontFamily: 'Arial',
+    bold: false,
+    italic: false,
+    underline: false,
+    strikethrough: false,
+    textTransform: 'none',
+  };
+}
+
+/** Ranges of the common numeric fields (rotation is wrapped into 0..360 instead). */
+export const commonRanges: Readonly<Record<string, NumericRange>> = {
+  width: { min: MIN_SHAPE_SIZE, max: MAX_SHAPE_SIZE },
+  height: { min: MIN_SHAPE_SIZE, max: MAX_SHAPE_SIZE },
+  opacity: { min: 0, max: 1 },
+  strokeWidth: { min: 0, max: 30 },
+};
+
+/**
+ * Font size: the pickers list 6 to 48, but the number field and the creation sizes (a tenth of the label's
+ * shorter side) go beyond, so the bound is wide.
+ */
+export const fontRanges: Readonly<Record<string, NumericRange>> = {
+  fontSize: { min: 1, max: 1000 },
+};
+
+/** The dash panel sets dash and gap to one value in 1..25. */
+export const STROKE_DASH_RANGE: NumericRange = { min: 1, max: 25 };
+
+export const letterSpacingRange: NumericRange = { min: -5, max: 20 };

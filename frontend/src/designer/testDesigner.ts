@@ -1,0 +1,85 @@
+// Drives a fresh document store the way the editor does, with a hand-wound clock and predictable ids.
+
+import { deepCopy } from './copy';
+import { createDesignStore, type DesignStoreApi, type ShapeUpdate } from './designStore';
+import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
+
+export class TestDesigner {
+  /** Milliseconds on the history's clock. */
+  clock = 1_000_000;
+  private nextId = 0;
+  readonly store: DesignStoreApi;
+
+  constructor(canvas = { width: 200, height: 100 }) {
+    this.store = createDesignStore({ now: () => this.clock, newId: () => `id-${++this.nextId}` });
+    this.store.getState().setCanvasSizePixels(canvas);
+  }
+
+  get state() {
+    return this.store.getState();
+  }
+
+  get shapes(): Shape[] {
+    return this.state.shapes;
+  }
+
+  /** The shapes as plain data, for comparing states before and after. */
+  snapshot(): Shape[] {
+    return deepCopy(this.state.shapes);
+  }
+
+  ids(): string[] {
+    return this.shapes.map((shape) => shape.id);
+  }
+
+  names(): string[] {
+    return this.shapes.map((shape) => shape.name);
+  }
+
+  shape(id: string): Shape {
+    const found = this.shapes.find((shape) => shape.id === id);
+    if (!found) throw new Error(`no shape ${id}`);
+    return found;
+  }
+
+  advance(ms: number): this {
+    this.clock += ms;
+    return this;
+  }
+
+  /** Adds a shape and answers its id. */
+  add(type: ShapeType, props: ShapeProps = {}): string {
+    this.state.addShape(type, props);
+    return this.state.selectedShapes[0];
+  }
+
+  update(id: string, props: ShapeChanges): this {
+    this.state.updateShapes([{ id, props }]);
+    return this;
+  }
+
+  updateAll(updates: ShapeUpdate[]): this {
+    this.state.updateShapes(updates);
+    return this;
+  }
+
+  select(...ids: string[]): this {
+    this.state.clearSelection();
+    for (const id of ids) this.state.selectShape(id, true);
+    return this;
+  }
+
+  undo(): this {
+    this.state.history.undo();
+    return this;
+  }
+
+  redo(): this {
+    this.state.history.redo();
+    return this;
+  }
+
+  get pastLength(): number {
+    return this.state.history.past.length;
+  }
+}
