@@ -70,3 +70,13 @@ endforeach()
 
 add_executable(quorix src/main.cpp)
 target_link_libraries(quorix PRIVATE quorix_gtk quorix_warnings)
+
+if(QUORIX_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  find_program(XVFB_RUN xvfb-run REQUIRED)
+  add_executable(quorix_gui_tests tests/gui/shell_test.cpp)
+  target_link_libraries(quorix_gui_tests PRIVATE quorix_gtk GTest::gtest_main quorix_warnings)
+  # Needs an X server: each run gets its own Xvfb.
+  add_test(NAME gui.shell COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_tests>)
+  set_tests_properties(gui.shell PROPERTIES TIMEOUT 120 LABELS gui)
+endif()

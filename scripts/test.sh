@@ -1,10 +1,18 @@
 #!/bin/bash
-# Builds everything and runs every test: native (ctest), front end (vitest), end to end.
+# Installs what is missing, builds everything and runs every test: native (ctest, including the tests that
+# need an X server or the private print server), front end (vitest), and end to end through WebKitWebDriver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+./scripts/build.sh
 BUILD=${QUORIX_BUILD_DIR:-build}
-cmake -S . -B "$BUILD" -G Ninja
-cmake --build "$BUILD"
+
+echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
-(cd frontend && npm ci --no-audit --no-fund && npm test)
+
+echo "== front-end tests"
+(cd frontend && npm test)
+
+echo "== end-to-end tests"
+QUORIX_APP="$PWD/$BUILD/quorix" QUORIX_E2E_OUT="$PWD/$BUILD/e2e-out" \
+  xvfb-run -a -s "-screen 0 1400x900x24" node --test --test-concurrency=1 e2e/tests/

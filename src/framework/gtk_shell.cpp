@@ -238,6 +238,8 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
+    // Under WebDriver the page may offer its stores to the test driving it; never otherwise.
+    if (automation_) announce += " window.__QUORIX_AUTOMATION__ = true;";
     WebKitUserScript* script =
         webkit_user_script_new(announce.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -480,7 +482,9 @@ bool GtkShell::begin_close(Window& w) {
     return false;
 }
 
-void GtkShell::window_gone(const std::string& label) {
+void GtkShell::window_gone(const std::string& gone) {
+    // The label lives in the record about to be erased.
+    const std::string label = gone;
     auto it = windows_.find(label);
     if (it == windows_.end()) return;
     Window* w = it->second.get();

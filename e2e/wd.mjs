@@ -1,0 +1,193 @@
+// A small W3C WebDriver client for WebKitWebDriver driving the real application.
+
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, writeFileSync, openSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import net from 'node:net';
+
+export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+export const APP = resolve(process.env.QUORIX_APP ?? join(import.meta.dirname, '..', 'build', 'quorix'));
+export const OUT = resolve(process.env.QUORIX_E2E_OUT ?? join(import.meta.dirname, 'out'));
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function freePort() {
+  return new Promise((res, rej) => {
+    const srv = net.createServer();
+    srv.listen(0, '127.0.0.1', () => {
+      const { port } = srv.address();
+      srv.close(() => res(port));
+    });
+    srv.on('error', rej);
+  });
+}
+
+async function request(base, method, path, body, timeoutMs = 60000) {
+  const res = await fetch(base + path, {
+    method,
+    headers: body === undefined ? {} : { 'content-type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+    signal: AbortSignal.timeout(timeoutMs),
+  });
+  const json = await res.json();
+  if (!res.ok) {
+    const v = json.value ?? {};
+    throw new Error(`${method} ${path}: ${v.error ?? res.status} ${v.message ?? ''}`);
+  }
+  return json.value;
+}
+
+/** A home of its own for one run of the application: data, cache and config folders. */
+export function freshHome(name) {
+  const root = mkdtempSync(join(tmpdir(), `quorix-e2e-${name}-`));
+  const env = {
+    HOME: root,
+    XDG_DATA_HOME: join(root, 'data'),
+    XDG_CACHE_HOME: join(root, 'cache'),
+    XDG_CONFIG_HOME: join(root, 'config'),
+  };
+  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  return { root, env };
+}
+
+export class Driver {
+  constructor(proc, base, log) {
+    this.proc = proc;
+    this.base = base;
+    this.log = log;
+  }
+
+  /** Starts WebKitWebDriver with the given environment; the application inherits it. */
+  static async start({ env = {}, name = 'run' } = {}) {
+    mkdirSync(OUT, { recursive: true });
+    const port = await freePort();
+    const log = join(OUT, `${name}.driver.log`);
+    const fd = openSync(log, 'w');
+    const proc = spawn('WebKitWebDriver', [`--port=${port}`], {
+      env: { ...process.env, ...env },
+      stdio: ['ignore', fd, fd],
+    });
+    const base = `http://127.0.0.1:${port}`;
+    for (let i = 0; i < 100; i++) {
+      try {
+        await request(base, 'GET', '/status', undefined, 1000);
+        return new Driver(proc, base, log);
+      } catch {
+        await sleep(50);
+      }
+    }
+    proc.kill();
+    throw new Error('WebKitWebDriver did not start');
+  }
+
+  async session(args = []) {
+    const value = await request(
+      this.base,
+      'POST',
+      '/session',
+      { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: APP, args } } } },
+      60000,
+    );
+    return new Session(this.base, value.sessionId);
+  }
+
+  async stop() {
+    this.proc.kill('SIGTERM');
+    await new Promise((r) => (this.proc.exitCode !== null ? r() : this.proc.once('exit', r)));
+  }
+}
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  cmd(method, path, body, timeoutMs) {
+    return request(this.base, method, `/session/${this.id}${path}`, body, timeoutMs);
+  }
+
+  execute(script, ...args) {
+    return this.cmd('POST', '/execute/sync', { script, args });
+  }
+
+  executeAsync(script, ...args) {
+    return this.cmd('POST', '/execute/async', { script, args });
+  }
+
+  /** Calls a native command from the page; resolves {ok, value} or {ok: false, error}. */
+  invoke(cmd, args) {
+    return this.executeAsync(
+      `const [cmd, args, done] = arguments;
+       const message = args === null ? { cmd } : { cmd, args };
+       window.webkit.messageHandlers.ipc.postMessage(message).then(
+         (value) => done({ ok: true, value }),
+         (error) => done({ ok: false, error: String(error && error.message !== undefined ? error.message : error) }));`,
+      cmd,
+      args === undefined ? null : args,
+    );
+  }
+
+  async waitFor(script, { timeoutMs = 10000, intervalMs = 50, args = [] } = {}) {
+    const end = Date.now() + timeoutMs;
+    let last;
+    while (Date.now() < end) {
+      last = await this.execute(script, ...args);
+      if (last) return last;
+      await sleep(intervalMs);
+    }
+    throw new Error(`timed out waiting for: ${script} (last: ${JSON.stringify(last)})`);
+  }
+
+  async find(css) {
+    const el = await this.cmd('POST', '/element', { using: 'css selector', value: css });
+    return el[ELEMENT];
+  }
+
+  async click(css) {
+    const id = await this.find(css);
+    return this.cmd('POST', `/element/${id}/click`, {});
+  }
+
+  async type(css, text) {
+    const id = await this.find(css);
+    return this.cmd('POST', `/element/${id}/value`, { text });
+  }
+
+  actions(actions) {
+    return this.cmd('POST', '/actions', { actions });
+  }
+
+  async screenshot(name) {
+    const png = await this.cmd('GET', '/screenshot');
+    mkdirSync(OUT, { recursive: true });
+    const path = join(OUT, `${name}.png`);
+    writeFileSync(path, Buffer.from(png, 'base64'));
+    return path;
+  }
+
+  async quit() {
+    try {
+      await request(this.base, 'DELETE', `/session/${this.id}`, undefined, 15000);
+    } catch {
+      /* the application may already be gone */
+    }
+  }
+}
+
+/** Starts a driver and a session of the application in a fresh home; `run(session, ctx)` does the rest. */
+export async function withApp(name, run, { env = {} } = {}) {
+  const home = freshHome(name);
+  const driver = await Driver.start({ env: { ...home.env, ...env }, name });
+  let session;
+  try {
+    session = await driver.session();
+    return await run(session, { home, driver });
+  } finally {
+    if (session) await session.quit();
+    await driver.stop();
+  }
+}
+
+export { sleep };

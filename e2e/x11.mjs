@@ -1,0 +1,44 @@
+// What the X server shows: the application's top-level windows, their sizes and whether they are mapped.
+
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+
+export function appWindows(title = 'Quorix') {
+  const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  const found = [];
+  for (const line of tree.split('\n')) {
+    const m = line.match(/^\s*(0x[0-9a-f]+) "([^"]*)":.*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/);
+    if (!m || m[2] !== title) continue;
+    let info;
+    try {
+      info = execFileSync('xwininfo', ['-id', m[1]], { encoding: 'utf8' });
+    } catch {
+      continue; // gone meanwhile
+    }
+    found.push({
+      id: m[1],
+      width: Number(m[3]),
+      height: Number(m[4]),
+      viewable: /Map State: IsViewable/.test(info),
+      decorated: undefined,
+    });
+  }
+  return found;
+}
+
+/** Seconds since the process started, from /proc (10 ms resolution). */
+export function secondsSinceStart(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  const startTicks = Number(fields[19]);
+  const uptime = Number(readFileSync('/proc/uptime', 'utf8').split(' ')[0]);
+  return uptime - startTicks / 100;
+}
+
+/** The pid of the application that the driver started. */
+export function appPid(driverPid) {
+  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(driverPid)], { encoding: 'utf8' });
+  const line = out.split('\n').find((l) => l.trim().endsWith('quorix'));
+  if (!line) throw new Error('application process not found');
+  return Number(line.trim().split(/\s+/)[0]);
+}

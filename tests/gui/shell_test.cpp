@@ -1,0 +1,146 @@
+// The real windows, web views, scheme and bridge under an X server: pages call, native answers.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "context.h"
+#include "dispatcher.h"
+#include "framework/app.h"
+#include "framework/app_core.h"
+#include "framework/core_plugins.h"
+#include "framework/gtk_shell.h"
+#include "splash.h"
+
+using namespace quorix_lib;
+using framework::GtkShell;
+
+namespace {
+
+// Runs `body` as an async function in the page and hands its result (as JSON text) to `done`.
+void eval_in_page(WebKitWebView* view, const std::string& body, std::function<void(std::string)> done) {
+    auto* cb = new std::function<void(std::string)>(std::move(done));
+    webkit_web_view_call_async_javascript_function(
+        view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::function<void(std::string)>> fn(static_cast<std::function<void(std::string)>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            std::string text;
+            if (value) {
+                char* json = jsc_value_to_json(value, 0);
+                text = json ? json : "undefined";
+                g_free(json);
+                g_object_unref(value);
+            } else {
+                text = std::string("error: ") + (error ? error->message : "?");
+                g_clear_error(&error);
+            }
+            (*fn)(text);
+        },
+        cb);
+}
+
+void after(guint ms, std::function<void()> fn) {
+    auto* f = new std::function<void()>(std::move(fn));
+    g_timeout_add_full(G_PRIORITY_DEFAULT, ms, +[](gpointer d) -> gboolean {
+        (*static_cast<std::function<void()>*>(d))();
+        return G_SOURCE_REMOVE;
+    }, f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+// Waits until both pages have loaded, then runs the script of checks.
+void when_loaded(std::shared_ptr<GtkShell> shell, std::function<void()> next) {
+    auto* main = shell->web_view("main");
+    auto* splash = shell->web_view("splashscreen");
+    bool ready = main && splash && !webkit_web_view_is_loading(main) && !webkit_web_view_is_loading(splash);
+    if (ready) return next();
+    after(50, [shell, next] { when_loaded(shell, next); });
+}
+
+constexpr const char* kCall = "return await window.webkit.messageHandlers.ipc.postMessage(message).then("
+                              "(v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));";
+
+std::string call_body(const std::string& message_json) {
+    return "const message = " + message_json + "; " + kCall;
+}
+
+TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
+    auto home = std::filesystem::temp_directory_path() / ("quorix-gui-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+
+    std::map<std::string, std::string> seen;
+    framework::AppBuilder builder;
+    builder.plugin(framework::make_fs_plugin());
+    builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
+    builder.invoke_handler(dispatch_command);
+    builder.setup([&seen](framework::AppHandle app) -> Result<void> {
+        auto shell = app.core()->state().try_get<GtkShell>();
+        when_loaded(shell, [&seen, shell, app] {
+            auto* splash = shell->web_view("splashscreen");
+            auto* main = shell->web_view("main");
+            eval_in_page(splash, call_body(R"({cmd: "plugin:window|close"})"),
+                         [&seen](std::string r) { seen["splash plugin"] = r; });
+            eval_in_page(splash, call_body(R"({cmd: "set_complete", args: {task: "bogus"}})"),
+                         [&seen](std::string r) { seen["splash own"] = r; });
+            eval_in_page(main, "return window.__QUORIX_WINDOW__.label;", [&seen](std::string r) { seen["label"] = r; });
+            eval_in_page(main, "location.href = 'https://example.org/'; return 1;", [](std::string) {});
+            after(400, [&seen, shell, app, main] {
+                seen["uri after navigation"] = webkit_web_view_get_uri(main);
+                // The page takes the close request and keeps the window; then closes it itself.
+                eval_in_page(main,
+                             "window.__closeRequests = 0;"
+                             "window.__QUORIX_EVENT__ = (r) => { window.__closeRequests++; return true; };"
+                             + call_body(R"({cmd: "plugin:event|listen", args: {event: "quorix://close-requested"}})"),
+                             [&seen, shell, app, main](std::string r) {
+                                 seen["listen"] = r;
+                                 shell->request_close("main");
+                                 after(300, [&seen, shell, main] {
+                                     seen["main after request"] = shell->exists("main") ? "open" : "gone";
+                                     eval_in_page(main, "return window.__closeRequests;",
+                                                  [&seen](std::string r) { seen["close requests"] = r; });
+                                     // A page that takes the event but hangs must not keep the window.
+                                     eval_in_page(main,
+                                                  "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
+                                                  " while (Date.now() - t < 8000) {} return true; }; return 1;",
+                                                  [&seen, shell](std::string) {
+                                                      seen["hang armed at"] = std::to_string(g_get_monotonic_time());
+                                                      shell->request_close("main");
+                                                      shell->destroy("splashscreen");
+                                                  });
+                                 });
+                             });
+            });
+        });
+        return {};
+    });
+    auto app = builder.build(build_app_context());
+    ASSERT_TRUE(app.ok()) << app.error();
+    gint64 started = g_get_monotonic_time();
+    int status = app.value()->run();
+    gint64 ended = g_get_monotonic_time();
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen["splash plugin"], R"({"ok":false,"e":"Command plugin:window|close not allowed by ACL"})");
+    EXPECT_EQ(seen["splash own"], R"({"ok":false,"e":"Invalid task: bogus"})");
+    EXPECT_EQ(seen["label"], R"("main")");
+    EXPECT_EQ(seen["uri after navigation"], "app://localhost/index.html");
+    EXPECT_EQ(seen["main after request"], "open");
+    EXPECT_EQ(seen["close requests"], "1");
+    ASSERT_FALSE(seen["hang armed at"].empty());
+    // The hung page held the window for the watchdog's few seconds, not for its whole eight.
+    double held = (ended - std::stoll(seen["hang armed at"])) / 1e6;
+    EXPECT_GE(held, 2.5);
+    EXPECT_LT(held, 7.0);
+    (void)started;
+    std::filesystem::remove_all(home);
+}
+
+} // namespace

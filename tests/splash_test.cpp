@@ -1,0 +1,129 @@
+#include "splash.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "fonts.h"
+#include "support/fake_app.h"
+
+using namespace std::chrono_literals;
+using quorix_lib::MonotonicClock;
+using quorix_lib::SetupState;
+namespace splash = quorix_lib::splash;
+
+namespace {
+
+TEST(SplashTime, WaitsOutTheMinimumToTheNanosecond) {
+    auto start = MonotonicClock::time_point(100s);
+    EXPECT_FALSE(splash::remaining_splash_time(start, start + 3s));
+    EXPECT_FALSE(splash::remaining_splash_time(start, start + 5s));
+    EXPECT_EQ(splash::remaining_splash_time(start, start + 2999999999ns), MonotonicClock::duration(1ns));
+    EXPECT_EQ(splash::remaining_splash_time(start, start + 1s), MonotonicClock::duration(2s));
+    // A clock reading before the start counts as no time passed.
+    EXPECT_EQ(splash::remaining_splash_time(start, start - 1s), MonotonicClock::duration(3s));
+}
+
+struct HandOver : testing::Test {
+    quorix_test::FakeApp app;
+    std::shared_ptr<SetupState> state;
+
+    void start_at(MonotonicClock::duration ago) {
+        state = std::make_shared<SetupState>(MonotonicClock::now() - ago);
+        app.core->state().manage<SetupState>(state);
+        app.windows->add("main", false);
+        app.windows->add("splashscreen", true);
+    }
+    void settle() {
+        // Timers and tasks run on the runtime; window work waits on the fake main loop.
+        for (int i = 0; i < 3; ++i) {
+            app.core->runtime().drain();
+            app.loop->run_pending();
+        }
+    }
+    quorix_lib::SetupStateData snapshot() { return *state->lock(); }
+    long count(const std::string& call) {
+        auto calls = app.windows->calls_copy();
+        return std::count(calls.begin(), calls.end(), call);
+    }
+};
+
+TEST_F(HandOver, ShowsMainAndClosesTheSplashOnceBothReportsAreIn) {
+    start_at(10s);
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    settle();
+    EXPECT_FALSE(app.windows->is_visible("main"));
+    EXPECT_TRUE(splash::set_complete(app.handle, "backend").ok());
+    settle();
+    EXPECT_TRUE(app.windows->is_visible("main"));
+    EXPECT_EQ(app.windows->calls_copy(),
+              (std::vector<std::string>{"show main", "focus main", "hide splashscreen", "close splashscreen"}));
+    EXPECT_TRUE(snapshot().finalized);
+
+    // A page that reloads reports again: answered, nothing happens twice.
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+}
+
+TEST_F(HandOver, WaitsForTheRestOfTheMinimumSplashTime) {
+    start_at(2900ms);
+    auto before = MonotonicClock::now();
+    EXPECT_TRUE(splash::set_complete(app.handle, "backend").ok());
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    app.loop->run_pending();
+    EXPECT_EQ(count("show main"), 0);
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+    EXPECT_GE(MonotonicClock::now() - before, 90ms);
+}
+
+TEST_F(HandOver, RefusesUnknownTasksAndChangesNothing) {
+    start_at(10s);
+    struct Case {
+        const char* task;
+        const char* error;
+    } cases[] = {{"Frontend", "Invalid task: Frontend"}, {"", "Invalid task: "}, {"frontend ", "Invalid task: frontend "}};
+    for (const auto& c : cases) {
+        auto r = splash::set_complete(app.handle, c.task);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), c.error);
+    }
+    auto s = snapshot();
+    EXPECT_FALSE(s.frontend_done || s.backend_done || s.finalized);
+}
+
+TEST_F(HandOver, APoisonedStateIsReportedAndLeftAlone) {
+    start_at(10s);
+    state->poison_for_test();
+    auto r = splash::set_complete(app.handle, "frontend");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "poisoned lock: another task failed inside");
+    EXPECT_FALSE(snapshot().frontend_done);
+}
+
+TEST_F(HandOver, TheBackendTaskMarksDoneEvenWhenTheFontListFails) {
+    start_at(10s);
+    quorix_lib::fonts::set_family_source_for_test(
+        +[]() -> quorix_lib::Result<std::vector<std::string>> { return quorix_lib::Err("no fonts here"); });
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    splash::backend_startup_task(app.handle);
+    settle();
+    EXPECT_TRUE(snapshot().backend_done);
+    EXPECT_EQ(count("show main"), 1);
+    quorix_lib::fonts::set_family_source_for_test(nullptr);
+}
+
+TEST_F(HandOver, WithoutASplashMainIsStillShownAndNoCloseIsScheduled) {
+    start_at(10s);
+    app.windows->destroy("splashscreen");
+    EXPECT_TRUE(splash::set_complete(app.handle, "backend").ok());
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+    EXPECT_EQ(count("hide splashscreen"), 0);
+    EXPECT_EQ(count("close splashscreen"), 0);
+}
+
+} // namespace
