@@ -52,7 +52,6 @@ add_library(quorix_assets STATIC ${GENERATED_ASSETS} src/context.cpp)
 target_link_libraries(quorix_assets PUBLIC quorix_core)
 
 add_library(quorix_gtk STATIC
-  src/dispatcher.cpp
   src/lib.cpp
   src/menu.cpp
   src/framework/app.cpp
@@ -60,16 +59,20 @@ add_library(quorix_gtk STATIC
   src/framework/gtk_shell.cpp
 )
 target_link_libraries(quorix_gtk
-  PUBLIC quorix_core quorix_assets PkgConfig::GTK PkgConfig::WEBKIT
+  PUBLIC quorix_commands quorix_assets PkgConfig::GTK PkgConfig::WEBKIT
   PRIVATE quorix_warnings)
-foreach(area_lib quorix_store quorix_print)
-  if(TARGET ${area_lib})
-    target_link_libraries(quorix_gtk PUBLIC ${area_lib})
-  endif()
-endforeach()
 
 add_executable(quorix src/main.cpp)
 target_link_libraries(quorix PRIVATE quorix_gtk quorix_warnings)
+
+# The user manual sits beside the executable in a build tree and in share/quorix once installed.
+add_custom_command(TARGET quorix POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/resources/README.html
+          $<TARGET_FILE_DIR:quorix>/README.html
+  VERBATIM)
+include(GNUInstallDirs)
+install(TARGETS quorix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES resources/README.html DESTINATION ${CMAKE_INSTALL_DATADIR}/quorix)
 
 if(QUORIX_BUILD_TESTS)
   find_package(GTest REQUIRED)

@@ -1,1 +1,70 @@
 # Print engine: printer discovery, spooler printing, raster jobs.
+
+add_library(quorix_print STATIC
+  src/base64.cpp
+  src/job_file.cpp
+  src/label_image.cpp
+  src/picture.cpp
+  src/png_codec.cpp
+  src/printers.cpp
+  src/printing.cpp
+  src/printing_cross_platform.cpp
+  src/printing_cups.cpp
+  src/process.cpp
+  src/protocol_printing.cpp
+  src/raster_jobs.cpp
+  src/raw_submission.cpp
+  src/spooler_args.cpp
+  src/text.cpp
+)
+target_include_directories(quorix_print PUBLIC src)
+target_link_libraries(quorix_print PUBLIC quorix_core PRIVATE PkgConfig::PNG quorix_warnings)
+
+if(QUORIX_BUILD_TESTS)
+  enable_testing()
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+
+  set(QUORIX_PRINT_TEST_DEFS
+    QUORIX_FAKE_SPOOLER_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fake-spooler"
+    QUORIX_PRINT_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/print"
+    QUORIX_CUPS_SCRIPT="${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh")
+
+  # Headless: pictures, jobs, argument reading, and the spooler tools replaced by fakes on PATH.
+  add_executable(quorix_print_tests
+    tests/print_base64_test.cpp
+    tests/print_decode_test.cpp
+    tests/print_jobs_test.cpp
+    tests/print_text_test.cpp
+    tests/print_discovery_test.cpp
+    tests/print_spooler_test.cpp
+    tests/print_protocol_test.cpp
+    tests/print_test_support.cpp
+  )
+  target_compile_definitions(quorix_print_tests PRIVATE ${QUORIX_PRINT_TEST_DEFS})
+  target_link_libraries(quorix_print_tests PRIVATE quorix_print PkgConfig::PNG GTest::gtest_main quorix_warnings)
+  gtest_discover_tests(quorix_print_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS unit)
+
+  # Against a private cupsd started by the fixture below: what a printer behind the queue receives.
+  set(QUORIX_CUPS_TEST_DIR "${CMAKE_CURRENT_BINARY_DIR}/cups-test")
+  add_executable(quorix_print_cups_tests
+    tests/print_cups_test.cpp
+    tests/print_test_support.cpp
+  )
+  target_compile_definitions(quorix_print_cups_tests PRIVATE ${QUORIX_PRINT_TEST_DEFS})
+  target_link_libraries(quorix_print_cups_tests PRIVATE quorix_print PkgConfig::PNG GTest::gtest_main quorix_warnings)
+  add_test(NAME print_cups_server_start
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh start ${QUORIX_CUPS_TEST_DIR})
+  add_test(NAME print_cups_server_stop
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh stop ${QUORIX_CUPS_TEST_DIR})
+  set_tests_properties(print_cups_server_start PROPERTIES FIXTURES_SETUP print_cups TIMEOUT 60 LABELS cups)
+  set_tests_properties(print_cups_server_stop PROPERTIES FIXTURES_CLEANUP print_cups TIMEOUT 60 LABELS cups)
+  gtest_discover_tests(quorix_print_cups_tests DISCOVERY_TIMEOUT 30
+    PROPERTIES TIMEOUT 120 LABELS cups FIXTURES_REQUIRED print_cups
+               ENVIRONMENT "QUORIX_CUPS_TEST_DIR=${QUORIX_CUPS_TEST_DIR}")
+endif()
+
+if(QUORIX_BUILD_BENCH)
+  add_executable(quorix_print_bench bench/print_bench.cpp)
+  target_link_libraries(quorix_print_bench PRIVATE quorix_print PkgConfig::PNG quorix_warnings)
+endif()

@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libfontconfig-dev libpng-dev
   libgtest-dev googletest libbenchmark-dev
   # run and test
-  xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick
+  xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
   fonts-liberation
 )

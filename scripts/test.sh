@@ -15,4 +15,4 @@ echo "== front-end tests"
 
 echo "== end-to-end tests"
 QUORIX_APP="$PWD/$BUILD/quorix" QUORIX_E2E_OUT="$PWD/$BUILD/e2e-out" \
-  xvfb-run -a -s "-screen 0 1400x900x24" node --test --test-concurrency=1 e2e/tests/
+  xvfb-run -a -s "-screen 0 1400x900x24" e2e/run.sh

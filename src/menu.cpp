@@ -1,30 +1,112 @@
 #include "menu.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "framework/app_core.h"
 #include "framework/gtk_shell.h"
+#include "menu_events.h"
+#include "menu_model.h"
 
 namespace quorix_lib::menu {
+
+namespace {
+
+struct MenuContext {
+    framework::AppHandle app;
+    std::shared_ptr<framework::GtkShell> shell;
+};
+
+const char* editing_command(const std::string& id) {
+    if (id == "undo") return WEBKIT_EDITING_COMMAND_UNDO;
+    if (id == "redo") return WEBKIT_EDITING_COMMAND_REDO;
+    if (id == "cut") return WEBKIT_EDITING_COMMAND_CUT;
+    if (id == "copy") return WEBKIT_EDITING_COMMAND_COPY;
+    if (id == "paste") return WEBKIT_EDITING_COMMAND_PASTE;
+    if (id == "select_all") return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    return nullptr;
+}
+
+void activated(GtkMenuItem* item, gpointer data) {
+    auto* context = static_cast<MenuContext*>(data);
+    std::string id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quorix-menu-id"));
+    if (const char* command = editing_command(id)) {
+        // The editing items act in the page that has the focus, as its own key presses would.
+        std::string label = context->shell->focused_label();
+        if (auto* view = context->shell->web_view(label.empty() ? "main" : label))
+            webkit_web_view_execute_editing_command(view, command);
+        return;
+    }
+    handle_menu_event(context->app, id);
+}
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", message.c_str(), "the menu toolkit refused it");
+    std::exit(101);
+}
+
+// The page sees every key press first; the menu's accelerators act only on what the page did not take.
+gboolean route_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    GtkWindow* window = GTK_WINDOW(widget);
+    // The web view takes every press and sends it to its page; a press the page leaves alone comes back here
+    // once more, and then goes past the web view to the accelerators. Stopping here in every case matters:
+    // the window's default handler would hand the press to the web view again and start the round anew.
+    if (!gtk_window_propagate_key_event(window, event)) gtk_window_activate_key(window, event);
+    return TRUE;
+}
+
+} // namespace
 
 Result<void> build_app_menu(framework::AppHandle app) {
     auto shell = app.core()->state().try_get<framework::GtkShell>();
     if (!shell) return Err("no window system");
     GtkBox* box = shell->content_box("main");
-    if (!box) return Err("the main window does not exist");
+    GtkWindow* window = shell->gtk_window("main");
+    if (!box || !window) return Err("the main window does not exist");
+
+    auto* context = new MenuContext{app, shell}; // lives as long as the menu bar
+    GtkAccelGroup* accels = gtk_accel_group_new();
     GtkWidget* bar = gtk_menu_bar_new();
-    GtkWidget* app_item = gtk_menu_item_new_with_label("Quorix");
-    GtkWidget* app_menu = gtk_menu_new();
-    GtkWidget* quit = gtk_menu_item_new_with_label("Quit Quorix");
-    g_signal_connect(quit, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer core) {
-                         static_cast<framework::AppCore*>(core)->quit();
-                     }),
-                     app.core());
-    gtk_menu_shell_append(GTK_MENU_SHELL(app_menu), quit);
-    gtk_menu_item_set_submenu(GTK_MENU_ITEM(app_item), app_menu);
-    gtk_menu_shell_append(GTK_MENU_SHELL(bar), app_item);
+    if (!bar) fail("Failed to create menu");
+    for (const auto& sub : menu_bar()) {
+        GtkWidget* menu = gtk_menu_new();
+        GtkWidget* top = gtk_menu_item_new_with_label(sub.title.c_str());
+        if (!menu || !top) fail(sub.failure);
+        gtk_menu_set_accel_group(GTK_MENU(menu), accels);
+        for (const auto& entry : sub.entries) {
+            if (entry.separator) {
+                gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+                continue;
+            }
+            GtkWidget* item = gtk_menu_item_new_with_label(entry.title.c_str());
+            if (!item) fail(entry.failure);
+            g_object_set_data_full(G_OBJECT(item), "quorix-menu-id", g_strdup(entry.id.c_str()), g_free);
+            gtk_widget_set_name(item, entry.id.c_str());
+            auto accel = gtk_accelerator(entry.accelerator);
+            if (!accel.empty()) {
+                guint key = 0;
+                GdkModifierType mods{};
+                gtk_accelerator_parse(accel.c_str(), &key, &mods);
+                if (key == 0) fail(entry.failure);
+                gtk_widget_add_accelerator(item, "activate", accels, key, mods, GTK_ACCEL_VISIBLE);
+            }
+            g_signal_connect(item, "activate", G_CALLBACK(activated), context);
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        }
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+    }
+    gtk_window_add_accel_group(window, accels);
+    g_object_unref(accels);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(route_key_press), nullptr);
+    gtk_widget_set_name(bar, "quorix-menu-bar");
     gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
     gtk_widget_show_all(bar);
+    install_quit_handling(app);
     return {};
 }
 

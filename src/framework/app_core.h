@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "framework/event_bus.h"
 #include "framework/fs_scope.h"
@@ -41,6 +43,14 @@ class AppCore {
         if (quit_) quit_();
     }
 
+    // Told, on the main thread, each time a window is gone.
+    void on_window_destroyed(std::function<void(const std::string&)> listener) {
+        destroyed_listeners_.push_back(std::move(listener));
+    }
+    void notify_window_destroyed(const std::string& label) {
+        for (auto& l : destroyed_listeners_) l(label);
+    }
+
   private:
     StateStore state_;
     std::shared_ptr<WindowService> windows_;
@@ -50,6 +60,7 @@ class AppCore {
     std::once_flag runtime_once_;
     std::unique_ptr<Runtime> runtime_;
     std::function<void()> quit_;
+    std::vector<std::function<void(const std::string&)>> destroyed_listeners_;
 };
 
 } // namespace quorix_lib::framework

@@ -494,7 +494,10 @@ void GtkShell::window_gone(const std::string& gone) {
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     windows_.erase(it);
-    if (app_) app_.core()->events().forget_window(label);
+    if (app_) {
+        app_.core()->events().forget_window(label);
+        app_.core()->notify_window_destroyed(label);
+    }
     if (on_destroyed_) on_destroyed_(label);
     if (windows_.empty()) quit_loop();
 }

@@ -14,6 +14,8 @@
 #include "framework/app_core.h"
 #include "framework/core_plugins.h"
 #include "framework/gtk_shell.h"
+#include "menu.h"
+#include "menu_model.h"
 #include "splash.h"
 
 using namespace quorix_lib;
@@ -62,6 +64,50 @@ void when_loaded(std::shared_ptr<GtkShell> shell, std::function<void()> next) {
     after(50, [shell, next] { when_loaded(shell, next); });
 }
 
+// The menu bar as GTK shows it: submenu titles, item titles and their accelerator keys.
+std::string describe_menu_bar(GtkBox* box) {
+    std::string out;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+    for (GList* c = children; c; c = c->next) {
+        if (!GTK_IS_MENU_BAR(c->data)) continue;
+        GList* tops = gtk_container_get_children(GTK_CONTAINER(c->data));
+        for (GList* t = tops; t; t = t->next) {
+            out += std::string("[") + gtk_menu_item_get_label(GTK_MENU_ITEM(t->data)) + "]";
+            GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(t->data));
+            GList* items = gtk_container_get_children(GTK_CONTAINER(sub));
+            for (GList* i = items; i; i = i->next) {
+                if (GTK_IS_SEPARATOR_MENU_ITEM(i->data)) {
+                    out += " -";
+                    continue;
+                }
+                guint key = 0;
+                GdkModifierType mods{};
+                GList* closures = gtk_widget_list_accel_closures(GTK_WIDGET(i->data));
+                for (GList* k = closures; k && !key; k = k->next) {
+                    auto* closure = static_cast<GClosure*>(k->data);
+                    GtkAccelGroup* group = gtk_accel_group_from_accel_closure(closure);
+                    GtkAccelKey* found = gtk_accel_group_find(
+                        group, +[](GtkAccelKey*, GClosure* c, gpointer data) -> gboolean { return c == data; },
+                        closure);
+                    if (found) {
+                        key = found->accel_key;
+                        mods = found->accel_mods;
+                    }
+                }
+                g_list_free(closures);
+                gchar* accel = key ? gtk_accelerator_name(key, mods) : g_strdup("");
+                out += std::string(" ") + gtk_widget_get_name(GTK_WIDGET(i->data)) + "=" +
+                       gtk_menu_item_get_label(GTK_MENU_ITEM(i->data)) + (key ? std::string("@") + accel : "");
+                g_free(accel);
+            }
+            g_list_free(items);
+        }
+        g_list_free(tops);
+    }
+    g_list_free(children);
+    return out;
+}
+
 constexpr const char* kCall = "return await window.webkit.messageHandlers.ipc.postMessage(message).then("
                               "(v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));";
 
@@ -82,7 +128,9 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
     builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
     builder.invoke_handler(dispatch_command);
     builder.setup([&seen](framework::AppHandle app) -> Result<void> {
+        if (auto built = menu::build_app_menu(app); !built.ok()) return built;
         auto shell = app.core()->state().try_get<GtkShell>();
+        seen["menu"] = describe_menu_bar(shell->content_box("main"));
         when_loaded(shell, [&seen, shell, app] {
             auto* splash = shell->web_view("splashscreen");
             auto* main = shell->web_view("main");
@@ -128,6 +176,14 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
     gint64 ended = g_get_monotonic_time();
 
     EXPECT_EQ(status, 0);
+    EXPECT_EQ(seen["menu"],
+              "[Label Designer] about=About Label Designer preferences=Preferences...@<Primary>comma -"
+              " hide=Hide Label Designer@<Primary>h hide_others=Hide Others@<Primary><Alt>h show_all=Show All -"
+              " quit=Quit Label Designer@<Primary>q"
+              "[Edit] undo=Undo@<Primary>z redo=Redo@<Primary><Shift>z - cut=Cut@<Primary>x copy=Copy@<Primary>c"
+              " paste=Paste@<Primary>v - select_all=Select All@<Primary>a"
+              "[Window] minimize=Minimize@<Primary>m zoom=Zoom"
+              "[Help] user_manual=User Manual");
     EXPECT_EQ(seen["splash plugin"], R"({"ok":false,"e":"Command plugin:window|close not allowed by ACL"})");
     EXPECT_EQ(seen["splash own"], R"({"ok":false,"e":"Invalid task: bogus"})");
     EXPECT_EQ(seen["label"], R"("main")");

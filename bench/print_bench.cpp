@@ -1,0 +1,157 @@
+// Label picture -> printer job, timed against decoding the PNG alone and against ImageMagick's 1-bit
+// conversion of the same file, for two label sizes. Prints a table of medians.
+//
+//   quorix_print_bench [runs]      (ImageMagick's `convert` must be on PATH; it also draws the pictures)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base64.h"
+#include "label_image.h"
+#include "png_codec.h"
+#include "process.h"
+#include "raster_jobs.h"
+#include "units.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace quorix_lib;
+using namespace quorix_lib::protocol_printing;
+using Clock = std::chrono::steady_clock;
+
+struct Label {
+    const char* name;
+    double width_mm, height_mm;
+    int dpi;
+};
+
+std::string num(long v) { return std::to_string(v); }
+
+// A label as the designer would render it: a bold title, address lines, a barcode, a photo-like block and
+// a frame, over white, saved as 8-bit RGBA like the canvas export.
+bool draw_label(const Label& l, const fs::path& out) {
+    const long w = units::Length::mm(l.width_mm).dots(l.dpi), h = units::Length::mm(l.height_mm).dots(l.dpi);
+    const double u = l.dpi / 203.0; // design sizes below are for 203 dpi
+    auto s = [&](double v) { return num(static_cast<long>(v * u)); };
+    std::mt19937 rng(42);
+    std::string bars;
+    long x = static_cast<long>(30 * u);
+    while (x < w * 0.9) {
+        long bar = static_cast<long>((1 + rng() % 4) * 2 * u), gap = static_cast<long>((1 + rng() % 3) * 2 * u);
+        bars += "rectangle " + num(x) + "," + num(static_cast<long>(h * 0.62)) + " " + num(x + bar - 1) + "," +
+                num(static_cast<long>(h * 0.80)) + " ";
+        x += bar + gap;
+    }
+    const long photo_w = w / 2, photo_h = static_cast<long>(h * 0.25);
+    std::vector<std::string> argv{
+        "-size", num(w) + "x" + num(h), "xc:white",
+        "(", "-seed", "7", "-size", num(photo_w) + "x" + num(photo_h), "plasma:fractal", "-blur", "0x2", ")",
+        "-geometry", "+" + num(w - photo_w - static_cast<long>(20 * u)) + "+" + num(static_cast<long>(h * 0.30)),
+        "-composite",
+        "-fill", "black", "-font", "DejaVu-Sans-Bold", "-pointsize", s(56), "-annotate",
+        "+" + s(30) + "+" + s(90), "QUORIX LOGISTICS",
+        "-font", "DejaVu-Sans", "-pointsize", s(28),
+        "-annotate", "+" + s(30) + "+" + s(150), "Ship to: Jane Example",
+        "-annotate", "+" + s(30) + "+" + s(190), "42 Harbour Road, Unit 7",
+        "-annotate", "+" + s(30) + "+" + s(230), "1234 AB Portsville",
+        "-annotate", "+" + s(30) + "+" + s(270), "Weight 2.4 kg  Ref 0098-1123",
+        "-draw", bars,
+        "-fill", "none", "-stroke", "black", "-strokewidth", s(6),
+        "-draw", "rectangle " + s(8) + "," + s(8) + " " + num(w - static_cast<long>(8 * u)) + "," +
+                     num(h - static_cast<long>(8 * u)),
+        "-stroke", "none", "-fill", "black", "-pointsize", s(24),
+        "-annotate", "+" + s(30) + "+" + num(static_cast<long>(h * 0.86)), "9 781234 567897",
+        "PNG32:" + out.string()};
+    auto r = process::run("convert", argv);
+    if (!r.ok() || !r.value().succeeded()) {
+        std::fprintf(stderr, "convert failed: %s\n", r.ok() ? r.value().err.c_str() : r.error().c_str());
+        return false;
+    }
+    return true;
+}
+
+double median_ms(int runs, const std::function<void()>& f) {
+    std::vector<double> t;
+    f(); // warm caches and the allocator
+    for (int i = 0; i < runs; ++i) {
+        auto a = Clock::now();
+        f();
+        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+volatile std::size_t sink; // keeps results alive so nothing is optimised away
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const fs::path dir = fs::temp_directory_path() / ("quorix-print-bench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const Label labels[] = {{"100 x 150 mm @ 203 dpi", 100, 150, 203}, {"200 x 200 mm @ 600 dpi", 200, 200, 600}};
+
+    std::printf("median of %d runs, milliseconds\n\n", runs);
+    std::printf("%-24s %12s %9s %8s %8s %8s %8s %12s  %s\n", "label", "picture", "png KiB", "decode", "TSPL", "ZPL",
+                "EPL", "ImageMagick", "worst / decode");
+    int failures = 0;
+    for (const auto& l : labels) {
+        const fs::path png_path = dir / (std::to_string(l.dpi) + ".png");
+        if (!draw_label(l, png_path)) return 1;
+        std::ifstream in(png_path, std::ios::binary);
+        std::string file((std::istreambuf_iterator<char>(in)), {});
+        std::vector<std::uint8_t> png(file.begin(), file.end());
+        const std::string url = "data:image/png;base64," + base64::encode(png);
+        auto probe = decode_png(png);
+        if (!probe.ok()) {
+            std::fprintf(stderr, "decode failed: %s\n", probe.error().c_str());
+            return 1;
+        }
+        const JobSettings settings{l.dpi, 12, l.width_mm, l.height_mm, 0, 0};
+
+        double decode = median_ms(runs, [&] { sink = decode_png(png).value().samples.size(); });
+        auto job = [&](auto build) {
+            return median_ms(runs, [&] {
+                auto picture = decode_base64_image(url);
+                sink = build(picture.value()).size();
+            });
+        };
+        double url_only = median_ms(runs, [&] { sink = decode_base64_image(url).value().samples.size(); });
+        double zpl = job([&](const Picture& p) { return build_zpl_commands(p, settings); });
+        double tspl = job([&](const Picture& p) { return build_tspl_commands(p, settings).value(); });
+        double epl = job([&](const Picture& p) { return build_epl_commands(p, settings); });
+        double cpcl = job([&](const Picture& p) { return build_cpcl_commands(p, settings); });
+        double magick = median_ms(runs, [&] {
+            auto r = process::run("convert", {png_path.string(), "-colorspace", "Gray", "-threshold", "50%", "pbm:-"});
+            if (!r.ok() || !r.value().succeeded()) ++failures;
+            else sink = r.value().out.size();
+        });
+        // What starting ImageMagick costs by itself, for reading its figure.
+        double magick_start = median_ms(runs, [&] {
+            auto r = process::run("convert", {"-size", "1x1", "xc:white", "pbm:-"});
+            if (!r.ok() || !r.value().succeeded()) ++failures;
+        });
+        double worst = std::max({tspl, zpl, epl, cpcl});
+        char size[32];
+        std::snprintf(size, sizeof size, "%ux%u", probe.value().width, probe.value().height);
+        std::printf("%-24s %12s %9zu %8.1f %8.1f %8.1f %8.1f %12.1f  %.2fx\n", l.name, size, png.size() / 1024, decode,
+                    tspl, zpl, epl, magick, worst / decode);
+        std::printf("%-24s %12s %9s %8s %8s %8s %8s %12s\n", "", "", "", "", "CPCL", "", "", "(1x1 start)");
+        std::printf("%-24s %12s %9s %8s %8.1f %8s %8s %12.1f\n", "", "", "", "", cpcl, "", "", magick_start);
+        std::printf("%-24s %12s %9s %8s  data URL -> picture alone: %.1f\n\n", "", "", "", "", url_only);
+    }
+    fs::remove_all(dir);
+    if (failures) std::fprintf(stderr, "ImageMagick failed %d times\n", failures);
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,95 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { withApp, sleep } from '../wd.mjs';
+import { appWindows } from '../x11.mjs';
+import { pressKeys, windowState } from '../keys.mjs';
+
+const mainWindow = () => appWindows().find((w) => w.width >= 1000 && w.viewable);
+
+async function untilMainShown() {
+  for (let i = 0; i < 300; i++) {
+    const w = mainWindow();
+    if (w) return w;
+    await sleep(50);
+  }
+  throw new Error('main was never shown');
+}
+
+// Wraps the page's event entry so the test sees the events it subscribed to.
+const RECORD_EVENTS = `
+  const [names, done] = arguments;
+  window.__seen = [];
+  const previous = window.__QUORIX_EVENT__;
+  window.__QUORIX_EVENT__ = (r) => {
+    if (names.includes(r.event)) { window.__seen.push(r.event + ':' + JSON.stringify(r.payload)); return true; }
+    return previous ? previous(r) : false;
+  };
+  Promise.all(names.map((event) => window.webkit.messageHandlers.ipc.postMessage(
+    { cmd: 'plugin:event|listen', args: { event } }))).then(() => done(true), (e) => done(String(e)));`;
+
+test('window commands act on the real window and events reach the page', async () => {
+  await withApp('commands', async (s) => {
+    const w = await untilMainShown();
+    assert.equal(await s.executeAsync(RECORD_EVENTS, ['show-about', 'quorix://close-requested']), true);
+
+    assert.deepEqual(await s.invoke('get_platform_info', { anything: 1 }), { ok: true, value: 'linux' });
+    assert.deepEqual(await s.invoke('show_about_window'), { ok: true, value: null });
+    await s.waitFor('return window.__seen.includes("show-about:null")');
+
+    for (const name of ['Show_about_window', 'show_about_window ', 'show_about']) {
+      assert.deepEqual(await s.invoke(name, {}), { ok: false, error: `Command ${name} not found` });
+    }
+
+    assert.deepEqual(await s.invoke('toggle_maximize_window'), { ok: true, value: null });
+    await s.waitFor(`return window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|is_maximized'})`);
+    assert.match(windowState(w.id), /_NET_WM_STATE_MAXIMIZED_VERT/);
+    assert.deepEqual(await s.invoke('toggle_maximize_window'), { ok: true, value: null });
+    for (let i = 0; i < 40 && /MAXIMIZED/.test(windowState(w.id)); i++) await sleep(50);
+    assert.doesNotMatch(windowState(w.id), /MAXIMIZED/);
+    await s.screenshot('commands-main');
+
+    assert.deepEqual(await s.invoke('minimize_window'), { ok: true, value: null });
+    for (let i = 0; i < 40 && !/HIDDEN/.test(windowState(w.id)); i++) await sleep(50);
+    assert.match(windowState(w.id), /_NET_WM_STATE_HIDDEN/);
+    assert.deepEqual(await s.invoke('show_all'), { ok: true, value: null });
+    for (let i = 0; i < 40 && /HIDDEN/.test(windowState(w.id)); i++) await sleep(50);
+    assert.doesNotMatch(windowState(w.id), /HIDDEN/);
+
+    // The close request goes to the page, which keeps the window here by not destroying it.
+    assert.deepEqual(await s.invoke('close_window'), { ok: true, value: null });
+    await s.waitFor('return window.__seen.includes("quorix://close-requested:null")');
+    await sleep(300);
+    assert.ok(mainWindow(), 'the page kept the window open');
+  });
+});
+
+test('the page gets key presses before the menu, and the menu gets the rest', async () => {
+  await withApp('keys', async (s) => {
+    const w = await untilMainShown();
+    await s.execute(`
+      document.body.insertAdjacentHTML('beforeend',
+        '<input id="a" value="hello quorix"><input id="b" value="">');
+      const a = document.getElementById('a'); a.focus(); a.select();`);
+    pressKeys('ctrl+c');
+    await s.execute(`document.getElementById('b').focus();`);
+    pressKeys('ctrl+v');
+    await s.waitFor(`return document.getElementById('b').value === 'hello quorix'`);
+
+    // Ctrl+A in a text field selects its text, not the menu's Select All of the page.
+    await s.execute(`document.getElementById('b').focus();`);
+    pressKeys('ctrl+a');
+    const selected = await s.execute(`const b = document.getElementById('b'); return [b.selectionStart, b.selectionEnd];`);
+    assert.deepEqual(selected, [0, 'hello quorix'.length]);
+
+    // Ctrl+, is the menu's Preferences: the page leaves it alone, so the menu acts.
+    assert.equal(await s.executeAsync(RECORD_EVENTS, ['show-preferences']), true);
+    pressKeys('ctrl+comma');
+    await s.waitFor('return window.__seen.includes("show-preferences:null")');
+
+    // A key the page takes for itself never reaches the menu: Ctrl+M does not minimise then.
+    await s.execute(`window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === 'm') e.preventDefault(); });`);
+    pressKeys('ctrl+m');
+    await sleep(400);
+    assert.doesNotMatch(windowState(w.id), /HIDDEN/);
+  });
+});

@@ -1,0 +1,135 @@
+#!/bin/bash
+# A private CUPS server for the printing tests, in a folder of its own: no change to /etc/cups, /var or
+# port 631, no system cupsd needed.
+#
+#   cups-test-server.sh start DIR          start cupsd (any earlier one in DIR is stopped first) with the
+#                                          default queue "quorix_default"
+#   cups-test-server.sh add-queue DIR NAME add a raw queue NAME
+#   cups-test-server.sh stop DIR           stop the cupsd started in DIR
+#
+# Point the spooler tools at it with CUPS_SERVER=DIR/run/cups.sock.
+#
+# Every queue is raw and its device is the "capture" backend of this server: each job's bytes land,
+# exactly as a printer behind the queue would get them, in DIR/out/NAME/JOBID.prn, and the job's options
+# beside them in JOBID.options. (A file: device would complete the job and write nothing.)
+set -euo pipefail
+# cupsd and lpadmin live in sbin, which a plain user's PATH may lack.
+export PATH="$PATH:/usr/sbin:/sbin"
+
+cmd=${1:-}
+dir=${2:-}
+[ -n "$cmd" ] && [ -n "$dir" ] || { echo "usage: $0 start|stop|add-queue DIR [NAME]" >&2; exit 2; }
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+export CUPS_SERVER="$dir/run/cups.sock"
+
+stop_server() {
+  local pidfile="$dir/cupsd.pid" pid
+  [ -f "$pidfile" ] || return 0
+  pid=$(cat "$pidfile")
+  # Only the cupsd started from this folder, never a reused pid.
+  if [ -n "$pid" ] && grep -qF "$dir/etc/cupsd.conf" "/proc/$pid/cmdline" 2>/dev/null; then
+    kill -TERM "$pid" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL "$pid" 2>/dev/null || true
+  fi
+  rm -f "$pidfile"
+}
+
+add_queue() {
+  local name=$1
+  mkdir -p "$dir/out/$name"
+  chmod 0777 "$dir/out/$name"
+  # Raw queues print a deprecation warning; they are what a label printer queue is.
+  lpadmin -p "$name" -E -v "capture:$dir/out/$name" -m raw 2>/dev/null
+}
+
+start_server() {
+  command -v cupsd >/dev/null || { echo "cupsd is not installed (Debian package cups)" >&2; exit 1; }
+  stop_server
+  rm -rf "$dir/etc" "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp" "$dir/run" "$dir/out" "$dir/lib"
+  mkdir -p "$dir"/{etc/ppd,etc/ssl,spool,cache,state,log,tmp,run,out,lib/backend}
+
+  # The server's own ServerBin: the system's filters and backends plus the capture backend.
+  for d in /usr/lib/cups/*; do
+    b=$(basename "$d")
+    [ "$b" = backend ] || ln -sfn "$d" "$dir/lib/$b"
+  done
+  for f in /usr/lib/cups/backend/*; do ln -sf "$f" "$dir/lib/backend/"; done
+  cat > "$dir/lib/backend/capture" <<'BACKEND'
+#!/bin/sh
+# capture:DIR -- saves each job as DIR/JOBID.prn (and its options as DIR/JOBID.options).
+if [ $# -eq 0 ]; then echo 'file capture "Unknown" "Capture to directory"'; exit 0; fi
+out=${DEVICE_URI#capture:}
+printf '%s\n' "$5" > "$out/$1.options" || exit 1
+if [ -n "$6" ]; then cat "$6"; else cat; fi > "$out/.$1.part" || exit 1
+mv "$out/.$1.part" "$out/$1.prn"
+exit 0
+BACKEND
+  # Owned by root with mode 0700, cupsd runs the backend as root, so it can write anywhere.
+  chmod 0700 "$dir/lib/backend/capture"
+
+  cat > "$dir/etc/cups-files.conf" <<CONF
+ServerRoot $dir/etc
+ServerBin $dir/lib
+RequestRoot $dir/spool
+CacheDir $dir/cache
+StateDir $dir/state
+TempDir $dir/tmp
+ErrorLog $dir/log/error_log
+AccessLog $dir/log/access_log
+PageLog $dir/log/page_log
+Printcap $dir/printcap
+SystemGroup root
+CONF
+  cat > "$dir/etc/cupsd.conf" <<CONF
+LogLevel info
+Listen $dir/run/cups.sock
+WebInterface No
+Browsing No
+DefaultAuthType Basic
+<Location />
+  Order allow,deny
+  Allow localhost
+</Location>
+<Location /admin>
+  Order allow,deny
+  Allow localhost
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+CONF
+  # Backends that do not run as root need to read the spool.
+  chmod 0755 "$dir"
+  chmod -R a+rwX "$dir/spool" "$dir/tmp" "$dir/out"
+
+  setsid cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+    </dev/null >"$dir/log/cupsd.out" 2>&1 &
+  echo $! > "$dir/cupsd.pid"
+
+  for _ in $(seq 100); do
+    if lpstat -r 2>/dev/null | grep -q 'scheduler is running'; then
+      add_queue quorix_default
+      lpadmin -d quorix_default
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "cupsd did not start; see $dir/log" >&2
+  cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+  stop_server
+  exit 1
+}
+
+case "$cmd" in
+  start) start_server ;;
+  stop) stop_server ;;
+  add-queue) add_queue "${3:?queue name}" ;;
+  *) echo "unknown command $cmd" >&2; exit 2 ;;
+esac

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the menu's items do, apart from the editing items, which act in the focused page.
+
+#include <string>
+
+#include "framework/app_handle.h"
+
+namespace quorix_lib::menu {
+
+void handle_menu_event(framework::AppHandle app, const std::string& id);
+
+// Quit asks "main" to close first, so its page can keep its settings (and ask about unsaved work); the
+// application ends once "main" is gone. A page that cannot answer does not block it.
+void quit_application(framework::AppHandle app);
+void install_quit_handling(framework::AppHandle app);
+
+void open_user_manual(framework::AppHandle app);
+
+} // namespace quorix_lib::menu

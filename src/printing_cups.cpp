@@ -1,0 +1,68 @@
+#include "printing_cups.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+
+#include "job_file.h"
+#include "label_image.h"
+#include "png_codec.h"
+#include "process.h"
+#include "text.h"
+#include "units.h"
+
+namespace quorix_lib::printing_cups {
+
+using protocol_printing::Picture;
+
+namespace {
+
+std::string points_text(double mm) {
+    if (!std::isfinite(mm) || mm <= 0) mm = 1.0;
+    char buf[512];
+    auto end = std::to_chars(buf, buf + sizeof buf, units::Length::mm(mm).points(), std::chars_format::fixed, 2).ptr;
+    return std::string(buf, end);
+}
+
+} // namespace
+
+std::string media_option(double width_mm, double height_mm) {
+    return "media=Custom." + points_text(width_mm) + "x" + points_text(height_mm) + "pt";
+}
+
+Result<void> print_image_with_lpr(const std::string& printer_name, const Picture& picture, double width_mm,
+                                  double height_mm) {
+    auto png = protocol_printing::encode_png(picture);
+    if (!png.ok()) return Err("Failed to save temporary image: " + png.error());
+    // The ".png" ending tells the spooler what the file holds.
+    auto file = print_jobs::JobFile::create("/tmp", "label_designer_", ".png");
+    if (!file.ok()) return Err("Failed to save temporary image: " + file.error());
+    if (auto written = file.value().write_all(png.value()); !written.ok())
+        return Err("Failed to save temporary image: " + written.error());
+
+    auto run = process::run("lpr", {"-P", printer_name, "-o", media_option(width_mm, height_mm), "-o",
+                                    "fit-to-page=false", "-o", "orientation-requested=3",
+                                    file.value().path().string()});
+    if (!run.ok()) return Err("Failed to execute print command: " + run.error());
+    if (!run.value().succeeded()) return Err("Print command failed: " + text::utf8_lossy(run.value().err));
+    return {};
+}
+
+Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data,
+                                     double width_mm, double height_mm, double /*offset_x_mm*/,
+                                     double /*offset_y_mm*/, std::optional<std::int32_t> /*dpi*/,
+                                     std::optional<bool> rotate90) {
+    auto decoded = protocol_printing::decode_base64_image(image_data);
+    if (!decoded.ok()) return Err(decoded.error());
+
+    Picture picture = std::move(decoded).value();
+    if (rotate90.value_or(false)) {
+        picture = protocol_printing::rotate90_clockwise(picture);
+        std::swap(width_mm, height_mm);
+    }
+    auto printed = print_image_with_lpr(printer_name, picture, width_mm, height_mm);
+    if (!printed.ok()) return Err("Print failed: " + printed.error());
+    return {};
+}
+
+} // namespace quorix_lib::printing_cups

@@ -1,0 +1,178 @@
+#include "raster_jobs.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+#include "label_image.h"
+#include "units.h"
+
+namespace quorix_lib::protocol_printing {
+
+using units::Length;
+
+namespace {
+
+// The gap between labels that the TSPL and EPL jobs state.
+constexpr double kLabelGapMm = 2.0;
+
+struct Density {
+    int tspl, zpl, epl, cpcl;
+};
+
+Density density_for(std::int32_t depth) {
+    if (depth == 7) return {3, 0, 1, 1};
+    if (depth == 15) return {12, 8, 3, 3};
+    return {8, 5, 2, 2};
+}
+
+void put(std::string& job, std::int64_t n) { job += std::to_string(n); }
+
+void put_fixed2(std::string& job, double mm) {
+    char buf[512];
+    auto end = std::to_chars(buf, buf + sizeof buf, mm, std::chars_format::fixed, 2).ptr;
+    job.append(buf, end);
+}
+
+// Rows where a bit is 1 for the given grey levels. With `pad_ones`, the bits beyond the picture's right
+// edge are 1 too; for languages whose 1 bits mean "no dot" that keeps the padding white.
+std::vector<std::uint8_t> rows_for(const Picture& picture, Marks marks, bool pad_ones) {
+    const std::size_t b = (std::size_t{picture.width} + 7) / 8;
+    std::vector<std::uint8_t> rows(b * picture.height, 0);
+    std::vector<std::uint8_t> grey(picture.width);
+    const unsigned rest = picture.width % 8;
+    const auto pad = static_cast<std::uint8_t>(rest ? 0xFFu >> rest : 0);
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        std::uint8_t* row = rows.data() + y * b;
+        grey_row(picture, y, grey.data());
+        pack_row(grey.data(), picture.width, marks, row);
+        if (pad_ones && pad) row[b - 1] |= pad;
+    }
+    return rows;
+}
+
+void put_hex(std::string& job, const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::size_t at = job.size();
+    job.resize(at + 2 * bytes.size());
+    char* out = job.data() + at;
+    for (std::uint8_t v : bytes) {
+        *out++ = kDigits[v >> 4];
+        *out++ = kDigits[v & 15];
+    }
+}
+
+void put_raw(std::string& job, const std::vector<std::uint8_t>& bytes) {
+    job.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+} // namespace
+
+Result<std::string> build_tspl_commands(const Picture& picture, const JobSettings& s) {
+    if (picture.width == 0 || picture.height == 0) return Err("Invalid image size");
+    // TSPL: a 1 bit is a white dot, so the grey levels above 128 are marked and the padding is white.
+    auto rows = rows_for(picture, Marks::Above128, true);
+    const std::size_t b = (std::size_t{picture.width} + 7) / 8;
+    std::string job;
+    job.reserve(rows.size() + 256);
+    job += "SIZE ";
+    put_fixed2(job, s.label_width_mm);
+    job += " mm,";
+    put_fixed2(job, s.label_height_mm);
+    job += " mm\r\n";
+    job += "GAP 2 mm, 0 mm\r\nDIRECTION 1\r\nREFERENCE 0, 0\r\nSET TEAR ON\r\nCLS\r\n";
+    job += "DENSITY ";
+    put(job, density_for(s.print_depth).tspl);
+    job += "\r\nSPEED 4\r\nBITMAP ";
+    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
+    job += ',';
+    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
+    job += ',';
+    put(job, static_cast<std::int64_t>(b));
+    job += ',';
+    put(job, picture.height);
+    job += ",0,";
+    put_raw(job, rows);
+    job += "\r\nPRINT 1\r\n";
+    return job;
+}
+
+std::string build_zpl_commands(const Picture& picture, const JobSettings& s) {
+    auto bitmap = image_to_monochrome_rows(picture, false);
+    const std::size_t total = bitmap.data.size();
+    std::string job;
+    job.reserve(2 * total + 128);
+    job += "^XA\r\n^MD";
+    put(job, density_for(s.print_depth).zpl);
+    job += "\r\n^PW";
+    put(job, Length::mm(s.label_width_mm).dots_at_least_zero(s.dpi));
+    job += "\r\n^LL";
+    put(job, Length::mm(s.label_height_mm).dots_at_least_zero(s.dpi));
+    job += "\r\n^FO";
+    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
+    job += ',';
+    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
+    job += "\r\n^GFA,";
+    put(job, static_cast<std::int64_t>(total));
+    job += ',';
+    put(job, static_cast<std::int64_t>(total));
+    job += ',';
+    put(job, static_cast<std::int64_t>(bitmap.bytes_per_row));
+    job += ',';
+    put_hex(job, bitmap.data);
+    job += "\r\n^PQ1\r\n^XZ";
+    return job;
+}
+
+std::string build_epl_commands(const Picture& picture, const JobSettings& s) {
+    // EPL: a 1 bit is "no dot" (the light grey levels). Its padding bits must be 1 as well, or every row of a
+    // picture whose width is not a multiple of 8 ends in black dots.
+    auto rows = rows_for(picture, Marks::From128, true);
+    const std::size_t b = (std::size_t{picture.width} + 7) / 8;
+    std::string job;
+    job.reserve(rows.size() + 128);
+    job += "N\r\nQ";
+    put(job, Length::mm(s.label_height_mm).dots(s.dpi));
+    job += ',';
+    put(job, Length::mm(kLabelGapMm).dots(s.dpi));
+    job += "\r\nD";
+    put(job, density_for(s.print_depth).epl);
+    job += "\r\nGW";
+    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
+    job += ',';
+    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
+    job += ',';
+    put(job, static_cast<std::int64_t>(b));
+    job += ',';
+    put(job, picture.height);
+    job += ',';
+    put_raw(job, rows);
+    job += "\r\nP1\r\n";
+    return job;
+}
+
+std::string build_cpcl_commands(const Picture& picture, const JobSettings& s) {
+    auto bitmap = image_to_monochrome_rows(picture, false);
+    std::string job;
+    job.reserve(2 * bitmap.data.size() + 128);
+    job += "! 0 200 200 ";
+    put(job, Length::mm(s.label_height_mm).dots(s.dpi));
+    job += " 1\r\nCONTRAST ";
+    put(job, density_for(s.print_depth).cpcl);
+    // EXPANDED-GRAPHICS: bytes per row, rows, position, then the rows in hexadecimal (1 = black).
+    job += "\r\nEG ";
+    put(job, static_cast<std::int64_t>(bitmap.bytes_per_row));
+    job += ' ';
+    put(job, static_cast<std::int64_t>(bitmap.rows));
+    job += ' ';
+    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
+    job += ' ';
+    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
+    job += ' ';
+    put_hex(job, bitmap.data);
+    job += "\r\nPRINT\r\n";
+    return job;
+}
+
+} // namespace quorix_lib::protocol_printing

@@ -1,0 +1,25 @@
+#include "raw_submission.h"
+
+#include <cstdint>
+#include <span>
+
+#include "job_file.h"
+#include "process.h"
+#include "text.h"
+
+namespace quorix_lib::protocol_printing {
+
+Result<void> send_raw_to_printer_cross_platform(const std::string& printer_name, std::string_view job) {
+    auto file = print_jobs::JobFile::create(print_jobs::temp_dir(), "raw_print_", ".dat");
+    if (!file.ok()) return Err("Failed to write temporary file: " + file.error());
+    std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(job.data()), job.size());
+    if (auto written = file.value().write_all(bytes); !written.ok())
+        return Err("Failed to write temporary file: " + written.error());
+
+    auto run = process::run("lp", {"-d", printer_name, "-o", "raw", "-n", "1", file.value().path().string()});
+    if (!run.ok()) return Err("Failed to execute print command: " + run.error());
+    if (!run.value().succeeded()) return Err("Print command failed: " + text::utf8_lossy(run.value().err));
+    return {};
+}
+
+} // namespace quorix_lib::protocol_printing

@@ -1,0 +1,100 @@
+#include "menu_model.h"
+
+#include <gtest/gtest.h>
+
+#include "framework/app_core.h"
+#include "menu_events.h"
+#include "support/fake_app.h"
+
+namespace menu = quorix_lib::menu;
+
+namespace {
+
+TEST(MenuBar, HasTheItemsInOrderWithTheirIdsTitlesAndKeys) {
+    // "-" is a separator.
+    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+        {"Label Designer",
+         {"about|About Label Designer|", "preferences|Preferences...|cmd+,", "-", "hide|Hide Label Designer|cmd+h",
+          "hide_others|Hide Others|cmd+alt+h", "show_all|Show All|", "-", "quit|Quit Label Designer|cmd+q"}},
+        {"Edit",
+         {"undo|Undo|cmd+z", "redo|Redo|cmd+shift+z", "-", "cut|Cut|cmd+x", "copy|Copy|cmd+c", "paste|Paste|cmd+v", "-",
+          "select_all|Select All|cmd+a"}},
+        {"Window", {"minimize|Minimize|cmd+m", "zoom|Zoom|"}},
+        {"Help", {"user_manual|User Manual|"}},
+    };
+    const auto& bar = menu::menu_bar();
+    ASSERT_EQ(bar.size(), expected.size());
+    for (std::size_t i = 0; i < bar.size(); ++i) {
+        EXPECT_EQ(bar[i].title, expected[i].first);
+        std::vector<std::string> items;
+        for (const auto& e : bar[i].entries)
+            items.push_back(e.separator ? "-" : e.id + "|" + e.title + "|" + e.accelerator);
+        EXPECT_EQ(items, expected[i].second) << bar[i].title;
+    }
+}
+
+TEST(MenuBar, AcceleratorsBecomeControlKeys) {
+    EXPECT_EQ(menu::gtk_accelerator("cmd+,"), "<Control>comma");
+    EXPECT_EQ(menu::gtk_accelerator("cmd+alt+h"), "<Control><Alt>h");
+    EXPECT_EQ(menu::gtk_accelerator("cmd+shift+z"), "<Control><Shift>z");
+    EXPECT_EQ(menu::gtk_accelerator(""), "");
+}
+
+struct MenuEvents : testing::Test {
+    quorix_test::FakeApp app;
+    std::vector<std::string> events;
+    void SetUp() override {
+        app.core->events().set_delivery(
+            [this](const std::string& label, const std::string& record, auto) { events.push_back(label + record); });
+        app.core->events().listen("main", "show-about");
+        app.core->events().listen("main", "show-preferences");
+    }
+};
+
+TEST_F(MenuEvents, ItemsActOnMainOrTellThePage) {
+    app.windows->add("main", true);
+    menu::handle_menu_event(app.handle, "zoom");
+    EXPECT_TRUE(app.windows->is_maximized("main"));
+    menu::handle_menu_event(app.handle, "zoom");
+    EXPECT_FALSE(app.windows->is_maximized("main"));
+    menu::handle_menu_event(app.handle, "hide");
+    menu::handle_menu_event(app.handle, "show_all");
+    menu::handle_menu_event(app.handle, "minimize");
+    menu::handle_menu_event(app.handle, "about");
+    menu::handle_menu_event(app.handle, "preferences");
+    menu::handle_menu_event(app.handle, "Zoom"); // ids are compared exactly
+    EXPECT_EQ(app.windows->calls_copy(),
+              (std::vector<std::string>{"maximize main", "unmaximize main", "minimize main", "show main", "focus main",
+                                        "minimize main"}));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_NE(events[0].find(R"("event":"show-about","payload":null)"), std::string::npos);
+    EXPECT_NE(events[1].find(R"("event":"show-preferences")"), std::string::npos);
+}
+
+TEST_F(MenuEvents, WithoutMainTheWindowItemsDoNothing) {
+    for (const char* id : {"hide", "zoom", "minimize", "show_all"}) menu::handle_menu_event(app.handle, id);
+    EXPECT_TRUE(app.windows->calls_copy().empty());
+}
+
+TEST_F(MenuEvents, QuitClosesMainThroughItsPageThenEnds) {
+    int quits = 0;
+    app.core->set_quit([&] { ++quits; });
+    app.windows->add("main", true);
+    app.windows->add("splashscreen", true);
+    menu::install_quit_handling(app.handle);
+    menu::handle_menu_event(app.handle, "quit");
+    EXPECT_EQ(app.windows->calls_copy(), (std::vector<std::string>{"close main"}));
+    EXPECT_EQ(quits, 0);
+    app.core->notify_window_destroyed("main");
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(MenuEvents, QuitWithoutMainEndsAtOnce) {
+    int quits = 0;
+    app.core->set_quit([&] { ++quits; });
+    menu::install_quit_handling(app.handle);
+    menu::handle_menu_event(app.handle, "quit");
+    EXPECT_EQ(quits, 1);
+}
+
+} // namespace

@@ -1,0 +1,230 @@
+// Against a private cupsd (scripts/cups-test-server.sh, started by the CTest fixture): each job is read back
+// from the queue's capture folder exactly as a printer behind the queue would receive it.
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "label_image.h"
+#include "png_codec.h"
+#include "print_test_support.h"
+#include "printers.h"
+#include "protocol_printing.h"
+#include "raster_jobs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using namespace quorix_lib;
+using namespace quorix_lib::protocol_printing;
+
+class CupsQueue : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* dir = std::getenv("QUORIX_CUPS_TEST_DIR");
+        if (!dir) GTEST_SKIP() << "QUORIX_CUPS_TEST_DIR is not set (run through ctest)";
+        server_ = dir;
+        cups_server_.emplace("CUPS_SERVER", (server_ / "run" / "cups.sock").string());
+    }
+
+    // A raw queue of this test process's own (the pid keeps repeated runs apart); its jobs land in out/NAME.
+    std::string add_queue(const std::string& base) {
+        const std::string name = base + "_" + std::to_string(::getpid());
+        std::string cmd = "'" + std::string(QUORIX_CUPS_SCRIPT) + "' add-queue '" +
+                          server_.string() + "' '" + name + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return name;
+    }
+
+    // The captured jobs of a queue in job order, once `count` of them have landed.
+    std::vector<std::string> jobs(const std::string& queue, std::size_t count) {
+        const fs::path out = server_ / "out" / queue;
+        for (int i = 0; i < 200; ++i) {
+            std::vector<std::pair<int, fs::path>> found;
+            for (const auto& e : fs::directory_iterator(out))
+                if (e.path().extension() == ".prn") found.emplace_back(std::stoi(e.path().stem().string()), e.path());
+            if (found.size() >= count) {
+                std::sort(found.begin(), found.end());
+                std::vector<std::string> bytes;
+                for (const auto& f : found) bytes.push_back(print_test::read_file(f.second));
+                return bytes;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "fewer than " << count << " jobs arrived at " << queue;
+        return {};
+    }
+
+    std::string options_of_first_job(const std::string& queue) {
+        for (const auto& e : fs::directory_iterator(server_ / "out" / queue))
+            if (e.path().extension() == ".options") return print_test::read_file(e.path());
+        return "";
+    }
+
+    fs::path server_;
+    std::optional<print_test::ScopedEnv> cups_server_;
+};
+
+// A label picture for 60 x 40 mm at 203 dpi, one column short so every row has a padding bit: a frame,
+// bars like a barcode, and a grey ramp across the threshold.
+Picture label_picture() {
+    const std::uint32_t w = 479, h = 320;
+    std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(w, 255));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) rows[y][x] = 0;
+            else if (y > 40 && y < 140 && ((x / 3) % 5 < 2)) rows[y][x] = 0;
+            else if (y > 200 && y < 300) rows[y][x] = static_cast<std::uint8_t>(x * 255 / w);
+        }
+    return print_test::rgba_from_grey(rows);
+}
+
+// Which dots print, as the language reads its graphic.
+std::vector<bool> printed_dots(const std::string& language, const print_test::Graphic& g, std::uint32_t width) {
+    const bool ones_print = language == "zpl" || language == "cpcl";
+    std::vector<bool> dots;
+    for (std::size_t y = 0; y < g.rows; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            bool bit = g.data[y * g.bytes_per_row + x / 8] & (0x80 >> (x % 8));
+            dots.push_back(bit == ones_print);
+        }
+    return dots;
+}
+
+// The dots a language's job prints for the picture: TSPL leaves white only above 128, the others print
+// below 128.
+std::vector<bool> expected_dots(const std::string& language, const Picture& p) {
+    std::vector<bool> dark;
+    std::vector<std::uint8_t> grey(p.width);
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+        grey_row(p, y, grey.data());
+        for (auto g : grey) dark.push_back(language == "tspl" ? g <= 128 : g < 128);
+    }
+    return dark;
+}
+
+json payload(const std::string& queue, const std::string& protocol, const Picture& picture) {
+    return json{{"printerName", queue}, {"imageData", print_test::data_url(picture)},
+                {"width", 60},          {"height", 40},
+                {"offsetX", 1},         {"offsetY", 0.5},
+                {"copies", 1},          {"dpi", 203},
+                {"protocol", protocol}, {"printDepth", 12}};
+}
+
+Result<void> print(const json& p) {
+    args::Payload call = json{{"payload", p}};
+    return print_label_protocol(args::Reader("print_label_protocol", call));
+}
+
+TEST_F(CupsQueue, EachLanguageArrivesByteForByteAndDecodesToThePicture) {
+    const auto picture = label_picture();
+    const JobSettings settings{203, 12, 60, 40, 1, 0.5};
+    for (const std::string language : {"tspl", "zpl", "epl", "cpcl"}) {
+        SCOPED_TRACE(language);
+        auto queue = add_queue("lang_" + language);
+        auto sent = print(payload(queue, language, picture));
+        ASSERT_TRUE(sent.ok()) << sent.error();
+        auto got = jobs(queue, 1);
+        ASSERT_EQ(got.size(), 1u);
+        std::string expected = language == "tspl"   ? build_tspl_commands(picture, settings).value()
+                               : language == "zpl"  ? build_zpl_commands(picture, settings)
+                               : language == "epl"  ? build_epl_commands(picture, settings)
+                                                    : build_cpcl_commands(picture, settings);
+        EXPECT_TRUE(got[0] == expected) << "the queue changed the job";
+        auto g = print_test::graphic_of(language, got[0]);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->x, 8);
+        EXPECT_EQ(g->y, 4);
+        EXPECT_EQ(g->rows, 320u);
+        EXPECT_EQ(g->bytes_per_row, 60u);
+        EXPECT_TRUE(printed_dots(language, *g, picture.width) == expected_dots(language, picture));
+        // The padding dot beyond the right edge never prints.
+        auto padded = printed_dots(language, *g, 480);
+        for (std::size_t y = 0; y < g->rows; ++y) ASSERT_FALSE(padded[y * 480 + 479]) << "row " << y;
+    }
+}
+
+TEST_F(CupsQueue, CopiesAreSeparateJobs) {
+    auto queue = add_queue("copies");
+    auto p = payload(queue, "ZPL", print_test::rgba_from_grey({{0, 255}}));
+    p["copies"] = 3;
+    ASSERT_TRUE(print(p).ok());
+    auto got = jobs(queue, 3);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], got[2]);
+    EXPECT_EQ(got[0].substr(got[0].size() - 3), "^XZ");
+}
+
+TEST_F(CupsQueue, PicturePrintingSendsThePngAtLabelSize) {
+    auto queue = add_queue("picture");
+    auto picture = print_test::rgba_from_grey({{0, 255, 255}, {0, 255, 255}});
+    auto p = payload(queue, "windows_printing", picture);
+    p["rotate90"] = true;
+    ASSERT_TRUE(print(p).ok());
+    auto got = jobs(queue, 1);
+    ASSERT_EQ(got.size(), 1u);
+    auto back = decode_png(std::vector<std::uint8_t>(got[0].begin(), got[0].end()));
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_TRUE(back.value().samples == print_test::rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
+    auto options = options_of_first_job(queue);
+    EXPECT_NE(options.find("media=Custom.113.39x170.08pt"), std::string::npos) << options;
+    EXPECT_NE(options.find("orientation-requested=3"), std::string::npos) << options;
+    EXPECT_NE(options.find("nofit-to-page"), std::string::npos) << options;
+}
+
+TEST_F(CupsQueue, AQueueNameWithALeadingDashIsAName) {
+    auto queue = add_queue("-dash");
+    ASSERT_TRUE(print(payload(queue, "EPL", print_test::rgba_from_grey({{0}}))).ok());
+    auto got = jobs(queue, 1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].rfind("N\r\nQ320,16\r\n", 0), 0u);
+}
+
+TEST_F(CupsQueue, UnknownQueuesAreRefusedWithTheToolsMessage) {
+    auto picture = print_test::rgba_from_grey({{0}});
+    for (const std::string name : {"no_such_queue", "Front Desk", "it's \"quoted\""}) {
+        SCOPED_TRACE(name);
+        auto raw = print(payload(name, "TSPL", picture));
+        ASSERT_FALSE(raw.ok());
+        EXPECT_EQ(raw.error().rfind("Print command failed: lp: ", 0), 0u) << raw.error();
+        EXPECT_EQ(raw.error().back(), '\n');
+        auto spooled = print(payload(name, "windows_printing", picture));
+        ASSERT_FALSE(spooled.ok());
+        EXPECT_EQ(spooled.error().rfind("Print failed: Print command failed: lpr: ", 0), 0u) << spooled.error();
+    }
+}
+
+TEST_F(CupsQueue, DiscoveryListsTheQueuesAndTheDefault) {
+    auto queue = add_queue("Zebra_ZD421");
+    auto names = printers::list_printers();
+    ASSERT_TRUE(names.ok()) << names.error();
+    EXPECT_NE(std::find(names.value().begin(), names.value().end(), queue), names.value().end());
+    auto details = printers::get_printer_details_command();
+    ASSERT_TRUE(details.ok());
+    for (const auto& p : details.value()) {
+        EXPECT_EQ(p.is_default, p.name == "quorix_default") << p.name;
+        if (p.name == queue) {
+            EXPECT_EQ(p.printer_type, "receipt");
+        }
+    }
+    auto label = printers::filter_printers("label");
+    ASSERT_TRUE(label.ok());
+    EXPECT_NE(std::find(label.value().begin(), label.value().end(), queue), label.value().end());
+}
+
+TEST_F(CupsQueue, DiscoveryFailsWhenTheSpoolerCannotBeReached) {
+    print_test::ScopedEnv gone("CUPS_SERVER", (server_ / "run" / "no-such.sock").string());
+    testing::internal::CaptureStderr();
+    auto names = printers::list_printers();
+    auto err = testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(names.ok());
+    EXPECT_EQ(names.error(), "Failed to get printers on Linux: the CUPS scheduler is not running");
+    EXPECT_EQ(err, names.error() + "\n");
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "base64.h"
+#include "label_image.h"
+#include "png_codec.h"
+#include "print_test_support.h"
+
+namespace {
+
+using namespace quorix_lib::protocol_printing;
+using print_test::data_url;
+using print_test::data_url_of_bytes;
+using print_test::make_picture;
+using print_test::png_bytes;
+using print_test::read_file;
+using print_test::rgba_from_grey;
+
+std::vector<std::uint8_t> fixture(const std::string& name) {
+    auto s = read_file(std::filesystem::path(QUORIX_PRINT_FIXTURES_DIR) / name);
+    EXPECT_FALSE(s.empty()) << name;
+    return {s.begin(), s.end()};
+}
+
+std::uint32_t crc32(const std::vector<std::uint8_t>& bytes, std::size_t from) {
+    std::uint32_t c = 0xFFFFFFFF;
+    for (std::size_t i = from; i < bytes.size(); ++i) {
+        c ^= bytes[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+void put32(std::vector<std::uint8_t>& v, std::uint32_t n) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(n >> s));
+}
+
+void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& data) {
+    put32(png, static_cast<std::uint32_t>(data.size()));
+    std::vector<std::uint8_t> body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    png.insert(png.end(), body.begin(), body.end());
+    put32(png, crc32(body, 0));
+}
+
+// A PNG whose header declares the given size (RGBA, 8 bits) and whose pixel data is a token empty stream.
+std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    chunk(png, "IHDR", ihdr);
+    chunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    chunk(png, "IEND", {});
+    return png;
+}
+
+std::string decode_error(const std::string& url) {
+    auto r = decode_base64_image(url);
+    return r.ok() ? "decoded" : r.error();
+}
+
+TEST(DecodeDataUrl, TakesTheTextBetweenTheFirstCommaAndTheNext) {
+    auto picture = rgba_from_grey({{0, 255, 128}, {10, 20, 30}});
+    auto b64 = quorix_lib::base64::encode(png_bytes(picture));
+    for (const std::string& url : {"data:image/png;base64," + b64, "x," + b64, "," + b64, "a," + b64 + ",ignored"}) {
+        auto r = decode_base64_image(url);
+        ASSERT_TRUE(r.ok()) << url.substr(0, 30) << ": " << r.error();
+        EXPECT_EQ(r.value().width, 3u);
+        EXPECT_EQ(r.value().height, 2u);
+        EXPECT_EQ(r.value().layout, PixelLayout::Rgba);
+        EXPECT_EQ(std::vector<std::uint8_t>(r.value().samples.begin(), r.value().samples.end()),
+                  std::vector<std::uint8_t>(picture.samples.begin(), picture.samples.end()));
+    }
+}
+
+TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
+    auto b64 = quorix_lib::base64::encode(png_bytes(rgba_from_grey({{0}})));
+    auto text = quorix_lib::base64::encode(std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+    auto huge = data_url_of_bytes(png_declaring(100000, 100000));
+    auto truncated = png_bytes(rgba_from_grey({{0, 1, 2, 3}, {4, 5, 6, 7}}));
+    truncated.resize(truncated.size() - 20);
+    auto broken = b64.substr(0, 20) + "\n" + b64.substr(20);
+
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {b64, "Invalid base64 image data"},
+        {"data:image/png;base64,", "Invalid base64 image data"},
+        {"data:image/png;base64,," + b64, "Invalid base64 image data"},
+        {"", "Invalid base64 image data"},
+        {"data:image/png;base64," + broken, "Base64 Decode Error: Invalid byte 10, offset 20."},
+        {"data:image/png;base64," + b64.substr(0, b64.find('=')), "Base64 Decode Error: Invalid padding"},
+        {"data:image/png;base64,AAAAA", "Base64 Decode Error: Encoded text cannot have a 6-bit remainder."},
+        {"data:image/png;base64,AB==", "Base64 Decode Error: Invalid last symbol 66, offset 1."},
+        {"data:image/png;base64," + text, "Image Load Error: The image format could not be determined"},
+        {"data:image/png;base64,iVBORw==", "Image Load Error: The image format could not be determined"},
+        {huge, "Image Load Error: Memory limit exceeded"},
+        {data_url_of_bytes(png_declaring(0, 5)), "Image Load Error: Invalid IHDR data"},
+        {data_url_of_bytes(png_declaring(5, 0)), "Image Load Error: Invalid IHDR data"},
+        {data_url_of_bytes(truncated), "Image Load Error: unexpected end of file"},
+    };
+    for (const auto& [url, expected] : cases) EXPECT_EQ(decode_error(url), expected) << url.substr(0, 40);
+}
+
+TEST(DecodeDataUrl, RefusesByTheHeaderBelowAndAtTheMemoryLimit) {
+    // 512 MiB of RGBA is 134217728 pixels: 16384 x 8192 just fits, one more row does not.
+    auto fits = decode_png(png_declaring(16384, 8192));
+    ASSERT_FALSE(fits.ok());
+    EXPECT_NE(fits.error(), "Memory limit exceeded"); // the pixel data is missing, the size was accepted
+    auto over = decode_png(png_declaring(16384, 8193));
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error(), "Memory limit exceeded");
+}
+
+TEST(DecodePng, KeepsTheFilesLayoutAndExpandsPalettesAndInterlacing) {
+    auto palette = decode_png(fixture("palette-4x2.png"));
+    ASSERT_TRUE(palette.ok()) << palette.error();
+    EXPECT_EQ(palette.value().layout, PixelLayout::Rgb);
+    std::vector<std::uint8_t> grey(4);
+    grey_row(palette.value(), 0, grey.data());
+    EXPECT_EQ(grey, (std::vector<std::uint8_t>{18, 54, 54, 54}));
+
+    auto plain = decode_png(fixture("gradient-13x7.png"));
+    auto interlaced = decode_png(fixture("gradient-13x7-interlaced.png"));
+    ASSERT_TRUE(plain.ok() && interlaced.ok());
+    EXPECT_EQ(plain.value().width, 13u);
+    EXPECT_TRUE(plain.value().samples == interlaced.value().samples);
+
+    auto deep = make_picture(2, 1, PixelLayout::Grey, 16, {0x80, 0x00, 0x7F, 0x7F});
+    auto back = decode_png(png_bytes(deep));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value().bit_depth, 16);
+    EXPECT_TRUE(back.value().samples == deep.samples);
+    grey_row(back.value(), 0, grey.data());
+    EXPECT_EQ(grey[0], 128);
+    EXPECT_EQ(grey[1], 127);
+}
+
+TEST(GreyConversion, UsesTheLumaWeightsOnStoredValuesAndDropsAlpha) {
+    struct Case {
+        std::vector<std::uint8_t> rgba;
+        std::uint8_t grey;
+    };
+    const std::vector<Case> cases{{{255, 255, 255, 255}, 255}, {{0, 0, 0, 255}, 0},   {{127, 127, 127, 255}, 127},
+                                  {{128, 128, 128, 255}, 128}, {{255, 0, 0, 255}, 54}, {{0, 255, 0, 255}, 182},
+                                  {{0, 0, 255, 255}, 18},      {{0, 0, 0, 0}, 0},      {{255, 255, 255, 0}, 255}};
+    for (const auto& c : cases) {
+        std::uint8_t g = 1;
+        grey_row(make_picture(1, 1, PixelLayout::Rgba, 8, c.rgba), 0, &g);
+        EXPECT_EQ(int{g}, int{c.grey}) << int{c.rgba[0]} << "," << int{c.rgba[1]} << "," << int{c.rgba[2]};
+        grey_row(make_picture(1, 1, PixelLayout::Rgb, 8, {c.rgba[0], c.rgba[1], c.rgba[2]}), 0, &g);
+        EXPECT_EQ(int{g}, int{c.grey});
+    }
+    std::uint8_t g2[2];
+    grey_row(make_picture(2, 1, PixelLayout::GreyAlpha, 8, {77, 0, 200, 255}), 0, g2);
+    EXPECT_EQ(g2[0], 77);
+    EXPECT_EQ(g2[1], 200);
+}
+
+TEST(MonochromeRows, MarkDarkOrLightPixelsAndLeaveThePaddingClear) {
+    struct Case {
+        std::vector<std::vector<std::uint8_t>> grey;
+        bool invert;
+        std::vector<std::uint8_t> data;
+        std::size_t bytes_per_row;
+    };
+    std::vector<std::uint8_t> eight_dark(8, 0), nine_light(9, 255);
+    const std::vector<Case> cases{
+        {{{0, 255, 255}, {0, 255, 255}}, false, {0x80, 0x80}, 1},
+        {{{0, 255, 255}, {0, 255, 255}}, true, {0x60, 0x60}, 1},
+        {{{127}, {128}}, false, {0x80, 0x00}, 1},
+        {{{127}, {128}}, true, {0x00, 0x80}, 1},
+        {{eight_dark}, false, {0xFF}, 1},
+        {{nine_light}, true, {0xFF, 0x80}, 2},
+        {{nine_light}, false, {0x00, 0x00}, 2},
+        {{{0, 255, 0, 255, 0, 255, 0, 255, 0}}, false, {0xAA, 0x80}, 2},
+    };
+    for (const auto& c : cases) {
+        auto bitmap = image_to_monochrome_rows(rgba_from_grey(c.grey), c.invert);
+        EXPECT_EQ(bitmap.data, c.data);
+        EXPECT_EQ(bitmap.bytes_per_row, c.bytes_per_row);
+        EXPECT_EQ(bitmap.rows, c.grey.size());
+    }
+    auto empty = image_to_monochrome_rows(make_picture(0, 3, PixelLayout::Rgba, 8, {}), false);
+    EXPECT_EQ(empty.bytes_per_row, 0u);
+    EXPECT_EQ(empty.rows, 3u);
+    EXPECT_TRUE(empty.data.empty());
+}
+
+TEST(Rotation, TurnsClockwiseSoTheTopRowBecomesTheRightmostColumn) {
+    // 3 x 2 grey: a b c / d e f  ->  2 x 3: d a / e b / f c
+    auto turned = rotate90_clockwise(make_picture(3, 2, PixelLayout::Grey, 8, {'a', 'b', 'c', 'd', 'e', 'f'}));
+    EXPECT_EQ(turned.width, 2u);
+    EXPECT_EQ(turned.height, 3u);
+    EXPECT_EQ(std::string(turned.samples.begin(), turned.samples.end()), "daebfc");
+
+    // Whole pixels move, whatever their size; a picture larger than one tile keeps every pixel.
+    auto big = make_picture(70, 130, PixelLayout::Rgba, 8, {});
+    big.samples.resize(70 * 130 * 4);
+    for (std::size_t i = 0; i < big.samples.size(); ++i) big.samples[i] = static_cast<std::uint8_t>(i * 7 + i / 4);
+    auto r = rotate90_clockwise(big);
+    for (std::uint32_t y = 0; y < big.height; y += 13)
+        for (std::uint32_t x = 0; x < big.width; x += 3)
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(r.samples[(x * r.width + (big.height - 1 - y)) * 4 + c], big.samples[(y * big.width + x) * 4 + c]);
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "png_codec.h"
+#include "print_test_support.h"
+#include "printing.h"
+#include "printing_cross_platform.h"
+
+namespace {
+
+using nlohmann::json;
+using namespace quorix_lib;
+using print_test::FakeSpooler;
+using print_test::rgba_from_grey;
+
+// 3 x 2: a dark left column on white.
+protocol_printing::Picture sample() { return rgba_from_grey({{0, 255, 255}, {0, 255, 255}}); }
+
+json spooler_args(const std::string& printer = "office") {
+    return json{{"printerName", printer},   {"imageBase64", print_test::data_url(sample())},
+                {"labelWidthMm", 60},       {"labelHeightMm", 40},
+                {"offsetXMm", 0.0},         {"offsetYMm", 0.0}};
+}
+
+Result<void> run_cross(const json& a) {
+    args::Payload payload = a;
+    return printing_cross_platform::print_raw_image_cross_platform(args::Reader("print_raw_image_cross_platform", payload));
+}
+
+Result<void> run_plain(const json& a) {
+    args::Payload payload = a;
+    return printing::print_raw_image(args::Reader("print_raw_image", payload));
+}
+
+std::vector<std::string> lpr_args(const std::string& printer, const std::string& media, const std::string& file) {
+    return {"-P", printer, "-o", media, "-o", "fit-to-page=false", "-o", "orientation-requested=3", file};
+}
+
+protocol_printing::Picture decoded_job(const FakeSpooler& s, int call) {
+    auto bytes = s.job("lpr", call);
+    auto picture = protocol_printing::decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    EXPECT_TRUE(picture.ok());
+    return picture.ok() ? picture.value() : protocol_printing::Picture{};
+}
+
+TEST(SpoolerPrinting, RunsLprWithTheMediaSizeAndAPngOfThePicture) {
+    FakeSpooler spooler;
+    ASSERT_TRUE(run_cross(spooler_args()).ok());
+    ASSERT_EQ(spooler.calls("lpr"), 1);
+    auto argv = spooler.args("lpr", 1);
+    ASSERT_EQ(argv.size(), 9u);
+    const std::string file = argv[8];
+    EXPECT_EQ(argv, lpr_args("office", "media=Custom.170.08x113.39pt", file));
+    // A file of its own: /tmp/label_designer_<pid>_<unique>.png, owner-only, gone afterwards.
+    const std::string prefix = "/tmp/label_designer_" + std::to_string(::getpid()) + "_";
+    EXPECT_EQ(file.rfind(prefix, 0), 0u) << file;
+    EXPECT_EQ(file.substr(file.size() - 4), ".png");
+    EXPECT_GT(file.size(), prefix.size() + 4);
+    EXPECT_EQ(spooler.mode("lpr", 1), "600");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    auto printed = decoded_job(spooler, 1);
+    EXPECT_EQ(printed.width, 3u);
+    EXPECT_TRUE(printed.samples == sample().samples);
+}
+
+TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
+    struct Case {
+        json rotate90; // null: key left out
+        bool with_key;
+        bool turned;
+    };
+    for (const auto& c : {Case{true, true, true}, Case{false, true, false}, Case{nullptr, true, false},
+                          Case{nullptr, false, false}}) {
+        FakeSpooler spooler;
+        auto a = spooler_args();
+        if (c.with_key) a["rotate90"] = c.rotate90;
+        ASSERT_TRUE(run_cross(a).ok());
+        auto argv = spooler.args("lpr", 1);
+        EXPECT_EQ(argv[3], c.turned ? "media=Custom.113.39x170.08pt" : "media=Custom.170.08x113.39pt");
+        auto printed = decoded_job(spooler, 1);
+        EXPECT_EQ(printed.width, c.turned ? 2u : 3u);
+        if (c.turned) {
+            // The dark left column became the top row.
+            EXPECT_TRUE(printed.samples == rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
+        }
+    }
+    // print_raw_image never reads rotate90.
+    FakeSpooler spooler;
+    auto a = spooler_args();
+    a["rotate90"] = true;
+    ASSERT_TRUE(run_plain(a).ok());
+    EXPECT_EQ(spooler.args("lpr", 1)[3], "media=Custom.170.08x113.39pt");
+}
+
+TEST(SpoolerPrinting, OffsetsAndDpiTakeNoPartInTheJob) {
+    FakeSpooler spooler;
+    auto a = spooler_args();
+    ASSERT_TRUE(run_plain(a).ok());
+    a["offsetXMm"] = 5;
+    a["offsetYMm"] = 5;
+    a["dpi"] = 300;
+    ASSERT_TRUE(run_plain(a).ok());
+    a["dpi"] = nullptr;
+    ASSERT_TRUE(run_plain(a).ok());
+    for (int call : {2, 3}) {
+        auto first = spooler.args("lpr", 1), other = spooler.args("lpr", call);
+        first.pop_back();
+        other.pop_back();
+        EXPECT_EQ(first, other);
+        EXPECT_EQ(spooler.job("lpr", 1), spooler.job("lpr", call));
+    }
+}
+
+TEST(SpoolerPrinting, PrinterNamesReachLprAsOneArgument) {
+    for (const std::string name : {"Front Desk", "it's \"quoted\"", "-P", "-o raw", "", "a;b|c$(x)"}) {
+        FakeSpooler spooler;
+        ASSERT_TRUE(run_cross(spooler_args(name)).ok()) << name;
+        auto argv = spooler.args("lpr", 1);
+        ASSERT_EQ(argv.size(), 9u) << name;
+        EXPECT_EQ(argv[1], name);
+    }
+}
+
+TEST(SpoolerPrinting, FailuresNameTheirCauseAndLeaveNoFile) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeSpooler&)> arrange;
+        std::string expected;
+        bool prefix_only;
+    };
+    const std::vector<Case> cases{
+        {"queue refused", [](FakeSpooler& s) { s.answer("lpr", "", "lpr: The printer or class does not exist.\n", 1); },
+         "Print failed: Print command failed: lpr: The printer or class does not exist.\n", false},
+        {"odd stderr", [](FakeSpooler& s) { s.answer("lpr", "ignored", "bad \xFF byte", 3); },
+         "Print failed: Print command failed: bad \xEF\xBF\xBD byte", false},
+        {"killed", [](FakeSpooler& s) { s.end_by_signal("lpr", 15); }, "Print failed: Print command failed: ", false},
+        {"lpr missing", [](FakeSpooler& s) { s.remove_tool("lpr"); },
+         "Print failed: Failed to execute print command: No such file or directory", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSpooler spooler;
+        c.arrange(spooler);
+        auto before = print_test::files_with_prefix("/tmp", "label_designer_" + std::to_string(::getpid()) + "_");
+        auto r = run_cross(spooler_args());
+        ASSERT_FALSE(r.ok());
+        if (c.prefix_only) EXPECT_EQ(r.error().rfind(c.expected, 0), 0u) << r.error();
+        else EXPECT_EQ(r.error(), c.expected);
+        auto after = print_test::files_with_prefix("/tmp", "label_designer_" + std::to_string(::getpid()) + "_");
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST(SpoolerPrinting, BadPicturesFailBeforeLprWithTheDecodingText) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"iVBORw0KGgo=", "Invalid base64 image data"},
+        {"data:image/png;base64,", "Invalid base64 image data"},
+        {"data:,aGVsbG8=", "Image Load Error: The image format could not be determined"},
+        {"data:,aGVsbG8", "Base64 Decode Error: Invalid padding"},
+    };
+    for (const auto& [image, expected] : cases) {
+        FakeSpooler spooler;
+        auto a = spooler_args();
+        a["imageBase64"] = image;
+        auto r = run_cross(a);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), expected);
+        EXPECT_EQ(spooler.calls("lpr"), 0);
+    }
+}
+
+TEST(SpoolerPrinting, ArgumentsAreReadInOrderBeforeAnythingRuns) {
+    const std::string cmd = "print_raw_image_cross_platform";
+    auto refusal = [&](const std::string& key, const std::string& detail) {
+        return "invalid args `" + key + "` for command `" + cmd + "`: " + detail;
+    };
+    struct Case {
+        std::function<void(json&)> change;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {[](json& a) { a.erase("offsetXMm"); },
+         refusal("offsetXMm", "command " + cmd + " missing required key offsetXMm")},
+        {[](json& a) { a["dpi"] = 2.5; }, refusal("dpi", "invalid type: floating point `2.5`, expected i32")},
+        {[](json& a) { a["dpi"] = "300"; }, refusal("dpi", "invalid type: string \"300\", expected i32")},
+        {[](json& a) { a["rotate90"] = 1; }, refusal("rotate90", "invalid type: integer `1`, expected a boolean")},
+        {[](json& a) { a["printerName"] = nullptr; }, refusal("printerName", "invalid type: null, expected a string")},
+        {[](json& a) {
+             a.erase("labelHeightMm");
+             a["imageBase64"] = 5;
+         },
+         refusal("imageBase64", "invalid type: integer `5`, expected a string")},
+    };
+    for (const auto& c : cases) {
+        FakeSpooler spooler;
+        auto a = spooler_args();
+        c.change(a);
+        auto r = run_cross(a);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), c.expected);
+        EXPECT_EQ(spooler.calls("lpr"), 0);
+    }
+    // Whole numbers are taken as millimetres too.
+    FakeSpooler spooler;
+    auto a = spooler_args();
+    a["labelWidthMm"] = 50.8;
+    a["labelHeightMm"] = 25.4;
+    ASSERT_TRUE(run_cross(a).ok());
+    EXPECT_EQ(spooler.args("lpr", 1)[3], "media=Custom.144.00x72.00pt");
+}
+
+} // namespace

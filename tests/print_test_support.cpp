@@ -1,0 +1,209 @@
+#include "print_test_support.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "base64.h"
+#include "png_codec.h"
+
+namespace print_test {
+
+ScratchDir::ScratchDir() {
+    std::string tmpl = (fs::temp_directory_path() / "quorix-print-test-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+Picture make_picture(std::uint32_t w, std::uint32_t h, PixelLayout layout, std::uint8_t depth,
+                     std::vector<std::uint8_t> samples) {
+    Picture p;
+    p.width = w;
+    p.height = h;
+    p.layout = layout;
+    p.bit_depth = depth;
+    p.samples.assign(samples.begin(), samples.end());
+    return p;
+}
+
+Picture rgba_from_grey(const std::vector<std::vector<std::uint8_t>>& rows) {
+    std::vector<std::uint8_t> s;
+    for (const auto& row : rows)
+        for (auto g : row) s.insert(s.end(), {g, g, g, 255});
+    auto w = rows.empty() ? 0u : static_cast<std::uint32_t>(rows[0].size());
+    return make_picture(w, static_cast<std::uint32_t>(rows.size()), PixelLayout::Rgba, 8, std::move(s));
+}
+
+std::vector<std::uint8_t> png_bytes(const Picture& p) {
+    auto png = quorix_lib::protocol_printing::encode_png(p);
+    EXPECT_TRUE(png.ok()) << (png.ok() ? "" : png.error());
+    return png.ok() ? png.value() : std::vector<std::uint8_t>{};
+}
+
+std::string data_url_of_bytes(const std::vector<std::uint8_t>& bytes) {
+    return "data:image/png;base64," + quorix_lib::base64::encode(bytes);
+}
+
+std::string data_url(const Picture& p) { return data_url_of_bytes(png_bytes(p)); }
+
+ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name.c_str())) old_ = old;
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
+    else ::unsetenv(name_.c_str());
+}
+
+namespace {
+fs::path sub(const ScratchDir& root, const char* name) {
+    fs::create_directories(root.path() / name);
+    return root.path() / name;
+}
+} // namespace
+
+FakeSpooler::FakeSpooler()
+    : bin_(sub(root_, "bin")), state_(sub(root_, "state")), tmp_(sub(root_, "tmp")),
+      path_("PATH", bin_.string()), state_env_("FAKE_SPOOLER_DIR", state_.string()), tmp_env_("TMPDIR", tmp_.string()) {
+    for (const char* tool : {"lp", "lpr", "lpstat"}) {
+        fs::copy_file(fs::path(QUORIX_FAKE_SPOOLER_DIR) / "fake-tool", bin_ / tool);
+        fs::permissions(bin_ / tool, fs::perms(0755));
+    }
+}
+
+void FakeSpooler::answer(const std::string& key, const std::string& out, const std::string& err, int exit) {
+    write_file(state_ / (key + ".stdout"), out);
+    write_file(state_ / (key + ".stderr"), err);
+    write_file(state_ / (key + ".exit"), std::to_string(exit));
+}
+
+void FakeSpooler::exit_on_call(const std::string& key, int call, int exit) {
+    write_file(state_ / (key + ".exit." + std::to_string(call)), std::to_string(exit));
+}
+
+void FakeSpooler::end_by_signal(const std::string& key, int signal) {
+    write_file(state_ / (key + ".signal"), std::to_string(signal));
+}
+
+void FakeSpooler::remove_tool(const std::string& tool) { fs::remove(bin_ / tool); }
+
+void FakeSpooler::make_unexecutable(const std::string& tool) { fs::permissions(bin_ / tool, fs::perms(0644)); }
+
+int FakeSpooler::calls(const std::string& tool) const {
+    auto text = read_file(state_ / (tool + ".count"));
+    return text.empty() ? 0 : std::stoi(text);
+}
+
+std::vector<std::string> FakeSpooler::args(const std::string& tool, int call) const {
+    auto text = read_file(state_ / (tool + "." + std::to_string(call) + ".args"));
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\0') {
+            out.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return out;
+}
+
+std::string FakeSpooler::job(const std::string& tool, int call) const {
+    return read_file(state_ / (tool + "." + std::to_string(call) + ".job"));
+}
+
+std::string FakeSpooler::mode(const std::string& tool, int call) const {
+    auto m = read_file(state_ / (tool + "." + std::to_string(call) + ".mode"));
+    while (!m.empty() && m.back() == '\n') m.pop_back();
+    return m;
+}
+
+std::vector<fs::path> files_with_prefix(const fs::path& dir, const std::string& prefix) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) found.push_back(e.path());
+    return found;
+}
+
+namespace {
+
+// Reads "n<sep>" at `at`, moving past the separator.
+bool number(const std::string& s, std::size_t& at, char sep, long& out) {
+    auto end = s.find(sep, at);
+    if (end == std::string::npos) return false;
+    out = std::stol(s.substr(at, end - at));
+    at = end + 1;
+    return true;
+}
+
+bool hex_bytes(const std::string& s, std::size_t at, std::size_t count, std::vector<std::uint8_t>& out) {
+    if (at + 2 * count > s.size()) return false;
+    for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(at + 2 * i, 2), nullptr, 16)));
+    return true;
+}
+
+} // namespace
+
+std::optional<Graphic> graphic_of(const std::string& language, const std::string& job) {
+    Graphic g;
+    long x = 0, y = 0, b = 0, r = 0, t = 0;
+    std::size_t at;
+    bool ok = false;
+    if (language == "tspl" && (at = job.find("BITMAP ")) != std::string::npos) {
+        at += 7;
+        long mode = 0;
+        ok = number(job, at, ',', x) && number(job, at, ',', y) && number(job, at, ',', b) && number(job, at, ',', r) &&
+             number(job, at, ',', mode) && at + b * r <= job.size();
+        if (ok) g.data.assign(job.begin() + at, job.begin() + at + b * r);
+    } else if (language == "epl" && (at = job.find("GW")) != std::string::npos) {
+        at += 2;
+        ok = number(job, at, ',', x) && number(job, at, ',', y) && number(job, at, ',', b) && number(job, at, ',', r) &&
+             at + b * r <= job.size();
+        if (ok) g.data.assign(job.begin() + at, job.begin() + at + b * r);
+    } else if (language == "zpl" && (at = job.find("^FO")) != std::string::npos) {
+        at += 3;
+        long t2 = 0;
+        ok = number(job, at, ',', x) && number(job, at, '\r', y);
+        at = job.find("^GFA,");
+        ok = ok && at != std::string::npos;
+        if (ok) {
+            at += 5;
+            ok = number(job, at, ',', t) && number(job, at, ',', t2) && number(job, at, ',', b) && b > 0 &&
+                 hex_bytes(job, at, t, g.data);
+            r = b ? t / b : 0;
+        }
+    } else if (language == "cpcl" && (at = job.find("\nEG ")) != std::string::npos) {
+        at += 4;
+        ok = number(job, at, ' ', b) && number(job, at, ' ', r) && number(job, at, ' ', x) && number(job, at, ' ', y) &&
+             hex_bytes(job, at, b * r, g.data);
+    }
+    EXPECT_TRUE(ok) << "no readable " << language << " graphic in the job";
+    if (!ok) return std::nullopt;
+    g.bytes_per_row = b;
+    g.rows = r;
+    g.x = x;
+    g.y = y;
+    return g;
+}
+
+} // namespace print_test
