@@ -53,6 +53,12 @@ if(QUORIX_BUILD_TESTS)
   )
   target_compile_definitions(quorix_print_cups_tests PRIVATE ${QUORIX_PRINT_TEST_DEFS})
   target_link_libraries(quorix_print_cups_tests PRIVATE quorix_print PkgConfig::PNG GTest::gtest_main quorix_warnings)
+
+  # Reads a job that reached a queue back into its dots, for the end-to-end printing test.
+  add_executable(quorix_job_dots tests/tools/job_dots.cpp tests/print_test_support.cpp)
+  target_include_directories(quorix_job_dots PRIVATE tests)
+  target_compile_definitions(quorix_job_dots PRIVATE ${QUORIX_PRINT_TEST_DEFS})
+  target_link_libraries(quorix_job_dots PRIVATE quorix_print PkgConfig::PNG GTest::gtest quorix_warnings)
   add_test(NAME print_cups_server_start
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh start ${QUORIX_CUPS_TEST_DIR})
   add_test(NAME print_cups_server_stop

@@ -84,18 +84,6 @@ Picture label_picture() {
     return print_test::rgba_from_grey(rows);
 }
 
-// Which dots print, as the language reads its graphic.
-std::vector<bool> printed_dots(const std::string& language, const print_test::Graphic& g, std::uint32_t width) {
-    const bool ones_print = language == "zpl" || language == "cpcl";
-    std::vector<bool> dots;
-    for (std::size_t y = 0; y < g.rows; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-            bool bit = g.data[y * g.bytes_per_row + x / 8] & (0x80 >> (x % 8));
-            dots.push_back(bit == ones_print);
-        }
-    return dots;
-}
-
 // The dots a language's job prints for the picture: TSPL leaves white only above 128, the others print
 // below 128.
 std::vector<bool> expected_dots(const std::string& language, const Picture& p) {
@@ -142,9 +130,9 @@ TEST_F(CupsQueue, EachLanguageArrivesByteForByteAndDecodesToThePicture) {
         EXPECT_EQ(g->y, 4);
         EXPECT_EQ(g->rows, 320u);
         EXPECT_EQ(g->bytes_per_row, 60u);
-        EXPECT_TRUE(printed_dots(language, *g, picture.width) == expected_dots(language, picture));
+        EXPECT_TRUE(print_test::printed_dots(language, *g, picture.width) == expected_dots(language, picture));
         // The padding dot beyond the right edge never prints.
-        auto padded = printed_dots(language, *g, 480);
+        auto padded = print_test::printed_dots(language, *g, 480);
         for (std::size_t y = 0; y < g->rows; ++y) ASSERT_FALSE(padded[y * 480 + 479]) << "row " << y;
     }
 }

@@ -206,4 +206,16 @@ std::optional<Graphic> graphic_of(const std::string& language, const std::string
     return g;
 }
 
+std::vector<bool> printed_dots(const std::string& language, const print_test::Graphic& g, std::uint32_t width) {
+    const bool ones_print = language == "zpl" || language == "cpcl";
+    std::vector<bool> dots;
+    for (std::size_t y = 0; y < g.rows; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            bool bit = g.data[y * g.bytes_per_row + x / 8] & (0x80 >> (x % 8));
+            dots.push_back(bit == ones_print);
+        }
+    return dots;
+}
+
+
 } // namespace print_test

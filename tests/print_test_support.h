@@ -89,4 +89,7 @@ struct Graphic {
 // language: "tspl", "zpl", "epl" or "cpcl". Fails the test (and answers nothing) on a job it cannot read.
 std::optional<Graphic> graphic_of(const std::string& language, const std::string& job);
 
+// Which dots print, as the language reads its graphic: ZPL and CPCL print their 1 bits, TSPL and EPL their 0 bits.
+std::vector<bool> printed_dots(const std::string& language, const Graphic& g, std::uint32_t width);
+
 } // namespace print_test
