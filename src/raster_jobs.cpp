@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "label_image.h"
@@ -28,6 +29,16 @@ Density density_for(std::int32_t depth) {
 }
 
 void put(std::string& job, std::int64_t n) { job += std::to_string(n); }
+
+// Numbers separated by commas, as every language writes a command's parameters.
+void put_list(std::string& job, std::initializer_list<std::int64_t> numbers) {
+    bool first = true;
+    for (auto n : numbers) {
+        if (!first) job += ',';
+        first = false;
+        put(job, n);
+    }
+}
 
 void put_fixed2(std::string& job, double mm) {
     char buf[512];
@@ -85,14 +96,10 @@ Result<std::string> build_tspl_commands(const Picture& picture, const JobSetting
     job += "DENSITY ";
     put(job, density_for(s.print_depth).tspl);
     job += "\r\nSPEED 4\r\nBITMAP ";
-    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
+    put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi), static_cast<std::int64_t>(b),
+                   static_cast<std::int64_t>(picture.height), 0});
     job += ',';
-    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
-    job += ',';
-    put(job, static_cast<std::int64_t>(b));
-    job += ',';
-    put(job, picture.height);
-    job += ",0,";
     put_raw(job, rows);
     job += "\r\nPRINT 1\r\n";
     return job;
@@ -110,15 +117,11 @@ std::string build_zpl_commands(const Picture& picture, const JobSettings& s) {
     job += "\r\n^LL";
     put(job, Length::mm(s.label_height_mm).dots_at_least_zero(s.dpi));
     job += "\r\n^FO";
-    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
-    job += ',';
-    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
+    put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi)});
     job += "\r\n^GFA,";
-    put(job, static_cast<std::int64_t>(total));
-    job += ',';
-    put(job, static_cast<std::int64_t>(total));
-    job += ',';
-    put(job, static_cast<std::int64_t>(bitmap.bytes_per_row));
+    put_list(job, {static_cast<std::int64_t>(total), static_cast<std::int64_t>(total),
+                   static_cast<std::int64_t>(bitmap.bytes_per_row)});
     job += ',';
     put_hex(job, bitmap.data);
     job += "\r\n^PQ1\r\n^XZ";
@@ -139,13 +142,9 @@ std::string build_epl_commands(const Picture& picture, const JobSettings& s) {
     job += "\r\nD";
     put(job, density_for(s.print_depth).epl);
     job += "\r\nGW";
-    put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
-    job += ',';
-    put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
-    job += ',';
-    put(job, static_cast<std::int64_t>(b));
-    job += ',';
-    put(job, picture.height);
+    put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi), static_cast<std::int64_t>(b),
+                   static_cast<std::int64_t>(picture.height)});
     job += ',';
     put_raw(job, rows);
     job += "\r\nP1\r\n";
