@@ -115,6 +115,28 @@ TEST_F(HandOver, TheBackendTaskMarksDoneEvenWhenTheFontListFails) {
     quorix_lib::fonts::set_family_source_for_test(nullptr);
 }
 
+TEST_F(HandOver, PastTheDeadlineMainComesEvenWithoutTheReports) {
+    start_at(splash::kHandOverDeadline + 1s);
+    splash::arm_hand_over_deadline(app.handle);
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+    EXPECT_TRUE(snapshot().finalized);
+    // The reports that come late change nothing.
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    EXPECT_TRUE(splash::set_complete(app.handle, "backend").ok());
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+}
+
+TEST_F(HandOver, TheDeadlineDoesNothingAfterANormalHandOver) {
+    start_at(splash::kHandOverDeadline + 1s);
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    EXPECT_TRUE(splash::set_complete(app.handle, "backend").ok());
+    splash::arm_hand_over_deadline(app.handle);
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+}
+
 TEST_F(HandOver, WithoutASplashMainIsStillShownAndNoCloseIsScheduled) {
     start_at(10s);
     app.windows->destroy("splashscreen");

@@ -139,6 +139,21 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             eval_in_page(splash, call_body(R"({cmd: "set_complete", args: {task: "bogus"}})"),
                          [&seen](std::string r) { seen["splash own"] = r; });
             eval_in_page(main, "return window.__QUORIX_WINDOW__.label;", [&seen](std::string r) { seen["label"] = r; });
+            // A window whose page listens for close requests but whose web process has died closes at once.
+            framework::WindowDefinition extra;
+            extra.label = "extra";
+            extra.url = "index.html";
+            extra.visible = false;
+            seen["extra created"] = shell->create_window(extra).ok() ? "yes" : "no";
+            after(800, [&seen, shell, app] {
+                webkit_web_view_terminate_web_process(shell->web_view("extra"));
+                after(300, [&seen, shell, app] {
+                    // Listening still, as far as the native side knows, but nobody is there to answer.
+                    app.core()->events().listen("extra", "quorix://close-requested");
+                    shell->request_close("extra");
+                    after(100, [&seen, shell] { seen["extra after close"] = shell->exists("extra") ? "open" : "gone"; });
+                });
+            });
             eval_in_page(main, "location.href = 'https://example.org/'; return 1;", [](std::string) {});
             after(400, [&seen, shell, app, main] {
                 seen["uri after navigation"] = webkit_web_view_get_uri(main);
@@ -190,6 +205,8 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
     EXPECT_EQ(seen["uri after navigation"], "app://localhost/index.html");
     EXPECT_EQ(seen["main after request"], "open");
     EXPECT_EQ(seen["close requests"], "1");
+    EXPECT_EQ(seen["extra created"], "yes");
+    EXPECT_EQ(seen["extra after close"], "gone");
     ASSERT_FALSE(seen["hang armed at"].empty());
     // The hung page held the window for the watchdog's few seconds, not for its whole eight.
     double held = (ended - std::stoll(seen["hang armed at"])) / 1e6;
