@@ -1,0 +1,100 @@
+// The text and number field of the interface kit.
+
+import type { InputHTMLAttributes } from 'react';
+import { ChevronDown, ChevronUp } from 'lucide-react';
+import { joinClassNames, mergeClassNames, splitSizeClasses } from './classNames';
+
+/** What `onChange` receives: a typed edit's change event, or the step buttons' notification. */
+export interface InputChange {
+  target: { value: string; name: string };
+}
+
+type NumberLike = string | number;
+
+export interface InputProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'onChange' | 'value' | 'min' | 'max' | 'step' | 'defaultValue'> {
+  onChange?: (event: InputChange) => void;
+  value?: NumberLike;
+  min?: NumberLike;
+  max?: NumberLike;
+  step?: NumberLike;
+}
+
+/** A value read as a decimal number: the number written at the start of a text, NaN when there is none. */
+function readNumber(value: NumberLike | undefined): number {
+  if (value === undefined || value === null) return NaN;
+  return typeof value === 'number' ? value : Number.parseFloat(value);
+}
+
+/**
+ * The value a step button reports, or null when it would leave the limits. An unreadable current value
+ * counts as 0, an absent, zero or unreadable step as 1; an absent or unreadable limit does not limit, and
+ * a limit of 0 limits like any other.
+ */
+export function steppedValue(value: NumberLike | undefined, step: NumberLike | undefined, min: NumberLike | undefined, max: NumberLike | undefined, direction: 1 | -1): string | null {
+  const current = readNumber(value);
+  const stepNumber = readNumber(step);
+  const size = Number.isNaN(stepNumber) || stepNumber === 0 ? 1 : stepNumber;
+  const candidate = (Number.isNaN(current) ? 0 : current) + direction * size;
+  const upper = readNumber(max);
+  const lower = readNumber(min);
+  if (!Number.isNaN(upper) && candidate > upper) return null;
+  if (!Number.isNaN(lower) && candidate < lower) return null;
+  return String(candidate);
+}
+
+const textFieldClasses =
+  'flex h-10 w-full rounded-lg border border-[#e5e7eb] bg-white px-4 py-2 text-base placeholder:text-[#9ca3af] ' +
+  'focus:border-[#0a84ff] focus:outline-none focus:ring-2 focus:ring-[#0a84ff] disabled:cursor-not-allowed disabled:opacity-50';
+
+const numberFieldClasses =
+  'min-w-0 flex-1 bg-white px-2 text-base outline-none [appearance:textfield] disabled:cursor-not-allowed ' +
+  '[&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none';
+
+const stepButtonClasses =
+  'flex flex-1 items-center justify-center text-[#4b5563] hover:text-[#111827] disabled:cursor-not-allowed disabled:opacity-50';
+
+/**
+ * A single-line field. With onChange the caller holds the value; with a value and no onChange the field
+ * shows it read-only (unless readOnly is given); with neither it keeps what is typed. min, max and step
+ * never limit typing: only the step buttons of a number field use them.
+ */
+export function Input({ className, type, onChange, value, min, max, step, readOnly, ...rest }: InputProps) {
+  const holding =
+    onChange !== undefined
+      ? { value: value ?? '', onChange, readOnly }
+      : value !== undefined
+        ? { defaultValue: value, readOnly: readOnly ?? true }
+        : { readOnly };
+
+  if (type !== 'number') {
+    return <input type={type} className={mergeClassNames(textFieldClasses, className)} {...rest} {...holding} />;
+  }
+
+  const { width, height, rest: fieldClasses } = splitSizeClasses(className);
+  const stepBy = (direction: 1 | -1) => {
+    if (!onChange) return;
+    const next = steppedValue(value, step, min, max, direction);
+    if (next !== null) onChange({ target: { value: next, name: rest.name ?? '' } });
+  };
+  return (
+    <div
+      className={joinClassNames(
+        'flex overflow-hidden rounded-lg border border-[#e5e7eb] has-[:focus]:border-[#0a84ff] has-[:focus]:ring-2 has-[:focus]:ring-[#0a84ff]',
+        width || 'w-full',
+        height || 'h-10',
+      )}
+      data-number-input=""
+    >
+      <input type="number" className={joinClassNames(numberFieldClasses, fieldClasses)} {...rest} {...holding} />
+      <div className="flex w-8 flex-col border-l border-[#e5e7eb]">
+        <button type="button" aria-label="Increase value" className={stepButtonClasses} disabled={rest.disabled} onClick={() => stepBy(1)}>
+          <ChevronUp size={16} aria-hidden="true" />
+        </button>
+        <button type="button" aria-label="Decrease value" className={stepButtonClasses} disabled={rest.disabled} onClick={() => stepBy(-1)}>
+          <ChevronDown size={16} aria-hidden="true" />
+        </button>
+      </div>
+    </div>
+  );
+}
+Input.displayName = 'Input';

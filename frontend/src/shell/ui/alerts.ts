@@ -1,0 +1,65 @@
+// The page's alerts, questions and toasts. One facility for the whole page: showing one closes the one on
+// screen, and that one then counts as dismissed. Texts are always set as plain text (titleText, text),
+// never as markup, because they often carry error texts or names typed by the user.
+
+import Swal from 'sweetalert2';
+
+/** Colour of the neutral button ("OK", "Cancel"). */
+export const NEUTRAL_BUTTON_COLOR = '#3085d6';
+/** Colour of the button that confirms a destructive question. */
+export const CONFIRM_BUTTON_COLOR = '#d33';
+/** How long a success toast stays on screen while the pointer is not on it. */
+export const TOAST_DURATION_MS = 2000;
+
+function asText(value: unknown): string {
+  if (typeof value === 'string') return value;
+  if (value === null || value === undefined) return '';
+  if (value instanceof Error) return value.message;
+  return String(value);
+}
+
+/** A modal error alert with one "OK" button; settles when it is dismissed (nobody needs to wait). */
+export async function showErrorAlert(title: string, message: string): Promise<void> {
+  await Swal.fire({
+    icon: 'error',
+    titleText: asText(title),
+    text: asText(message),
+    confirmButtonText: 'OK',
+    confirmButtonColor: NEUTRAL_BUTTON_COLOR,
+  });
+}
+
+/** A toast at the top centre that closes itself after 2 s; its timer rests while the pointer is on it. */
+export function showSuccessToast(text: string): void {
+  void Swal.fire({
+    toast: true,
+    position: 'top',
+    icon: 'success',
+    titleText: asText(text),
+    showConfirmButton: false,
+    timer: TOAST_DURATION_MS,
+    timerProgressBar: false,
+    didOpen: (toast) => {
+      toast.addEventListener('mouseenter', () => Swal.stopTimer());
+      toast.addEventListener('mouseleave', () => Swal.resumeTimer());
+    },
+  });
+}
+
+/**
+ * A modal question with "Confirm" and "Cancel". Resolves true only when "Confirm" was pressed; Cancel,
+ * Escape, a click beside it, or another alert taking its place give false.
+ */
+export async function showConfirm(title: string, text: string): Promise<boolean> {
+  const result = await Swal.fire({
+    icon: 'question',
+    titleText: asText(title),
+    text: asText(text),
+    showCancelButton: true,
+    confirmButtonText: 'Confirm',
+    confirmButtonColor: CONFIRM_BUTTON_COLOR,
+    cancelButtonText: 'Cancel',
+    cancelButtonColor: NEUTRAL_BUTTON_COLOR,
+  });
+  return result.isConfirmed === true;
+}

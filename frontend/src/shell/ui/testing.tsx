@@ -1,0 +1,88 @@
+// Small helpers for component tests: mount with react-dom/client inside act(), and fire DOM events the
+// way a browser delivers them.
+
+import { act, type ReactNode } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+export interface Rendered {
+  container: HTMLDivElement;
+  rerender(node: ReactNode): void;
+  unmount(): void;
+}
+
+const mounted = new Set<Rendered>();
+
+export function render(node: ReactNode): Rendered {
+  const container = document.createElement('div');
+  document.body.appendChild(container);
+  let root: Root | null = null;
+  act(() => {
+    root = createRoot(container);
+    root.render(node);
+  });
+  const rendered: Rendered = {
+    container,
+    rerender(next) {
+      act(() => root!.render(next));
+    },
+    unmount() {
+      if (!mounted.delete(rendered)) return;
+      act(() => root!.unmount());
+      container.remove();
+    },
+  };
+  mounted.add(rendered);
+  return rendered;
+}
+
+/** Unmounts everything `render` mounted; call from afterEach. */
+export function cleanup(): void {
+  for (const rendered of [...mounted]) rendered.unmount();
+}
+
+export function click(element: Element): void {
+  act(() => {
+    element.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0 }));
+    element.dispatchEvent(new MouseEvent('mouseup', { bubbles: true, cancelable: true, button: 0 }));
+    element.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
+  });
+}
+
+export function mouse(element: Element | Document, type: string, init: MouseEventInit = {}): MouseEvent {
+  const event = new MouseEvent(type, { bubbles: true, cancelable: true, button: 0, ...init });
+  act(() => {
+    element.dispatchEvent(event);
+  });
+  return event;
+}
+
+/** Presses a key on the element (the document when none is given); returns the event to inspect. */
+export function key(keyName: string, init: KeyboardEventInit = {}, target: Element | Document = document): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true, ...init });
+  act(() => {
+    target.dispatchEvent(event);
+  });
+  return event;
+}
+
+/** Types a whole new text into a field as one edit, as React's change handling expects it. */
+export function typeInto(field: HTMLInputElement, text: string): void {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  act(() => {
+    setter.call(field, text);
+    field.dispatchEvent(new Event('input', { bubbles: true }));
+  });
+}
+
+export function blur(field: HTMLElement): void {
+  act(() => {
+    field.dispatchEvent(new FocusEvent('focusout', { bubbles: true }));
+    field.dispatchEvent(new FocusEvent('blur'));
+  });
+}
+
+export function byText(root: ParentNode, text: string, selector = '*'): HTMLElement | undefined {
+  return [...root.querySelectorAll<HTMLElement>(selector)].find((el) => el.textContent === text && [...el.children].every((c) => c.textContent !== text));
+}
