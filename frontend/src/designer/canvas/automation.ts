@@ -1,0 +1,27 @@
+// Under WebDriver the page offers its stores and the canvas to the test driving it; never otherwise.
+
+import { useUiStore } from '../../shell/uiStore';
+import { useDesignStore } from '../designStore';
+import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';
+import { pendingAssetLoads } from './assetLoads';
+import { renderLabelImage } from './renderLabelImage';
+import { getDesignStage } from './stageAccess';
+
+declare global {
+  interface Window {
+    __QUORIX_AUTOMATION__?: boolean;
+    __quorixTest?: Record<string, unknown>;
+  }
+}
+
+export function exposeForAutomation(): void {
+  if (typeof window === 'undefined' || window.__QUORIX_AUTOMATION__ !== true) return;
+  window.__quorixTest = Object.freeze({
+    design: useDesignStore,
+    ui: useUiStore,
+    renderLabelImage,
+    stage: getDesignStage,
+    pendingAssetLoads,
+    label: Object.freeze({ get: getLabelParameters, set: setLabelParameters, changed: dispatchLabelSizeChanged }),
+  });
+}

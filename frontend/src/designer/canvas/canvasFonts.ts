@@ -1,0 +1,59 @@
+import type Konva from 'konva';
+import { getDummyContext } from 'konva/lib/shapes/Text';
+import { useLayoutEffect, type RefObject } from 'react';
+import { trackAssetLoad } from './assetLoads';
+
+/** A CSS font text for the canvas: style, size in pixels and the family quoted. */
+export function canvasFont(fontStyle: string, fontSize: number, fontFamily: string): string {
+  const family = String(fontFamily ?? '').replace(/["\\]/g, '');
+  return `${fontStyle} ${Math.max(1, Number(fontSize) || 12)}px "${family}"`;
+}
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
+/** Lays a text node's lines out anew with the fonts now available, and redraws its layer. */
+function relayout(node: Konva.Shape | null): void {
+  if (!node) return;
+  try {
+    // The scene graph measures on one shared context; while its font text stays the same, the engine
+    // keeps the font it resolved before the face arrived. A different text makes it resolve again.
+    getDummyContext().font = '1px sans-serif';
+  } catch {
+    // No canvas to measure on: nothing was laid out with it either.
+  }
+  node.fire('fontFamilyChange', { oldVal: '', newVal: node.getAttr('fontFamily') });
+  node.getLayer()?.batchDraw();
+}
+
+/**
+ * Text drawn on a canvas before its web font has arrived stays in the fallback font (and the engine here
+ * may report a face as available before it is). So the font is always asked for; once it is there, and
+ * again when the engine has taken it up two frames later, the node's text is laid out anew and redrawn.
+ * The load counts as pending for pictures of the label until then.
+ */
+export function useCanvasFont(node: RefObject<Konva.Shape | null>, font: string): void {
+  useLayoutEffect(() => {
+    const fonts = typeof document === 'undefined' ? undefined : document.fonts;
+    if (!fonts) return;
+    let alive = true;
+    const refresh = () => {
+      if (alive) relayout(node.current);
+    };
+    let loading: Promise<unknown>;
+    try {
+      loading = fonts.load(font);
+    } catch {
+      return;
+    }
+    trackAssetLoad(
+      loading
+        .then(refresh)
+        .then(nextFrame)
+        .then(nextFrame)
+        .then(refresh),
+    );
+    return () => {
+      alive = false;
+    };
+  }, [node, font]);
+}

@@ -1,0 +1,162 @@
+// Moving the selection by dragging: the whole selection follows the pointer's movement, the first selected
+// shape snaps, the others keep their offsets to it. Every move is written to the store as a recorded
+// update, which the history merges into one undo step.
+
+import type { ShapeUpdate } from '../designStore';
+import type { Shape } from '../shapes/types';
+import type { Point } from './fit';
+import { noGuides, SnapSession, type Guides, type SnapTargets } from './snapping';
+
+/** A shape's top node as the drag moves it: its position is the shape's centre. */
+export interface DragNode {
+  x(): number;
+  y(): number;
+  position(position: Point): unknown;
+}
+
+export interface DragStore {
+  getState(): {
+    shapes: readonly Shape[];
+    selectedShapes: readonly string[];
+    updateShapes(updates: readonly ShapeUpdate[], record?: boolean): void;
+  };
+}
+
+export interface DragHost {
+  store: DragStore;
+  findNode(id: string): DragNode | undefined;
+  /** The pointer in canvas coordinates, or null when it is not over the stage. */
+  pointer(): Point | null;
+  /** Label size and margin in canvas pixels. */
+  label(): Pick<SnapTargets, 'labelWidth' | 'labelHeight' | 'margin'>;
+  setGuides(guides: Guides): void;
+  setCursor(cursor: string): void;
+  requestFrame(callback: () => void): number;
+  cancelFrame(handle: number): void;
+  /** Runs node changes as one batch, so whatever follows the nodes (the transformer) updates once. */
+  batch?(changes: () => void): void;
+}
+
+interface DragState {
+  firstId: string;
+  raw: Point;
+  applied: Point;
+  lastMouse: Point;
+}
+
+export class SelectionDrag {
+  private drag: DragState | null = null;
+  private frame = 0;
+  private readonly snapping: SnapSession;
+  /** The nodes of the drag, looked up once: the layer holds hundreds of children. */
+  private readonly nodes = new Map<string, DragNode | undefined>();
+
+  constructor(private readonly host: DragHost) {
+    this.snapping = new SnapSession(() => {
+      const { shapes, selectedShapes } = host.store.getState();
+      return { ...host.label(), shapes, exclude: new Set(selectedShapes) };
+    });
+  }
+
+  get active(): boolean {
+    return this.drag !== null;
+  }
+
+  /**
+   * Begins a drag. `pressedAt` is the pointer where the button went down: the drag begins only after the
+   * pointer has travelled a few pixels, and counting from the press keeps the grabbed point under the
+   * pointer instead of leaving the selection that far behind.
+   */
+  start(pressedAt?: Point | null): void {
+    this.host.setCursor('move');
+    this.drag = null;
+    this.nodes.clear();
+    const { shapes, selectedShapes } = this.host.store.getState();
+    const firstId = selectedShapes[0];
+    const first = firstId === undefined ? undefined : shapes.find((shape) => shape.id === firstId);
+    const mouse = pressedAt ?? this.host.pointer();
+    if (!first || !mouse) return;
+    const centre = { x: first.x, y: first.y };
+    this.drag = { firstId: first.id, raw: { ...centre }, applied: { ...centre }, lastMouse: mouse };
+  }
+
+  move(): void {
+    const drag = this.drag;
+    if (!drag) return;
+    const { shapes, selectedShapes, updateShapes } = this.host.store.getState();
+    if (selectedShapes.length === 0) return;
+    const firstNode = this.nodeOf(drag.firstId);
+    const first = shapes.find((shape) => shape.id === drag.firstId);
+    if (!firstNode || !first) return;
+    // The scene graph has moved the dragged node itself; the selection is placed from the pointer instead.
+    firstNode.position(drag.applied);
+    const p = this.host.pointer();
+    if (!p) return;
+    const d = { x: p.x - drag.lastMouse.x, y: p.y - drag.lastMouse.y };
+    drag.lastMouse = p;
+    if (d.x === 0 && d.y === 0) return;
+    drag.raw = { x: drag.raw.x + d.x, y: drag.raw.y + d.y };
+
+    const result = this.snapping.snapToGuides(first.id, first, drag.raw);
+    drag.applied = { x: result.snap.x ?? drag.raw.x, y: result.snap.y ?? drag.raw.y };
+    firstNode.position(drag.applied);
+
+    if (this.frame) this.host.cancelFrame(this.frame);
+    this.frame = this.host.requestFrame(() => {
+      this.frame = 0;
+      this.host.setGuides(result.guides);
+    });
+
+    const offset = { x: drag.applied.x - first.x, y: drag.applied.y - first.y };
+    const byId = new Map(shapes.map((shape) => [shape.id, shape]));
+    const updates: ShapeUpdate[] = [];
+    const place = () => {
+      for (const id of selectedShapes) {
+        if (id === first.id) {
+          updates.push({ id, props: { x: drag.applied.x, y: drag.applied.y } });
+          continue;
+        }
+        const node = this.nodeOf(id);
+        const shape = byId.get(id);
+        if (!node || !shape) {
+          updates.push({ id, props: {} });
+          continue;
+        }
+        const centre = { x: shape.x + offset.x, y: shape.y + offset.y };
+        node.position(centre);
+        updates.push({ id, props: centre });
+      }
+    };
+    if (this.host.batch) this.host.batch(place);
+    else place();
+    updateShapes(updates);
+  }
+
+  private nodeOf(id: string): DragNode | undefined {
+    if (!this.nodes.has(id)) this.nodes.set(id, this.host.findNode(id));
+    return this.nodes.get(id);
+  }
+
+  end(): void {
+    this.host.setCursor('default');
+    if (this.frame) this.host.cancelFrame(this.frame);
+    this.frame = 0;
+    this.host.setGuides(noGuides());
+    this.snapping.clear();
+    this.drag = null;
+    this.nodes.clear();
+    const { shapes, selectedShapes, updateShapes } = this.host.store.getState();
+    const byId = new Map(shapes.map((shape) => [shape.id, shape]));
+    const updates: ShapeUpdate[] = [];
+    for (const id of selectedShapes) {
+      const node = this.host.findNode(id);
+      const shape = byId.get(id);
+      if (!node || !shape) continue;
+      // A drag that ends where the store already has the shapes (a pan that began on a locked shape) leaves
+      // no undo step that would do nothing.
+      if (node.x() === shape.x && node.y() === shape.y) continue;
+      updates.push({ id, props: { x: node.x(), y: node.y() } });
+    }
+    if (updates.length > 0) updateShapes(updates);
+  }
+}

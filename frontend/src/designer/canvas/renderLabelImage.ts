@@ -1,0 +1,151 @@
+// The label as a PNG picture: only the design's shapes (and, on request, the label's background), over
+// exactly the label's rectangle, at a chosen resolution, drawn by the live canvas so that what is printed
+// is what the renderers draw on screen.
+
+import type Konva from 'konva';
+import { useDesignStore } from '../designStore';
+import { getLabelSize, MM_PER_INCH } from '../labelParameters';
+import { whenAssetsSettled } from './assetLoads';
+import { BACKGROUND_STROKE_WIDTH } from './decorations';
+import { BACKGROUND_ID, EDITING_AID_NAME } from './rendererContract';
+import { getDesignStage } from './stageAccess';
+
+/** None: transparent where no shape is; label: the label's white background, without its outline; white: opaque white. */
+export type LabelBackground = 'none' | 'label' | 'white';
+
+export interface RenderLabelImageOptions {
+  /**
+   * Printer dots per inch: the picture then has one pixel per dot, round(mm / 25.4 × dpi) on each side,
+   * the figure the native print side computes. Takes the place of `pixelRatio`.
+   */
+  dpi?: number;
+  /** Picture pixels per canvas pixel (dpi / 96 for a printer); used when no dpi is given. */
+  pixelRatio?: number;
+  background?: LabelBackground;
+  /** Raise each side to at least 1 pixel (the library's thumbnail). */
+  minimumArea?: boolean;
+}
+
+export const STAGE_NOT_FOUND = 'Stage is not found!';
+export const LAYER_NOT_FOUND = 'Layer is not found!';
+
+/** Canvas pixels per inch. */
+const CANVAS_DPI = 96;
+
+export interface PictureGeometry {
+  pixelRatio: number;
+  /** The picture's size in pixels. */
+  width: number;
+  height: number;
+}
+
+/**
+ * The resolution and pixel size of a picture of a label of `canvasSize` canvas pixels and `labelMm`
+ * millimetres. Sizes are rounded, never cut, so a 60 mm label at 300 dpi is 709 pixels wide.
+ */
+export function pictureGeometry(
+  canvasSize: { width: number; height: number },
+  labelMm: { width: number; height: number },
+  options: Pick<RenderLabelImageOptions, 'dpi' | 'pixelRatio' | 'minimumArea'>,
+): PictureGeometry {
+  const floor = options.minimumArea ? 1 : 0;
+  if (options.dpi !== undefined) {
+    const dpi = options.dpi;
+    if (!(Number.isFinite(dpi) && dpi > 0)) throw new Error(`Invalid resolution: ${dpi} dpi`);
+    return {
+      pixelRatio: dpi / CANVAS_DPI,
+      width: Math.max(floor, Math.round((labelMm.width / MM_PER_INCH) * dpi)),
+      height: Math.max(floor, Math.round((labelMm.height / MM_PER_INCH) * dpi)),
+    };
+  }
+  const ratio = options.pixelRatio ?? 1;
+  if (!(Number.isFinite(ratio) && ratio > 0)) throw new Error(`Invalid pixel ratio: ${ratio}`);
+  return {
+    pixelRatio: ratio,
+    width: Math.max(floor, Math.round(canvasSize.width * ratio)),
+    height: Math.max(floor, Math.round(canvasSize.height * ratio)),
+  };
+}
+
+interface Remembered {
+  node: Konva.Node;
+  visible: boolean;
+}
+
+/** Shows the shapes alone (and the background if asked) for one synchronous rendering, then restores. */
+function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: LabelBackground, render: () => T): T {
+  const shapeIds = new Set(useDesignStore.getState().shapes.map((shape) => shape.id));
+  const scale = stage.scale();
+  const position = stage.position();
+  const children = layer.getChildren().slice();
+  const remembered: Remembered[] = children.map((node) => ({ node, visible: node.visible() }));
+  // Editing aids drawn inside a shape's node (a selected path text's curve) are no part of the design.
+  const aids: Remembered[] = layer
+    .find(`.${EDITING_AID_NAME}`)
+    .map((node) => ({ node, visible: node.visible() }));
+  const backdrop = children.find((node) => node.id() === BACKGROUND_ID) as Konva.Shape | undefined;
+  const backdropStroke = backdrop?.strokeWidth();
+  try {
+    stage.scale({ x: 1, y: 1 });
+    stage.position({ x: 0, y: 0 });
+    for (const node of children) {
+      // A shape hidden while its text is edited in place is still part of the design.
+      node.visible(shapeIds.has(node.id()) || (node === backdrop && background === 'label'));
+    }
+    for (const { node } of aids) node.visible(false);
+    if (backdrop && background !== 'none') backdrop.strokeWidth(0);
+    return render();
+  } finally {
+    stage.scale(scale);
+    stage.position(position);
+    for (const { node, visible } of remembered) node.visible(visible);
+    for (const { node, visible } of aids) node.visible(visible);
+    if (backdrop && background !== 'none') backdrop.strokeWidth(backdropStroke ?? BACKGROUND_STROKE_WIDTH);
+  }
+}
+
+function encode(canvas: HTMLCanvasElement): string {
+  const url = canvas.toDataURL('image/png');
+  if (!url.startsWith('data:image/png;base64,')) throw new Error('The picture could not be encoded');
+  return url;
+}
+
+/**
+ * Renders the label as a PNG data URL. Waits first until every picture and font of the label has arrived;
+ * the stage is then changed and restored within one synchronous step, so the screen never shows it.
+ */
+export async function renderLabelImage(options: RenderLabelImageOptions = {}): Promise<string> {
+  await whenAssetsSettled();
+  const stage = getDesignStage();
+  if (!stage) throw new Error(STAGE_NOT_FOUND);
+  const layer = stage.getLayers()[0];
+  if (!layer) throw new Error(LAYER_NOT_FOUND);
+  const background = options.background ?? 'none';
+  const canvasSize = useDesignStore.getState().canvasSizePixels;
+  const geometry = pictureGeometry(canvasSize, getLabelSize('mm'), options);
+  if (geometry.width < 1 || geometry.height < 1) throw new Error('The label has no area to render');
+
+  return withDesignOnly(stage, layer, background, () => {
+    const ratio = geometry.pixelRatio;
+    // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
+    const rendered = stage.toCanvas({
+      x: 0,
+      y: 0,
+      width: (geometry.width + 0.5) / ratio,
+      height: (geometry.height + 0.5) / ratio,
+      pixelRatio: ratio,
+    });
+    if (background === 'white') {
+      // Opaque white under the whole picture: painted behind what is drawn, on the same raster.
+      const context = rendered.getContext('2d');
+      if (!context) throw new Error('No raster could be made for the picture');
+      context.save();
+      context.setTransform(1, 0, 0, 1, 0, 0);
+      context.globalCompositeOperation = 'destination-over';
+      context.fillStyle = '#FFFFFF';
+      context.fillRect(0, 0, rendered.width, rendered.height);
+      context.restore();
+    }
+    return encode(rendered);
+  });
+}

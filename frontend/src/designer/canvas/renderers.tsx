@@ -1,0 +1,84 @@
+// The renderer of every shape type, registered once. Types drawn by later work have no renderer yet and
+// draw nothing; adding one is a single entry here.
+
+import { memo, useMemo, type ComponentType } from 'react';
+import { useDesignStore } from '../designStore';
+import { CircleShape } from '../shapes/circle/CircleShape';
+import { GeometryShape } from '../shapes/geometry/GeometryShape';
+import { LineShape } from '../shapes/line/LineShape';
+import { getShapeDefaults } from '../shapes/model';
+import { PathTextShape } from '../shapes/path-text/PathTextShape';
+import { PolygonShape } from '../shapes/polygon/PolygonShape';
+import { RectangleShape } from '../shapes/rectangle/RectangleShape';
+import { scaleTable } from '../shapes/table/resize';
+import { TextShape } from '../shapes/text/TextShape';
+import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
+import type { ShapeRendererProps } from './rendererContract';
+import { scaleBox, type ResizeFold } from './transform';
+
+export interface ShapeRendering<T extends ShapeType = ShapeType> {
+  /** Draws the shape; null while the type has no renderer. */
+  component: ComponentType<ShapeRendererProps<T>> | null;
+  /** Folds the transformer's scale into the shape's fields (the box by default). */
+  resize?: ResizeFold;
+}
+
+export const shapeRenderings: { readonly [T in ShapeType]: ShapeRendering<T> } = {
+  line: { component: LineShape },
+  geometry: { component: GeometryShape },
+  rectangle: { component: RectangleShape },
+  circle: { component: CircleShape },
+  polygon: { component: PolygonShape },
+  text: { component: TextShape },
+  'path-text': { component: PathTextShape },
+  image: { component: null },
+  barcode: { component: null },
+  qrcode: { component: null },
+  table: { component: null, resize: scaleTable },
+};
+
+function renderingOf(type: unknown): ShapeRendering | undefined {
+  return typeof type === 'string' && Object.prototype.hasOwnProperty.call(shapeRenderings, type)
+    ? (shapeRenderings[type as ShapeType] as unknown as ShapeRendering)
+    : undefined;
+}
+
+/** How the transformer folds a scale into a shape of this type. */
+export function resizeFoldFor(shape: Pick<Shape, 'type'>): ResizeFold {
+  return renderingOf(shape.type)?.resize ?? scaleBox;
+}
+
+/** A shape's fields laid over its type's defaults, as every renderer receives them. */
+export function withDefaults<T extends ShapeType>(shape: Shape & { type: T }): ShapeOf<T> {
+  return { ...getShapeDefaults(shape.type), ...shape } as ShapeOf<T>;
+}
+
+const shapeIndexes = new WeakMap<readonly Shape[], Map<string, Shape>>();
+
+/** A shape of the design by id; the index is built once per published list. */
+export function shapeById(shapes: readonly Shape[], id: string): Shape | undefined {
+  let index = shapeIndexes.get(shapes);
+  if (!index) {
+    index = new Map(shapes.map((shape) => [shape.id, shape]));
+    shapeIndexes.set(shapes, index);
+  }
+  return index.get(id);
+}
+
+/**
+ * Draws one shape of the page's design through the renderer of its type; a hidden shape, or one of an
+ * unknown type, draws nothing. Each node follows its own record, so a move redraws the moved shapes only,
+ * not the whole list.
+ */
+export const ShapeNode = memo(function ShapeNode({ id }: { id: string }) {
+  const shape = useDesignStore((state) => shapeById(state.shapes, id));
+  const merged = useMemo(() => (shape ? withDefaults(shape) : undefined), [shape]);
+  const Renderer = renderingOf(shape?.type)?.component as ComponentType<ShapeRendererProps> | null | undefined;
+  if (!merged || merged.visible === false || !Renderer) return null;
+  return <Renderer shapeProps={merged} isBackground={false} />;
+});
+
+/** `renderShape`: the node of one shape, keyed by its id. */
+export function renderShape(shape: Pick<Shape, 'id'>) {
+  return <ShapeNode key={shape.id} id={shape.id} />;
+}

@@ -1,0 +1,166 @@
+// Snapping of a dragged shape's unrotated box to the label's edges and centre, the margin lines and the
+// other shapes, with a held snap that keeps a snapped shape at its guide a little longer.
+
+import type { Point } from './fit';
+
+export interface Guides {
+  /** x values of vertical guide lines, canvas pixels. */
+  vertical: number[];
+  /** y values of horizontal guide lines. */
+  horizontal: number[];
+}
+
+export const noGuides = (): Guides => ({ vertical: [], horizontal: [] });
+
+/** The guide value at which an axis is held. */
+export interface HeldSnap {
+  target: number;
+  snapped: boolean;
+}
+
+export interface HeldSnaps {
+  x: HeldSnap | null;
+  y: HeldSnap | null;
+}
+
+export interface SnapResult {
+  /** Every target within reach, without repeats, in the order found. */
+  guides: Guides;
+  /** The snapped centre of each axis, or null where it does not snap. */
+  snap: { x: number | null; y: number | null };
+}
+
+export interface SnapBox {
+  x?: number;
+  y?: number;
+  width: number;
+  height: number;
+  visible?: boolean;
+}
+
+export interface SnapTargetShape extends SnapBox {
+  id: string;
+}
+
+export interface SnapTargets {
+  /** Label size and margin in canvas pixels. */
+  labelWidth: number;
+  labelHeight: number;
+  margin: number;
+  shapes: readonly SnapTargetShape[];
+  /**
+   * Shapes that are no targets: the dragged selection. Its members move together, so snapping to one of
+   * them would only hold the group to itself.
+   */
+  exclude: ReadonlySet<string>;
+}
+
+/** Reach of a target, canvas pixels; the larger one while the axis is held at that target. */
+export const SNAP_REACH = 3;
+export const HELD_SNAP_REACH = 6;
+/** A held snap stays with a target this close to it. */
+const HELD_TARGET_TOLERANCE = 0.5;
+/** A guide this close to the snapped box becomes the held snap. */
+const HOLD_TOLERANCE = 1;
+
+type Edge = 'start' | 'end' | 'centre';
+type Test = readonly [target: number, edge: Edge];
+
+interface AxisResult {
+  guides: number[];
+  snap: number | null;
+  held: HeldSnap | null;
+}
+
+function snapAxis(tests: readonly Test[], centre: number, size: number, held: HeldSnap | null): AxisResult {
+  const half = size / 2;
+  const value: Record<Edge, number> = { start: centre - half, end: centre + half, centre };
+  const guides: number[] = [];
+  const seen = new Set<number>();
+  let best = Infinity;
+  let snap: number | null = null;
+  for (const [t, edge] of tests) {
+    const reach = held && Math.abs(held.target - t) <= HELD_TARGET_TOLERANCE ? HELD_SNAP_REACH : SNAP_REACH;
+    const delta = Math.abs(value[edge] - t);
+    if (!(delta < reach)) continue;
+    if (!seen.has(t)) {
+      seen.add(t);
+      guides.push(t);
+    }
+    // Strictly smaller: on a tie the earlier test wins.
+    if (delta < best) {
+      best = delta;
+      snap = edge === 'centre' ? t : edge === 'start' ? t + half : t - half;
+    }
+  }
+  let nextHeld: HeldSnap | null = null;
+  if (snap !== null) {
+    const c = snap;
+    const near = (g: number) =>
+      Math.abs(g - c) <= HOLD_TOLERANCE || Math.abs(g - (c - half)) <= HOLD_TOLERANCE || Math.abs(g - (c + half)) <= HOLD_TOLERANCE;
+    const g = guides.find(near);
+    if (g !== undefined) nextHeld = { target: g, snapped: true };
+  }
+  return { guides, snap, held: nextHeld };
+}
+
+/**
+ * Snaps a shape whose centre is proposed at `position`, answering the result and the held snaps for the
+ * next step. Rotation is ignored: boxes are the unrotated ones.
+ */
+export function computeSnap(
+  shapeId: string,
+  shape: SnapBox | undefined,
+  position: Point,
+  targets: SnapTargets,
+  held: HeldSnaps,
+): { result: SnapResult; held: HeldSnaps } {
+  if (!shape) return { result: { guides: noGuides(), snap: { x: null, y: null } }, held: { x: null, y: null } };
+  const W = targets.labelWidth;
+  const H = targets.labelHeight;
+  const m = targets.margin;
+  const xTests: Test[] = [[0, 'start'], [W, 'end'], [W / 2, 'centre']];
+  const yTests: Test[] = [[0, 'start'], [H, 'end'], [H / 2, 'centre']];
+  if (m > 0) {
+    xTests.push([m, 'start'], [W - m, 'end']);
+    yTests.push([m, 'start'], [H - m, 'end']);
+  }
+  for (const other of targets.shapes) {
+    if (other.id === shapeId || other.visible === false || targets.exclude.has(other.id)) continue;
+    const cx = other.x ?? 0;
+    const cy = other.y ?? 0;
+    const l = cx - other.width / 2;
+    const r = cx + other.width / 2;
+    const t = cy - other.height / 2;
+    const b = cy + other.height / 2;
+    xTests.push([l, 'start'], [r, 'end'], [cx, 'centre'], [r, 'start'], [l, 'end']);
+    yTests.push([t, 'start'], [b, 'end'], [cy, 'centre'], [b, 'start'], [t, 'end']);
+  }
+  const x = snapAxis(xTests, position.x, shape.width, held.x);
+  const y = snapAxis(yTests, position.y, shape.height, held.y);
+  return {
+    result: { guides: { vertical: x.guides, horizontal: y.guides }, snap: { x: x.snap, y: y.snap } },
+    held: { x: x.held, y: y.held },
+  };
+}
+
+/** The snapping of one drag: keeps the held snap of each axis between moves. */
+export class SnapSession {
+  private held: HeldSnaps = { x: null, y: null };
+
+  constructor(private readonly targets: () => SnapTargets) {}
+
+  snapToGuides(shapeId: string, shape: SnapBox | undefined, position: Point): SnapResult {
+    const { result, held } = computeSnap(shapeId, shape, position, this.targets(), this.held);
+    this.held = held;
+    return result;
+  }
+
+  get heldSnaps(): HeldSnaps {
+    return this.held;
+  }
+
+  clear(): void {
+    this.held = { x: null, y: null };
+  }
+}

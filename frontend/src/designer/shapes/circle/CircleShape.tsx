@@ -1,0 +1,15 @@
+import { Ellipse } from 'react-konva';
+import { outlineBox, outlineStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+
+export function CircleShape({ shapeProps: s, isBackground }: ShapeRendererProps<'circle'>) {
+  const box = outlineBox(s);
+  return (
+    <Ellipse
+      {...topNodeProps(s, isBackground)}
+      radiusX={box.width / 2}
+      radiusY={box.height / 2}
+      fill={s.fill}
+      {...outlineStroke(s)}
+    />
+  );
+}

@@ -1,0 +1,81 @@
+import type Konva from 'konva';
+import { useMemo, useRef } from 'react';
+import { Group, Path, Rect, TextPath } from 'react-konva';
+import { useDesignStore } from '../../designStore';
+import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
+import { EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { currentShape, selectAlone } from '../../canvas/stageAccess';
+import { editTextInPlace, type EditedShape } from '../text/editTextInPlace';
+import { pathTextEditHandler } from '../text/textEdit';
+import { applyTextTransform, fontStyleOf } from '../text/textStyle';
+import { buildTextPath, isPathTextDrawable, pathTextAlign, pathTextBoxes } from './geometry';
+
+export function PathTextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'path-text'>) {
+  const textRef = useRef<Konva.TextPath>(null);
+  const selected = useDesignStore((state) => state.selectedShapes.includes(s.id));
+  const scale = useDesignStore((state) => state.canvasScale);
+  const fontStyle = fontStyleOf(s);
+  useCanvasFont(textRef, canvasFont(fontStyle, s.fontSize, s.fontFamily));
+
+  const boxes = pathTextBoxes(s);
+  const drawable = isPathTextDrawable(s);
+  const data = useMemo(
+    () => (drawable ? buildTextPath(s, boxes.path.width, boxes.path.height) : ''),
+    // The curve depends on these fields alone.
+    [drawable, boxes.path.width, boxes.path.height, s.pathStyle, s.pathStyleWaveCycles, s.pathOffset, s.horizontalAlign],
+  );
+
+  const edit = () => {
+    selectAlone(s.id);
+    const shape = currentShape(s.id);
+    if (!shape) return;
+    editTextInPlace(textRef.current, shape as EditedShape, pathTextEditHandler(useDesignStore.getState, shape), false);
+  };
+
+  const { opacity, ...top } = topNodeProps(s, isBackground);
+  return (
+    <Group
+      {...top}
+      width={boxes.group.width}
+      height={boxes.group.height}
+      offsetX={boxes.group.width / 2}
+      offsetY={boxes.group.height / 2}
+    >
+      {/* Gives the group its full extent for the transformer; draws nothing and takes no press. */}
+      <Rect width={boxes.group.width} height={boxes.group.height} listening={false} />
+      {drawable && selected && (
+        <Path
+          name={EDITING_AID_NAME}
+          x={boxes.path.x}
+          y={boxes.path.y}
+          data={data}
+          stroke="#bbbbbb"
+          strokeWidth={2 / scale}
+          listening={false}
+        />
+      )}
+      {drawable && (
+        <TextPath
+          ref={textRef}
+          x={boxes.path.x}
+          y={boxes.path.y}
+          data={data}
+          text={applyTextTransform(s.text ?? '', s.textTransform)}
+          fontFamily={s.fontFamily}
+          fontSize={s.fontSize}
+          fontStyle={fontStyle}
+          letterSpacing={s.letterSpacing}
+          align={pathTextAlign(s)}
+          fill={s.fill}
+          stroke={s.stroke}
+          strokeWidth={s.strokeWidth}
+          dash={Array.isArray(s.strokeDash) ? s.strokeDash : undefined}
+          dashEnabled={s.hasStrokeDash === true}
+          opacity={opacity}
+          onDblClick={edit}
+          onDblTap={edit}
+        />
+      )}
+    </Group>
+  );
+}

@@ -1,0 +1,104 @@
+import Konva from 'konva';
+import { MIN_SHAPE_SIZE } from '../base';
+import type { Shape } from '../types';
+import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
+
+export interface TextSize {
+  width: number;
+  height: number;
+}
+
+/** The lines a text breaks into, as the canvas lays it out. */
+export interface TextLines {
+  lineCount: number;
+  /** Width of the widest line, letter spacing included. */
+  widestLine: number;
+}
+
+export type TextStyleFields = Pick<
+  Shape,
+  | 'fontSize'
+  | 'fontFamily'
+  | 'bold'
+  | 'italic'
+  | 'underline'
+  | 'strikethrough'
+  | 'letterSpacing'
+  | 'lineHeight'
+  | 'horizontalAlign'
+  | 'verticalAlign'
+  | 'wrap'
+>;
+
+/** Lays out a text (already case-transformed); `wrapWidth` null lays it out unconstrained. */
+export type TextLayouter = (text: string, style: TextStyleFields, wrapWidth: number | null) => TextLines;
+
+/** The layout of the canvas's own text node, so that a measured box fits what is drawn. */
+export const canvasTextLayout: TextLayouter = (text, style, wrapWidth) => {
+  const node = new Konva.Text({
+    text,
+    fontSize: style.fontSize,
+    fontFamily: style.fontFamily,
+    fontStyle: fontStyleOf(style),
+    textDecoration: textDecorationOf(style),
+    letterSpacing: style.letterSpacing ?? 0,
+    lineHeight: style.lineHeight ?? 1,
+    align: style.horizontalAlign,
+    verticalAlign: style.verticalAlign,
+    wrap: wrapWidth === null ? 'none' : style.wrap,
+    ...(wrapWidth === null ? {} : { width: wrapWidth }),
+  });
+  const lines = { lineCount: node.textArr.length, widestLine: node.getTextWidth() };
+  node.destroy();
+  return lines;
+};
+
+export type MeasuredTextFields = TextStyleFields & Pick<Shape, 'width' | 'strokeWidth' | 'textTransform'>;
+
+/**
+ * The size a text needs in the shape's style. A wrapped text keeps the box's width (its lines are broken a
+ * stroke width inside it, so outlined letters stay in the box); an unwrapped one is as wide as its widest
+ * line. The height is the number of lines times the line pitch. Each side is at least the minimum size.
+ */
+export function measureText(text: string, shape: MeasuredTextFields, layout: TextLayouter = canvasTextLayout): TextSize {
+  const shown = applyTextTransform(text, shape.textTransform);
+  const wrapping = shape.wrap !== undefined && shape.wrap !== 'none';
+  const wrapWidth = wrapping ? Math.max(MIN_SHAPE_SIZE, shape.width - (shape.strokeWidth || 0)) : null;
+  const lines = layout(shown, shape, wrapWidth);
+  // Reporting the inset layout width would narrow a wrapped, outlined text by its stroke at every edit.
+  const width = wrapping ? shape.width : lines.widestLine;
+  const height = lines.lineCount * (shape.lineHeight ?? 1) * (shape.fontSize ?? 12);
+  return { width: atLeastMinimum(width), height: atLeastMinimum(height) };
+}
+
+function atLeastMinimum(value: number): number {
+  return Number.isFinite(value) ? Math.max(MIN_SHAPE_SIZE, value) : MIN_SHAPE_SIZE;
+}
+
+/**
+ * The size of a drawn text node with its own settings: at its width when it wraps, unconstrained otherwise.
+ * The canvas keeps a lone selected text fitted to this.
+ */
+export function measureTextNode(node: Konva.Text, layout: TextLayouter = canvasTextLayout): TextSize {
+  const fontStyle = node.fontStyle();
+  const decoration = node.textDecoration();
+  const style: TextStyleFields = {
+    fontSize: node.fontSize(),
+    fontFamily: node.fontFamily(),
+    bold: fontStyle.includes('bold'),
+    italic: fontStyle.includes('italic'),
+    underline: decoration.includes('underline'),
+    strikethrough: decoration.includes('line-through'),
+    letterSpacing: node.letterSpacing(),
+    lineHeight: node.lineHeight(),
+    horizontalAlign: node.align() as TextStyleFields['horizontalAlign'],
+    verticalAlign: node.verticalAlign() as TextStyleFields['verticalAlign'],
+    wrap: node.wrap() as TextStyleFields['wrap'],
+  };
+  const wrapping = style.wrap !== 'none';
+  const lines = layout(node.text(), style, wrapping ? node.width() : null);
+  return {
+    width: atLeastMinimum(wrapping ? node.width() : lines.widestLine),
+    height: atLeastMinimum(lines.lineCount * style.lineHeight! * style.fontSize!),
+  };
+}
