@@ -3,15 +3,27 @@
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 
+// Windows come and go while the tree is read (the splash closing, a menu popping up): xwininfo then fails
+// on the vanished one, and reading again gives a consistent tree.
+function windowTree() {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      return execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    } catch (error) {
+      if (attempt >= 20) throw error;
+    }
+  }
+}
+
 export function appWindows(title = 'Quorix') {
-  const tree = execFileSync('xwininfo', ['-root', '-tree'], { encoding: 'utf8' });
+  const tree = windowTree();
   const found = [];
   for (const line of tree.split('\n')) {
     const m = line.match(/^\s*(0x[0-9a-f]+) "([^"]*)":.*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/);
     if (!m || m[2] !== title) continue;
     let info;
     try {
-      info = execFileSync('xwininfo', ['-id', m[1]], { encoding: 'utf8' });
+      info = execFileSync('xwininfo', ['-id', m[1]], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
     } catch {
       continue; // gone meanwhile
     }
