@@ -1,50 +1,60 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withApp, sleep } from '../wd.mjs';
+import { withApp, sleep, Driver, freshHome } from '../wd.mjs';
 import { appWindows, appPid, secondsSinceStart } from '../x11.mjs';
 
 const isMain = (w) => w.width === 1200 && w.height === 800;
 const isSplash = (w) => w.width === 540 && w.height === 360;
 
 test('the splash shows alone, then gives way to main no earlier than 3 s after start', async () => {
-  await withApp('startup', async (s, { driver }) => {
-    const pid = appPid(driver.proc.pid);
-    const early = appWindows();
-    const startedAgo = secondsSinceStart(pid);
-    assert.ok(startedAgo < 2.5, `the check must run well before the hand-over (ran at ${startedAgo}s)`);
-    assert.ok(early.some((w) => isSplash(w) && w.viewable), 'the splash is visible');
-    assert.ok(early.some((w) => isMain(w) && !w.viewable), 'main exists, hidden');
-    assert.ok(!early.some((w) => isMain(w) && w.viewable), 'main is not visible yet');
-    await s.screenshot('startup-hidden-main-page');
-
-    let shownAt;
-    for (;;) {
-      const t = secondsSinceStart(pid);
-      const windows = appWindows();
-      if (windows.some((w) => isMain(w) && w.viewable)) {
-        shownAt = t;
-        break;
+  const home = freshHome('startup');
+  const driver = await Driver.start({ env: home.env, name: 'startup' });
+  let session;
+  try {
+    // Watch the screen from before the application starts, while the session is being created.
+    const sessionReady = driver.session().then((s) => (session = s));
+    let pid;
+    const timeline = [];
+    for (let i = 0; i < 1500; i++) {
+      if (!pid) {
+        try {
+          pid = appPid(driver.proc.pid);
+        } catch {
+          /* not started yet */
+        }
       }
-      assert.ok(t < 20, 'main must be shown');
-      await sleep(20);
-    }
-    assert.ok(shownAt >= 3.0 - 0.02, `main shown at ${shownAt}s after start`);
-
-    let splashGoneAt;
-    for (;;) {
-      const t = secondsSinceStart(pid);
-      if (!appWindows().some(isSplash)) {
-        splashGoneAt = t;
-        break;
+      if (pid) {
+        const t = secondsSinceStart(pid);
+        const windows = appWindows();
+        timeline.push({
+          t,
+          splash: windows.some((w) => isSplash(w) && w.viewable),
+          splashExists: windows.some(isSplash),
+          main: windows.some((w) => isMain(w) && w.viewable),
+          mainExists: windows.some(isMain),
+        });
+        if (timeline.at(-1).main && !timeline.at(-1).splashExists) break;
       }
-      assert.ok(t - shownAt < 2, 'the splash must be closed soon after the hand-over');
-      await sleep(10);
+      await sleep(15);
     }
-    assert.ok(splashGoneAt >= shownAt);
+    await sessionReady;
+    const firstSplash = timeline.find((e) => e.splash);
+    assert.ok(firstSplash, 'the splash was seen');
+    assert.ok(firstSplash.mainExists && !firstSplash.main, 'while the splash shows, main exists and is hidden');
+    const shown = timeline.find((e) => e.main);
+    assert.ok(shown, 'main was shown');
+    assert.ok(shown.t >= 3.0 - 0.02, `main shown at ${shown.t}s after start`);
+    assert.ok(timeline.filter((e) => e.t < shown.t).every((e) => !e.main));
+    const gone = timeline.find((e) => e.main && !e.splashExists);
+    assert.ok(gone && gone.t - shown.t < 2, 'the splash is closed soon after the hand-over');
 
-    const page = await s.execute('return [window.designKey, window.labelContent, window.pixelsPerMm]');
+    const page = await session.execute('return [window.designKey, window.labelContent, window.pixelsPerMm]');
     assert.deepEqual(page, ['', null, 3.779528]);
-  });
+    await session.screenshot('startup-main');
+  } finally {
+    if (session) await session.quit();
+    await driver.stop();
+  }
 });
 
 test('the bridge answers fonts, refuses unknown names and ACL-less plug-in commands', async () => {
