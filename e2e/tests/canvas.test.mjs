@@ -131,7 +131,8 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     // The raw centre ends 1.2 canvas px right of where the left edge meets the margin line.
     const to = [from[0] - Math.round((60 - (margin + 20 + 1.2)) * scale), from[1]];
     await mouse(s, [moveTo(...from), press, ...path(from, to, 12)]);
-    await sleep(60);
+    // The guides follow the drag on the next frame; in the full editor a frame can take longer than a fixed wait.
+    await settle(s);
     const during = await page(s, `const layer = t.stage().getLayers()[0];
       return { x: d.shapes.find((x) => x.id === 'box').x, guides: layer.getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points()) };`);
     await s.screenshot('canvas-drag-snapped-to-margin');
@@ -267,7 +268,10 @@ test('a text edited in place is one undo step, undone and redone; the wheel zoom
     assert.equal(redone.text, 'Quorix \nlabel');
     await s.screenshot('canvas-text-redone');
 
-    const view = () => page(s, `const st = t.stage(); return { scale: d.canvasScale, x: st.x(), y: st.y() };`);
+    // Stage positions are within the canvas area, which the editor places right of the side panel.
+    const view = () =>
+      page(s, `const st = t.stage(); const r = st.container().getBoundingClientRect();
+        return { scale: d.canvasScale, x: r.left + st.x(), y: r.top + st.y() };`);
     const start = await view();
     const pointer = await toScreen(s, 40, 30);
     const under = (v) => [(pointer[0] - v.x) / v.scale, (pointer[1] - v.y) / v.scale];

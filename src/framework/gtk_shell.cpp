@@ -105,6 +105,7 @@ struct GtkShell::Window {
     WebKitWebView* view = nullptr;
     bool web_process_dead = false;
     bool close_in_flight = false;
+    bool close_again = false;
     bool destroying = false;
     guint close_watchdog = 0;
     int last_width = 0;
@@ -458,7 +459,12 @@ bool GtkShell::begin_close(Window& w) {
     if (w.destroying) return true;
     auto& events = app_.core()->events();
     if (w.web_process_dead || !events.has_listener(w.label, kCloseRequestedEvent)) return true;
-    if (w.close_in_flight) return false; // the page is already deciding about this window
+    if (w.close_in_flight) {
+        // The page may ask to close again before its answer to the first request has come back (it handles
+        // the request and closes at once): that request is taken up as soon as the answer is in.
+        w.close_again = true;
+        return false;
+    }
     w.close_in_flight = true;
     std::string label = w.label;
     auto self = shared_from_this();
@@ -477,7 +483,12 @@ bool GtkShell::begin_close(Window& w) {
             win->close_watchdog = 0;
         }
         win->close_in_flight = false;
-        if (!delivered) self->destroy(label);
+        if (!delivered) {
+            self->destroy(label);
+        } else if (win->close_again) {
+            win->close_again = false;
+            if (self->begin_close(*win)) self->destroy(label);
+        }
     });
     return false;
 }

@@ -145,6 +145,9 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             extra.url = "index.html";
             extra.visible = false;
             seen["extra created"] = shell->create_window(extra).ok() ? "yes" : "no";
+            framework::WindowDefinition hang = extra;
+            hang.label = "hang";
+            seen["hang created"] = shell->create_window(hang).ok() ? "yes" : "no";
             after(800, [&seen, shell, app] {
                 webkit_web_view_terminate_web_process(shell->web_view("extra"));
                 after(300, [&seen, shell, app] {
@@ -159,23 +162,42 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
                 seen["uri after navigation"] = webkit_web_view_get_uri(main);
                 // The page takes the close request and keeps the window; then closes it itself.
                 eval_in_page(main,
+                             // The editor's own page listens for close requests too; only this listener counts.
                              "window.__closeRequests = 0;"
-                             "window.__QUORIX_EVENT__ = (r) => { window.__closeRequests++; return true; };"
-                             + call_body(R"({cmd: "plugin:event|listen", args: {event: "quorix://close-requested"}})"),
+                             "window.__QUORIX_EVENT__ = (r) => { if (r.id === window.__myId) window.__closeRequests++;"
+                             " return true; };"
+                             "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
+                             " 'plugin:event|listen', args: {event: 'quorix://close-requested'}});"
+                             + call_body(R"({cmd: "plugin:window|is_visible"})"),
                              [&seen, shell, app, main](std::string r) {
                                  seen["listen"] = r;
                                  shell->request_close("main");
-                                 after(300, [&seen, shell, main] {
+                                 after(300, [&seen, shell, app, main] {
                                      seen["main after request"] = shell->exists("main") ? "open" : "gone";
                                      eval_in_page(main, "return window.__closeRequests;",
                                                   [&seen](std::string r) { seen["close requests"] = r; });
-                                     // A page that takes the event but hangs must not keep the window.
-                                     eval_in_page(main,
+                                     // A page that asks to close again from inside its close-request
+                                     // handler, before its answer has come back, is heard.
+                                     eval_in_page(
+                                         main,
+                                         "window.__QUORIX_EVENT__ = (r) => { if (r.id !== window.__myId) return true; window.__n = (window.__n || 0) + 1;"
+                                         " window.webkit.messageHandlers.ipc.postMessage({cmd: window.__n === 1 ?"
+                                         " 'plugin:window|close' : 'plugin:window|destroy'}); return true; }; return 1;",
+                                         [&seen, shell](std::string) {
+                                             shell->request_close("main");
+                                             after(1500, [&seen, shell] {
+                                                 seen["main after close again"] = shell->exists("main") ? "open" : "gone";
+                                             });
+                                         });
+                                     // A page that takes the event but hangs must not keep its window.
+                                     auto* hang = shell->web_view("hang");
+                                     eval_in_page(hang,
                                                   "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
                                                   " while (Date.now() - t < 8000) {} return true; }; return 1;",
-                                                  [&seen, shell](std::string) {
+                                                  [&seen, shell, app](std::string) {
+                                                      app.core()->events().listen("hang", "quorix://close-requested");
                                                       seen["hang armed at"] = std::to_string(g_get_monotonic_time());
-                                                      shell->request_close("main");
+                                                      shell->request_close("hang");
                                                       shell->destroy("splashscreen");
                                                   });
                                  });
@@ -206,9 +228,11 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
     EXPECT_EQ(seen["main after request"], "open");
     EXPECT_EQ(seen["close requests"], "1");
     EXPECT_EQ(seen["extra created"], "yes");
+    EXPECT_EQ(seen["hang created"], "yes");
+    EXPECT_EQ(seen["main after close again"], "gone");
     EXPECT_EQ(seen["extra after close"], "gone");
     ASSERT_FALSE(seen["hang armed at"].empty());
-    // The hung page held the window for the watchdog's few seconds, not for its whole eight.
+    // The hung page held its window for the watchdog's few seconds, not for its whole eight.
     double held = (ended - std::stoll(seen["hang armed at"])) / 1e6;
     EXPECT_GE(held, 2.5);
     EXPECT_LT(held, 7.0);

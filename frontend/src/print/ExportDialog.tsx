@@ -1,9 +1,154 @@
-// Placeholder until the export dialog is built: the editor layout mounts it here.
+// The "Export Design" dialog: the label as a PNG picture or a one-page PDF at a printer resolution, or the
+// design as a JSON design file, written where the user says in the native save dialog.
+
+import { useState } from 'react';
+import { FileCode, FileImage, FileText, X, type LucideIcon } from 'lucide-react';
+import { shellSaveDialog, shellWriteFile } from '../bridge';
+import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { useDesignStore } from '../designer/designStore';
+import { primaryButton, secondaryButton } from '../library/dialogButtons';
+import { errorText } from '../library/errorText';
+import { showErrorAlert, showSuccessToast } from '../shell/ui';
+import { Switch } from './Switch';
+import { buildDesignFile, designFileText, encodeDesignFile } from './designFile';
+import { exportBaseName, labelPdfBytes, pngBytes } from './exportFile';
+import {
+  EXPORT_DPIS,
+  EXPORT_FORMATS,
+  formatChoice,
+  readExportSettings,
+  writeExportSettings,
+  type ExportFormat,
+  type ExportSettings,
+} from './exportSettings';
+
 export interface ExportDialogProps {
   isOpen: boolean;
   onClose: () => void;
 }
 
-export function ExportDialog(_props: ExportDialogProps) {
-  return null;
+const FORMAT_ICONS: Record<ExportFormat, LucideIcon> = { png: FileImage, pdf: FileText, json: FileCode };
+
+/** Writes the design in the chosen form; false when the user cancelled the save dialog. */
+async function exportTo(settings: ExportSettings): Promise<boolean> {
+  const { format, dpi, includeBackground } = settings;
+  const choice = formatChoice(format);
+  const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
+  const base = exportBaseName(window.labelName, dpi);
+  const bytes =
+    format === 'png'
+      ? pngBytes(picture)
+      : format === 'pdf'
+        ? await labelPdfBytes(picture)
+        : encodeDesignFile(designFileText(buildDesignFile(useDesignStore.getState())));
+  const path = await shellSaveDialog({ defaultPath: `${base}${choice.extension}`, filters: [choice.filter] });
+  if (!path) return false;
+  await shellWriteFile(path, bytes);
+  return true;
 }
+
+export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
+  // The stored record is read once, when the editor mounts the dialog; only a completed export stores it.
+  const [settings, setSettings] = useState<ExportSettings>(readExportSettings);
+  const [exporting, setExporting] = useState(false);
+
+  if (!isOpen) return null;
+
+  const update = (patch: Partial<ExportSettings>) => setSettings((current) => ({ ...current, ...patch }));
+
+  const exportDesign = async () => {
+    setExporting(true);
+    try {
+      if (!(await exportTo(settings))) return;
+      writeExportSettings(settings);
+      const what = settings.format === 'json' ? 'JSON' : `${settings.format.toUpperCase()} (${settings.dpi} DPI)`;
+      showSuccessToast(`Design successfully exported as ${what}!`);
+      onClose();
+    } catch (error) {
+      console.error('Export error:', error);
+      void showErrorAlert('Export Failed', errorText(error));
+    } finally {
+      setExporting(false);
+    }
+  };
+
+  const card = (selected: boolean) =>
+    `flex flex-1 flex-col items-center gap-2 rounded-lg border-2 p-4 text-center transition-colors ${
+      selected ? 'border-[#0a84ff] bg-[#eff6ff]' : 'border-[#e5e7eb] bg-white hover:border-[#93c5fd]'
+    }`;
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-export-dialog="">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby="export-dialog-title"
+        className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl"
+      >
+        <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
+          <h2 id="export-dialog-title" className="text-lg font-semibold text-[#111827]">
+            Export Design
+          </h2>
+          <button type="button" aria-label="Close" className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6]" onClick={onClose}>
+            <X size={20} aria-hidden="true" />
+          </button>
+        </div>
+        <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 py-5">
+          <section>
+            <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Export Format</h3>
+            <div className="flex gap-3">
+              {EXPORT_FORMATS.map((choice) => {
+                const Icon = FORMAT_ICONS[choice.value];
+                return (
+                  <button
+                    key={choice.value}
+                    type="button"
+                    aria-pressed={settings.format === choice.value}
+                    data-export-format={choice.value}
+                    className={card(settings.format === choice.value)}
+                    onClick={() => update({ format: choice.value })}
+                  >
+                    <Icon size={28} aria-hidden="true" className="text-[#0a84ff]" />
+                    <span className="font-medium text-[#111827]">{choice.title}</span>
+                    <span className="text-xs text-[#6b7280]">{choice.description}</span>
+                  </button>
+                );
+              })}
+            </div>
+          </section>
+          <section>
+            <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Printer DPI</h3>
+            <div className="flex gap-3">
+              {EXPORT_DPIS.map((choice) => (
+                <button
+                  key={choice.value}
+                  type="button"
+                  aria-pressed={settings.dpi === choice.value}
+                  data-export-dpi={choice.value}
+                  className={card(settings.dpi === choice.value)}
+                  onClick={() => update({ dpi: choice.value })}
+                >
+                  <span className="font-medium text-[#111827]">{choice.label}</span>
+                  <span className="text-xs text-[#6b7280]">{choice.description}</span>
+                </button>
+              ))}
+            </div>
+          </section>
+          <section className="flex items-center justify-between">
+            <span className="text-sm font-semibold text-[rgb(55,65,81)]">Include Background</span>
+            <Switch label="Include Background" checked={settings.includeBackground} onChange={(includeBackground) => update({ includeBackground })} />
+          </section>
+        </div>
+        <div className="flex justify-end gap-3 border-t border-[#e5e7eb] px-6 py-4">
+          <button type="button" className={secondaryButton} onClick={onClose}>
+            Cancel
+          </button>
+          <button type="button" className={primaryButton} disabled={exporting} onClick={() => void exportDesign()}>
+            {exporting ? 'Exporting...' : 'Export'}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}
+ExportDialog.displayName = 'ExportDialog';

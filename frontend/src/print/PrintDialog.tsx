@@ -1,9 +1,309 @@
-// Placeholder until the print dialog is built: the editor layout mounts it here.
+// The "Print Label" dialog: printer, print path, resolution, copies, darkness, offsets and rotation, a
+// preview of the exact picture that is sent, and the one print request.
+
+import { useEffect, useRef, useState } from 'react';
+import { Loader2, Printer, RefreshCw } from 'lucide-react';
+import { invokeCommand } from '../bridge';
+import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { useDesignStore, type CanvasSize } from '../designer/designStore';
+import type { Shape } from '../designer/shapes/types';
+import { primaryButton, secondaryButton, iconButton } from '../library/dialogButtons';
+import { errorText } from '../library/errorText';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../shell/ui';
+import { NumberField } from './NumberField';
+import { Switch } from './Switch';
+import { buildPrintPayload } from './printPayload';
+import {
+  PRINT_DEPTH_OPTIONS,
+  dpiOptions,
+  protocolOptions,
+  readPrintSettings,
+  writePrintSettings,
+  type PrintSettings,
+} from './printSettings';
+
 export interface PrintDialogProps {
   isOpen: boolean;
   onClose: () => void;
 }
 
-export function PrintDialog(_props: PrintDialogProps) {
-  return null;
+/** What a preview picture was rendered from; a picture of anything else is not sent to the printer. */
+interface PreviewSource {
+  shapes: readonly Shape[];
+  canvasSize: CanvasSize;
+  dpi: number;
 }
+
+const fieldLabel = 'mb-1 block text-sm font-medium text-[rgb(55,65,81)]';
+
+const typedNumber = (text: string) => {
+  const n = Number.parseFloat(text);
+  return Number.isFinite(n) ? n : 0;
+};
+const typedCopies = (text: string) => Math.max(1, typedNumber(text));
+
+export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
+  // The stored record is read once, when the editor mounts the dialog.
+  const [settings, setSettings] = useState<PrintSettings>(readPrintSettings);
+  const [printers, setPrinters] = useState<string[]>([]);
+  const [loadingPrinters, setLoadingPrinters] = useState(false);
+  const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
+  const lastAskedPrinter = useRef('');
+  const [preview, setPreview] = useState('');
+  const previewSource = useRef<PreviewSource | null>(null);
+  const [previewing, setPreviewing] = useState(false);
+  const [printing, setPrinting] = useState(false);
+  const shapes = useDesignStore((state) => state.shapes);
+  const canvasSize = useDesignStore((state) => state.canvasSizePixels);
+
+  const latest = useRef({ isOpen, settings, onClose });
+  latest.current = { isOpen, settings, onClose };
+
+  const update = (patch: Partial<PrintSettings>) => setSettings((current) => ({ ...current, ...patch }));
+
+  // Every change of a choice is remembered, whoever made it; also the record just read, once.
+  useEffect(() => writePrintSettings(settings), [settings]);
+
+  const loadPrinters = async () => {
+    setLoadingPrinters(true);
+    try {
+      const names = await invokeCommand<string[]>('list_printers');
+      if (!Array.isArray(names)) throw new Error('The printer list could not be read');
+      setPrinters(names);
+      if (names.length > 0) setSettings((current) => (current.printerName === '' ? { ...current, printerName: names[0] } : current));
+    } catch (error) {
+      console.error('Failed to load printers:', error);
+      void showErrorAlert('Failed to Load Printers', errorText(error));
+    } finally {
+      setLoadingPrinters(false);
+    }
+  };
+
+  const { printerName, dpi } = settings;
+
+  useEffect(() => {
+    if (isOpen) void loadPrinters();
+  }, [isOpen, printerName]);
+
+  useEffect(() => {
+    if (!isOpen) return;
+    const name = printerName.trim();
+    if (name === '') {
+      setDetectedDpi(null);
+      lastAskedPrinter.current = '';
+      return;
+    }
+    // The same printer is not asked twice in a row, also across closing and reopening.
+    if (name === lastAskedPrinter.current) return;
+    lastAskedPrinter.current = name;
+    let current = true;
+    invokeCommand<number | null>('get_printer_dpi', { printerName: name }).then(
+      (answer) => {
+        if (!current) return;
+        if (typeof answer === 'number' && answer > 0) {
+          setDetectedDpi(answer);
+          update({ dpi: answer });
+        } else setDetectedDpi(null);
+      },
+      (error) => {
+        if (!current) return;
+        console.warn('Failed to auto-detect printer DPI:', error);
+        setDetectedDpi(null);
+      },
+    );
+    // An answer for a printer no longer chosen, or after closing, is dropped.
+    return () => {
+      current = false;
+    };
+  }, [isOpen, printerName]);
+
+  /** The print picture: the label at one pixel per printer dot, over opaque white; empty on failure. */
+  const generatePreview = async (): Promise<{ image: string; source: PreviewSource } | null> => {
+    if (!latest.current.isOpen) return null;
+    const { shapes: now, canvasSizePixels } = useDesignStore.getState();
+    const source: PreviewSource = { shapes: now, canvasSize: canvasSizePixels, dpi: latest.current.settings.dpi };
+    setPreviewing(true);
+    try {
+      return { image: await renderLabelImage({ dpi: source.dpi, background: 'white' }), source };
+    } catch (error) {
+      console.error('Failed to generate preview:', error);
+      return null;
+    } finally {
+      setPreviewing(false);
+    }
+  };
+
+  const matchesDesign = (source: PreviewSource | null): boolean => {
+    if (!source) return false;
+    const state = useDesignStore.getState();
+    return source.shapes === state.shapes && source.canvasSize === state.canvasSizePixels && source.dpi === latest.current.settings.dpi;
+  };
+
+  // One rendering at a time; a change that arrives meanwhile is rendered once the running one is done, so
+  // the preview (and what "Print" sends) never lags behind the design or the resolution.
+  const rendering = useRef(false);
+  const renderAgain = useRef(false);
+  const refreshPreview = async () => {
+    if (rendering.current) {
+      renderAgain.current = true;
+      return;
+    }
+    rendering.current = true;
+    try {
+      do {
+        renderAgain.current = false;
+        const result = await generatePreview();
+        if (!latest.current.isOpen) break;
+        setPreview(result?.image ?? '');
+        previewSource.current = result?.source ?? null;
+      } while (renderAgain.current);
+    } finally {
+      rendering.current = false;
+    }
+  };
+
+  useEffect(() => {
+    if (isOpen) void refreshPreview();
+  }, [isOpen, shapes, canvasSize, dpi]);
+
+  const printLabel = async () => {
+    setPrinting(true);
+    try {
+      const chosen = latest.current.settings;
+      if (!chosen.printerName) {
+        void showErrorAlert('Print Failed', 'Please select a printer');
+        return;
+      }
+      let image = matchesDesign(previewSource.current) ? preview : '';
+      if (!image) image = (await generatePreview())?.image ?? '';
+      if (!image) {
+        void showErrorAlert('Print Failed', 'Failed to generate print image');
+        return;
+      }
+      const payload = buildPrintPayload(latest.current.settings, image);
+      await invokeCommand('print_label_protocol', { payload });
+      showSuccessToast('Print job sent successfully');
+      latest.current.onClose();
+    } catch (error) {
+      console.error('Print error:', error);
+      void showErrorAlert('Print Failed', errorText(error));
+    } finally {
+      setPrinting(false);
+    }
+  };
+
+  if (!isOpen) return null;
+
+  const printerOptions = printers.map((name) => ({ value: name, label: name }));
+
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent onClose={onClose} draggable={false} style={{ maxWidth: '95vw' }} data-print-dialog="">
+        <div className="flex max-h-[calc(85vh-3rem)] flex-col">
+          <DialogHeader className="mb-4">
+            <DialogTitle>Print Label</DialogTitle>
+          </DialogHeader>
+          <div className="flex min-h-0 flex-1 gap-6 overflow-y-auto">
+            <div className="flex w-[400px] shrink-0 flex-col gap-4">
+              <div>
+                <span className={fieldLabel}>Printer</span>
+                <div className="flex gap-2">
+                  <SelectBox
+                    className="min-w-0 flex-1"
+                    options={printerOptions}
+                    value={printerName}
+                    placeholder="Select Printer"
+                    onChange={(name) => update({ printerName: name })}
+                  />
+                  <button
+                    type="button"
+                    title="Refresh Printer List"
+                    aria-label="Refresh Printer List"
+                    className={iconButton}
+                    disabled={loadingPrinters}
+                    onClick={() => void loadPrinters()}
+                  >
+                    <RefreshCw size={16} aria-hidden="true" className={loadingPrinters ? 'animate-spin' : undefined} />
+                  </button>
+                </div>
+              </div>
+              <div>
+                <span className={fieldLabel}>Print Protocol</span>
+                <SelectBox
+                  options={protocolOptions(navigator.userAgent)}
+                  value={settings.protocol}
+                  onChange={(protocol) => update({ protocol })}
+                />
+              </div>
+              <div className="grid grid-cols-2 gap-4">
+                <div>
+                  <span className={fieldLabel}>DPI</span>
+                  <SelectBox
+                    options={dpiOptions(detectedDpi)}
+                    value={String(dpi)}
+                    disabled={detectedDpi !== null}
+                    onChange={(value) => update({ dpi: Number(value) })}
+                  />
+                </div>
+                <div>
+                  <label className={fieldLabel} htmlFor="print-copies">
+                    Copies
+                  </label>
+                  <NumberField id="print-copies" value={settings.copies} min={1} toValue={typedCopies} onChange={(copies) => update({ copies })} />
+                </div>
+                <div>
+                  <span className={fieldLabel}>Print Depth</span>
+                  <SelectBox
+                    options={PRINT_DEPTH_OPTIONS}
+                    value={String(settings.printDepth)}
+                    onChange={(value) => update({ printDepth: Number(value) })}
+                  />
+                </div>
+              </div>
+              <div className="grid grid-cols-2 gap-4">
+                <div>
+                  <label className={fieldLabel} htmlFor="print-offset-x">
+                    Left Margin (mm)
+                  </label>
+                  <NumberField id="print-offset-x" value={settings.offsetX} toValue={typedNumber} onChange={(offsetX) => update({ offsetX })} />
+                </div>
+                <div>
+                  <label className={fieldLabel} htmlFor="print-offset-y">
+                    Top Margin (mm)
+                  </label>
+                  <NumberField id="print-offset-y" value={settings.offsetY} toValue={typedNumber} onChange={(offsetY) => update({ offsetY })} />
+                </div>
+              </div>
+              <div className="flex items-center justify-between">
+                <span className="text-sm font-medium text-[rgb(55,65,81)]">Rotate 90°</span>
+                <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />
+              </div>
+            </div>
+            <div className="flex min-h-[400px] w-[350px] shrink-0 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
+              {previewing ? (
+                <div className="flex flex-col items-center gap-2 text-[#6b7280]">
+                  <Loader2 size={32} className="animate-spin" aria-hidden="true" />
+                  <span>Generating Preview...</span>
+                </div>
+              ) : preview ? (
+                <img src={preview} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
+              ) : (
+                <span className="text-[#6b7280]">No Preview</span>
+              )}
+            </div>
+          </div>
+          <DialogFooter className="mt-6">
+            <button type="button" className={secondaryButton} onClick={onClose}>
+              Cancel
+            </button>
+            <button type="button" className={primaryButton} disabled={!printerName || printing} onClick={() => void printLabel()}>
+              <Printer size={16} aria-hidden="true" />
+              {printing ? 'Printing...' : 'Print'}
+            </button>
+          </DialogFooter>
+        </div>
+      </DialogContent>
+    </Dialog>
+  );
+}
+PrintDialog.displayName = 'PrintDialog';

@@ -1,7 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
+import { installSettingsPersistence, scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
 import { setTransport } from '../bridge';
-import { LABEL_SETTINGS_KEY, saveLabelSettings } from '../designer/labelSettings';
+import { deliverForTest } from '../bridge/events';
+import { CLOSE_REQUESTED_EVENT } from '../bridge/window';
+import { setLabelParameters } from '../designer/labelParameters';
+import { LABEL_SETTINGS_KEY, loadLabelSettings, saveLabelSettings } from '../designer/labelSettings';
+import { useUiStore } from './uiStore';
 
 describe('ready signal', () => {
   afterEach(() => {
@@ -65,6 +69,24 @@ describe('settling the label parameters at start', () => {
     expect(settle()).toMatchObject({ ...expected, labelType: type, isNewDesign: true });
   });
 
+  it.each([
+    ['a record of another version', JSON.stringify({ version: 2, widthMm: 50, heightMm: 25, marginMm: 0, labelType: 'rectangle', rulerUnit: 'mm' })],
+    ['a record with a foreign unit', JSON.stringify({ version: 1, widthMm: 50, heightMm: 25, marginMm: 0, labelType: 'rectangle', rulerUnit: 'cm' })],
+    ['a margin over half the width', JSON.stringify({ version: 1, widthMm: 50, heightMm: 60, marginMm: 26, labelType: 'rectangle', rulerUnit: 'mm' })],
+    ['a text that is not JSON', '{"version": 1, "widthMm": 50'],
+  ])('starts with the defaults over %s', (_, text) => {
+    localStorage.setItem(LABEL_SETTINGS_KEY, text);
+    expect(settle()).toMatchObject({ labelWidth: 60, labelHeight: 30, labelMargin: 0, labelName: 'rectangle_60x30' });
+  });
+
+  it('starts with the defaults when local storage cannot be read', () => {
+    saveLabelSettings(50, 25, 0, 'rectangle', 'mm');
+    vi.spyOn(Storage.prototype, 'getItem').mockImplementation(() => {
+      throw new DOMException('denied', 'SecurityError');
+    });
+    expect(settle()).toMatchObject({ labelWidth: 60, labelHeight: 30 });
+  });
+
   it('leaves the stored settings aside when a design is handed in, and keeps a given name', () => {
     saveLabelSettings(50, 25, 0, 'rectangle', 'mm');
     expect(settle({ designKey: 'ABCDEFGHIJ', labelName: 'Shelf', labelWidth: 80, labelHeight: 40 })).toMatchObject({
@@ -76,3 +98,74 @@ describe('settling the label parameters at start', () => {
   });
 });
 
+
+describe('storing the label settings at the end', () => {
+  const names = ['labelWidth', 'labelHeight', 'labelMargin', 'labelType'] as const;
+  afterEach(() => {
+    setTransport(null);
+    for (const name of names) delete (window as unknown as Record<string, unknown>)[name];
+    localStorage.clear();
+    useUiStore.getState().setRulerUnit('mm');
+  });
+
+  function fakeShell() {
+    const calls: string[] = [];
+    let listenerId = 0;
+    setTransport(async (cmd, args) => {
+      calls.push(cmd);
+      if (cmd === 'plugin:event|listen') {
+        expect(args).toEqual({ event: CLOSE_REQUESTED_EVENT });
+        return ++listenerId;
+      }
+      return null;
+    });
+    const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
+    const requestClose = async () => {
+      deliverForTest({ event: CLOSE_REQUESTED_EVENT, payload: null, id: listenerId });
+      await settle();
+    };
+    return { calls, requestClose, settle };
+  }
+
+  it('the first close request stores the settings and closes again; the second one lets the window be destroyed', async () => {
+    const shell = fakeShell();
+    const stop = installSettingsPersistence();
+    await shell.settle();
+    setLabelParameters({ labelWidth: 40, labelHeight: 40, labelMargin: 2, labelType: 'circle' });
+    useUiStore.getState().setRulerUnit('in');
+
+    await shell.requestClose();
+    expect(loadLabelSettings()).toMatchObject({ widthMm: 40, heightMm: 40, marginMm: 2, labelType: 'circle', rulerUnit: 'in' });
+    expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|close']);
+
+    localStorage.clear();
+    await shell.requestClose();
+    expect(shell.calls.slice(2)).toEqual(['plugin:window|destroy']);
+    expect(localStorage.getItem(LABEL_SETTINGS_KEY)).toBeNull();
+    stop();
+  });
+
+  it('closes the window even when the settings cannot be stored', async () => {
+    const shell = fakeShell();
+    const stop = installSettingsPersistence();
+    await shell.settle();
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new DOMException('full', 'QuotaExceededError');
+    });
+    await shell.requestClose();
+    expect(shell.calls).toContain('plugin:window|close');
+    stop();
+    vi.restoreAllMocks();
+  });
+
+  it('stores them when the page unloads, also outside the shell, and stops listening when removed', () => {
+    const stop = installSettingsPersistence();
+    setLabelParameters({ labelWidth: 50, labelHeight: 25.5, labelMargin: 2, labelType: 'rectangle' });
+    window.dispatchEvent(new Event('beforeunload'));
+    expect(loadLabelSettings()).toMatchObject({ widthMm: 50, heightMm: 25.5, marginMm: 2 });
+    stop();
+    localStorage.clear();
+    window.dispatchEvent(new Event('beforeunload'));
+    expect(localStorage.getItem(LABEL_SETTINGS_KEY)).toBeNull();
+  });
+});

@@ -1,9 +1,10 @@
-import { useEffect, useRef, useState } from 'react';
-import { invokeCommand, isInsideShell } from '../bridge';
+import { useEffect, useRef } from 'react';
+import { getCurrentWindow, invokeCommand, isInsideShell, type UnlistenFn } from '../bridge';
 import { exposeForAutomation } from '../designer/canvas/automation';
-import { CanvasStage } from '../designer/canvas/CanvasStage';
 import { getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
+import { persistLabelSettings } from '../designer/persistLabelSettings';
+import { AppMainWindow } from './layout/AppMainWindow';
 
 /** How long after mounting the page tells the native side that it is ready. */
 export const READY_SIGNAL_DELAY_MS = 100;
@@ -70,14 +71,56 @@ export function settleLabelParameters(): LabelParameters {
   return { ...getLabelParameters() } as LabelParameters;
 }
 
-function useWindowSize() {
-  const [size, setSize] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
-  useEffect(() => {
-    const onResize = () => setSize({ width: window.innerWidth, height: window.innerHeight });
-    window.addEventListener('resize', onResize);
-    return () => window.removeEventListener('resize', onResize);
-  }, []);
-  return size;
+/**
+ * Stores the label settings when the page unloads and, inside the shell, when the main window is asked
+ * to close: the first request is held back until the settings are stored and then the window is closed
+ * again; that second request, and any that arrive while the first is handled, are let through so the
+ * shell destroys the window. The returned function removes both.
+ */
+export function installSettingsPersistence(): () => void {
+  const onBeforeUnload = () => persistLabelSettings();
+  window.addEventListener('beforeunload', onBeforeUnload);
+  if (!isInsideShell()) return () => window.removeEventListener('beforeunload', onBeforeUnload);
+
+  const shellWindow = getCurrentWindow();
+  let closeRequested = false;
+  let ended = false;
+  let unlisten: UnlistenFn | null = null;
+  shellWindow
+    .onCloseRequested(async (event) => {
+      if (closeRequested) return;
+      closeRequested = true;
+      try {
+        event.preventDefault();
+      } catch {
+        // The shell still waits for this handler before it destroys the window, so the settings are kept.
+      }
+      try {
+        persistLabelSettings();
+      } catch {
+        // The window closes all the same.
+      }
+      // The close goes out on the next turn: the shell ignores a close request that arrives while it still
+      // waits for the page to take the first one, and it learns that only when this delivery returns.
+      await new Promise((resolve) => window.setTimeout(resolve, 0));
+      try {
+        await shellWindow.close();
+      } catch {
+        // Nothing else to do; the shell closes a window whose page does not answer.
+      }
+    })
+    .then(
+      (stop) => {
+        if (ended) stop();
+        else unlisten = stop;
+      },
+      () => undefined,
+    );
+  return () => {
+    ended = true;
+    window.removeEventListener('beforeunload', onBeforeUnload);
+    unlisten?.();
+  };
 }
 
 export default function App() {
@@ -88,15 +131,11 @@ export default function App() {
     settleLabelParameters();
     exposeForAutomation();
   }
+  useEffect(() => installSettingsPersistence(), []);
   useEffect(() => scheduleReadySignal(), []);
-  const size = useWindowSize();
   return (
     <div className="app-root-shell font-sans">
-      <div className="app-main-window" data-testid="app-main-window">
-        <div className="workspace-area" style={{ position: 'relative', width: size.width, height: size.height }}>
-          <CanvasStage width={size.width} height={size.height} />
-        </div>
-      </div>
+      <AppMainWindow />
     </div>
   );
 }

@@ -1,16 +1,20 @@
-// The renderer of every shape type, registered once. Types drawn by later work have no renderer yet and
-// draw nothing; adding one is a single entry here.
+// The renderer of every shape type, registered once; a type without one draws nothing, and adding one is a
+// single entry here.
 
 import { memo, useMemo, type ComponentType } from 'react';
 import { useDesignStore } from '../designStore';
+import { BarcodeShape } from '../shapes/barcode/BarcodeShape';
 import { CircleShape } from '../shapes/circle/CircleShape';
 import { GeometryShape } from '../shapes/geometry/GeometryShape';
+import { ImageShape } from '../shapes/image/ImageShape';
 import { LineShape } from '../shapes/line/LineShape';
 import { getShapeDefaults } from '../shapes/model';
 import { PathTextShape } from '../shapes/path-text/PathTextShape';
 import { PolygonShape } from '../shapes/polygon/PolygonShape';
+import { QrCodeShape } from '../shapes/qrcode/QrCodeShape';
 import { RectangleShape } from '../shapes/rectangle/RectangleShape';
 import { scaleTable } from '../shapes/table/resize';
+import { TableShape } from '../shapes/table/TableShape';
 import { TextShape } from '../shapes/text/TextShape';
 import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
 import type { ShapeRendererProps } from './rendererContract';
@@ -31,10 +35,10 @@ export const shapeRenderings: { readonly [T in ShapeType]: ShapeRendering<T> } =
   polygon: { component: PolygonShape },
   text: { component: TextShape },
   'path-text': { component: PathTextShape },
-  image: { component: null },
-  barcode: { component: null },
-  qrcode: { component: null },
-  table: { component: null, resize: scaleTable },
+  image: { component: ImageShape },
+  barcode: { component: BarcodeShape },
+  qrcode: { component: QrCodeShape },
+  table: { component: TableShape, resize: scaleTable },
 };
 
 function renderingOf(type: unknown): ShapeRendering | undefined {

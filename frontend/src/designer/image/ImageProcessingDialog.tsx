@@ -1,10 +1,349 @@
-// Placeholder until the image import is built: the sidebar mounts it here.
+// Turns a picture file into a two-tone picture fit for a thermal printer: the user crops it, sets the
+// threshold, may invert, smooth and trim it, sees the result beside the source, and confirms it as a new
+// image shape. The dialog lives as long as the editor, so its settings and crop survive closing it.
+
+import { ChevronLeft, ChevronRight, X } from 'lucide-react';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import Cropper, { type Area as PercentArea } from 'react-easy-crop';
+import { useDesignStore } from '../designStore';
+import { sizeRelativeToLabel } from '../labelParameters';
+import {
+  importedShapeSize,
+  INITIAL_CROP_PERCENT,
+  percentToShownPixels,
+  shownPictureSize,
+  type Area,
+  type Size,
+} from './cropGeometry';
+import {
+  clampThreshold,
+  loadImageProcessorSettings,
+  saveImageProcessorSettings,
+  THRESHOLD_STEP,
+  thresholdPercent,
+  type ImageProcessorSettings,
+} from './imageProcessorSettings';
+import { decodeFile } from './decodeFile';
+import { processImage, rasterToPngDataUrl } from './processImage';
+
 export interface ImageProcessingDialogProps {
   isOpen: boolean;
   onClose: () => void;
   imageFile: File | null;
 }
 
-export function ImageProcessingDialog(_props: ImageProcessingDialogProps) {
-  return null;
+interface SourcePicture {
+  image: HTMLImageElement;
+  natural: Size;
+}
+
+interface Processed {
+  width: number;
+  height: number;
+  url: string;
+}
+
+/** Height of the crop panel; the source picture is fitted into it. */
+const CROP_PANEL_HEIGHT = 300;
+/** The crop box starts at this share of the shown picture, so the whole picture is one zoom step out. */
+const CROP_BOX_SHARE = INITIAL_CROP_PERCENT.width / 100;
+const INITIAL_CROP_DELAY_MS = 100;
+
+export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProcessingDialogProps) {
+  const [settings, setSettings] = useState<ImageProcessorSettings>(loadImageProcessorSettings);
+  const [source, setSource] = useState<SourcePicture | null>(null);
+  const [sourceUrl, setSourceUrl] = useState<string | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
+  const [cropPosition, setCropPosition] = useState({ x: 0, y: 0 });
+  const [zoom, setZoom] = useState(1);
+  const [cropBoxSize, setCropBoxSize] = useState<Size | undefined>(undefined);
+  /** The completed crop in pixels of the shown picture. */
+  const [completedCrop, setCompletedCrop] = useState<Area | null>(null);
+  /** The shown picture's size the crop is measured on. */
+  const [measured, setMeasured] = useState<Size | null>(null);
+  const [processed, setProcessed] = useState<Processed | null>(null);
+  const canvasSize = useDesignStore((state) => state.canvasSizePixels);
+
+  const panelRef = useRef<HTMLDivElement>(null);
+  /** The size at which the crop widget draws the picture. */
+  const displayedSize = useRef<Size | null>(null);
+  /** Crops the widget reports count only once the user has moved the box since the last reset. */
+  const userCropping = useRef(false);
+  const initialCropFor = useRef<HTMLImageElement | null>(null);
+
+  // A new file replaces the source; its temporary URL is released when a later file replaces it or the
+  // dialog goes away.
+  useEffect(() => {
+    if (!imageFile) return;
+    let alive = true;
+    const { url, loaded } = decodeFile(imageFile);
+    setLoadError(null);
+    loaded.then(
+      (image) => {
+        if (!alive) return;
+        setSourceUrl(url);
+        setSource({ image, natural: { width: image.naturalWidth, height: image.naturalHeight } });
+        setCompletedCrop(null);
+        setMeasured(null);
+        setCropPosition({ x: 0, y: 0 });
+        setZoom(1);
+        setCropBoxSize(undefined);
+        userCropping.current = false;
+      },
+      (error: Error) => {
+        if (!alive) return;
+        setLoadError(error.message);
+        setSource(null);
+        setSourceUrl(null);
+        setProcessed(null);
+      },
+    );
+    return () => {
+      alive = false;
+      URL.revokeObjectURL(url);
+    };
+  }, [imageFile]);
+
+  const measure = useCallback((): Size | null => {
+    if (!source) return null;
+    const panel = panelRef.current?.getBoundingClientRect();
+    const panelSize = { width: panel?.width || 360, height: panel?.height || CROP_PANEL_HEIGHT };
+    return shownPictureSize(displayedSize.current, source.natural, panelSize);
+  }, [source]);
+
+  const onMediaLoaded = (media: { width: number; height: number }) => {
+    displayedSize.current = { width: media.width, height: media.height };
+    setCropBoxSize({ width: media.width * CROP_BOX_SHARE, height: media.height * CROP_BOX_SHARE });
+    if (!source || initialCropFor.current === source.image) return;
+    initialCropFor.current = source.image;
+    const picture = source.image;
+    window.setTimeout(() => {
+      if (initialCropFor.current !== picture) return;
+      const shown = measure();
+      if (!shown) return;
+      setMeasured(shown);
+      setCompletedCrop(percentToShownPixels(INITIAL_CROP_PERCENT, shown));
+    }, INITIAL_CROP_DELAY_MS);
+  };
+
+  const onCropComplete = (area: PercentArea) => {
+    if (!userCropping.current) return;
+    const shown = measured ?? measure();
+    if (!shown) return;
+    setMeasured(shown);
+    setCompletedCrop(percentToShownPixels(area, shown));
+  };
+
+  const resetCrop = () => {
+    userCropping.current = false;
+    setCompletedCrop(null);
+    setMeasured(null);
+    // The box then covers the whole picture, which is what is processed.
+    setZoom(CROP_BOX_SHARE);
+    setCropPosition({ x: 0, y: 0 });
+  };
+
+  useEffect(() => {
+    if (!source) return;
+    try {
+      const raster = processImage({
+        source: source.image,
+        natural: source.natural,
+        crop: completedCrop,
+        shown: measured,
+        canvasSize,
+        options: settings,
+      });
+      setProcessed({ width: raster.width, height: raster.height, url: rasterToPngDataUrl(raster) });
+    } catch (error) {
+      console.error('Failed to process image:', error);
+      setProcessed(null);
+    }
+  }, [source, completedCrop, measured, canvasSize, settings]);
+
+  const change = (patch: Partial<ImageProcessorSettings>) => setSettings((current) => ({ ...current, ...patch }));
+  const stepThreshold = (delta: number) =>
+    setSettings((current) => ({ ...current, threshold: clampThreshold(current.threshold + delta) }));
+
+  const confirm = () => {
+    if (!processed) return;
+    saveImageProcessorSettings(settings);
+    const size = importedShapeSize(processed, sizeRelativeToLabel(0.9, 5, 40));
+    useDesignStore.getState().addShape('image', {
+      width: size.width,
+      height: size.height,
+      fill: settings.makeWhiteTransparent ? 'transparent' : '#ffffff',
+      src: processed.url,
+      originalWidth: processed.width,
+      originalHeight: processed.height,
+      cropLeft: 0,
+      cropTop: 0,
+      cropRight: processed.width,
+      cropBottom: processed.height,
+    });
+    onClose();
+  };
+
+  if (!isOpen) return null;
+
+  const checkbox = (key: 'invertColor' | 'makeWhiteTransparent' | 'smoothEdges' | 'removeWhitespace', label: string) => (
+    <label className="flex cursor-pointer items-center gap-2 text-sm text-[rgb(55,65,81)]">
+      <input
+        type="checkbox"
+        checked={settings[key]}
+        onChange={(event) => change({ [key]: event.target.checked })}
+        className="h-4 w-4"
+      />
+      {label}
+    </label>
+  );
+
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-image-processing-dialog="">
+      <div
+        role="dialog"
+        aria-modal="true"
+        aria-label="Image Processing"
+        className="flex flex-col overflow-hidden rounded-lg bg-white shadow-2xl"
+        style={{ width: 800, maxWidth: '90vw', maxHeight: '90vh' }}
+      >
+        <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
+          <h2 className="text-lg font-semibold text-[#111827]">Image Processing</h2>
+          <button
+            type="button"
+            aria-label="Close"
+            onClick={onClose}
+            className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6] hover:text-[rgb(55,65,81)]"
+          >
+            <X size={20} aria-hidden="true" />
+          </button>
+        </div>
+
+        <div className="flex flex-col gap-4 overflow-auto px-6 py-4">
+          <div className="grid grid-cols-2 gap-4">
+            <div className="flex flex-col gap-2">
+              <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Original Image (Crop)</h3>
+              <div
+                ref={panelRef}
+                className="relative w-full overflow-hidden rounded border border-[#e5e7eb] bg-[#f3f4f6]"
+                style={{ height: CROP_PANEL_HEIGHT }}
+                data-crop-panel=""
+              >
+                {sourceUrl && (
+                  <Cropper
+                    image={sourceUrl}
+                    crop={cropPosition}
+                    zoom={zoom}
+                    minZoom={CROP_BOX_SHARE}
+                    maxZoom={10}
+                    cropSize={cropBoxSize}
+                    showGrid={false}
+                    onCropChange={setCropPosition}
+                    onZoomChange={setZoom}
+                    onInteractionStart={() => {
+                      userCropping.current = true;
+                    }}
+                    onCropComplete={onCropComplete}
+                    onMediaLoaded={onMediaLoaded}
+                  />
+                )}
+                {loadError && <p className="p-4 text-sm text-[#b91c1c]">{loadError}</p>}
+              </div>
+            </div>
+            <div className="flex flex-col gap-2">
+              <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Processed Image</h3>
+              <div
+                className="flex w-full items-center justify-center overflow-hidden rounded border border-[#e5e7eb] bg-white"
+                style={{ height: CROP_PANEL_HEIGHT }}
+              >
+                {processed && (
+                  <img
+                    src={processed.url}
+                    alt="Processed"
+                    data-processed-image=""
+                    data-raster-width={processed.width}
+                    data-raster-height={processed.height}
+                    className="max-h-full max-w-full object-contain"
+                  />
+                )}
+              </div>
+            </div>
+          </div>
+
+          <div>
+            <button
+              type="button"
+              onClick={resetCrop}
+              disabled={!completedCrop}
+              className="rounded-md border border-[#d1d5db] px-3 py-1.5 text-sm text-[rgb(55,65,81)] hover:bg-[#f9fafb] disabled:cursor-not-allowed disabled:opacity-50"
+            >
+              Reset Crop
+            </button>
+          </div>
+
+          <div className="flex flex-col gap-2">
+            <div className="flex items-center justify-between text-sm text-[rgb(55,65,81)]">
+              <span className="font-medium">Threshold</span>
+              <span data-threshold-value="">{thresholdPercent(settings.threshold)}</span>
+            </div>
+            <div className="flex items-center gap-2">
+              <button
+                type="button"
+                title="Decrease Threshold"
+                aria-label="Decrease Threshold"
+                onClick={() => stepThreshold(-THRESHOLD_STEP)}
+                className="rounded-md border border-[#d1d5db] p-1 hover:bg-[#f9fafb]"
+              >
+                <ChevronLeft size={16} aria-hidden="true" />
+              </button>
+              <input
+                type="range"
+                min={0}
+                max={255}
+                step={1}
+                value={settings.threshold}
+                aria-label="Threshold"
+                onChange={(event) => change({ threshold: clampThreshold(Math.round(Number(event.target.value))) })}
+                className="flex-1"
+              />
+              <button
+                type="button"
+                title="Increase Threshold"
+                aria-label="Increase Threshold"
+                onClick={() => stepThreshold(THRESHOLD_STEP)}
+                className="rounded-md border border-[#d1d5db] p-1 hover:bg-[#f9fafb]"
+              >
+                <ChevronRight size={16} aria-hidden="true" />
+              </button>
+            </div>
+          </div>
+
+          <div className="grid grid-cols-2 gap-2">
+            {checkbox('invertColor', 'Invert Color')}
+            {checkbox('makeWhiteTransparent', 'Make White Transparent')}
+            {checkbox('smoothEdges', 'Smooth Edges')}
+            {checkbox('removeWhitespace', 'Remove Whitespace')}
+          </div>
+        </div>
+
+        <div className="flex justify-end gap-3 border-t border-[#e5e7eb] px-6 py-4">
+          <button
+            type="button"
+            onClick={onClose}
+            className="rounded-md border border-[#d1d5db] px-4 py-2 text-sm text-[rgb(55,65,81)] hover:bg-[#f9fafb]"
+          >
+            Cancel
+          </button>
+          <button
+            type="button"
+            onClick={confirm}
+            disabled={!processed}
+            className="rounded-md bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1d4ed8] disabled:cursor-not-allowed disabled:opacity-50"
+          >
+            Confirm
+          </button>
+        </div>
+      </div>
+    </div>
+  );
 }

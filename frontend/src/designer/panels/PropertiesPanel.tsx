@@ -1,4 +1,117 @@
-// Placeholder until the side panel is built: the editor layout mounts it here.
+// The side panel: the layer list, or the property panels of the selection, or a short help while nothing
+// is selected.
+
+import { Fragment, useEffect, useMemo, type ComponentType } from 'react';
+import { useShallow } from 'zustand/react/shallow';
+import { useUiStore } from '../../shell/uiStore';
+import { useDesignStore } from '../designStore';
+import { BarcodeStylePanel, showsBarcodeStyle } from './BarcodeStylePanel';
+import { BasicsPanel } from './BasicsPanel';
+import { CornerStylePanel, showsCornerStyle } from './CornerStylePanel';
+import { FontStylePanel, showsFontStyle } from './FontStylePanel';
+import { ImageStylePanel, showsImageStyle } from './ImageStylePanel';
+import { LayersPanel } from './LayersPanel';
+import { NoSelectionHelp } from './NoSelectionHelp';
+import { createPanelControls } from './panelControls';
+import type { PanelCondition, PanelProps } from './panelTypes';
+import { PathStylePanel, showsPathStyle } from './PathStylePanel';
+import { QrCodeStylePanel, showsQrCodeStyle } from './QrCodeStylePanel';
+import { panelSelection, unitLabel, unitScale } from './selection';
+import { ShapeGenerationPanel, showsShapeGeneration } from './ShapeGenerationPanel';
+import { showsStrokeStyle, StrokeStylePanel } from './StrokeStylePanel';
+import { showsTableStructure, TableStructurePanel } from './TableStructurePanel';
+
+interface PanelEntry {
+  name: string;
+  Panel: ComponentType<PanelProps>;
+  shows: PanelCondition;
+}
+
+/** The property panels in the order they stack; each shows only for selections it fits. */
+export const propertyPanels: readonly PanelEntry[] = [
+  { name: 'Basics', Panel: BasicsPanel, shows: () => true },
+  { name: 'Stroke Style', Panel: StrokeStylePanel, shows: showsStrokeStyle },
+  { name: 'Corner Style', Panel: CornerStylePanel, shows: showsCornerStyle },
+  { name: 'Shape Generation', Panel: ShapeGenerationPanel, shows: showsShapeGeneration },
+  { name: 'Barcode Style', Panel: BarcodeStylePanel, shows: showsBarcodeStyle },
+  { name: 'Font Style', Panel: FontStylePanel, shows: showsFontStyle },
+  { name: 'Path Style', Panel: PathStylePanel, shows: showsPathStyle },
+  { name: 'QR Code Style', Panel: QrCodeStylePanel, shows: showsQrCodeStyle },
+  { name: 'Image Style', Panel: ImageStylePanel, shows: showsImageStyle },
+  { name: 'Table Structure', Panel: TableStructurePanel, shows: showsTableStructure },
+];
+
+export function panelTitle(activePanel: string, selected: readonly { name: string }[]): string {
+  if (activePanel === 'layers') return 'Layers';
+  if (selected.length === 0) return 'Properties';
+  if (selected.length === 1) return selected[0].name || 'Properties';
+  return `${selected.length} Objects`;
+}
+
 export function PropertiesPanel() {
-  return <div className="w-[280px] shrink-0" data-testid="properties-panel" />;
+  const { shapes, selectedShapes, updateShapes } = useDesignStore(
+    useShallow((s) => ({ shapes: s.shapes, selectedShapes: s.selectedShapes, updateShapes: s.updateShapes })),
+  );
+  const { activePanel, selectionSource, rulerUnit, selectedTableCell } = useUiStore(
+    useShallow((s) => ({ activePanel: s.activePanel, selectionSource: s.selectionSource, rulerUnit: s.rulerUnit, selectedTableCell: s.selectedTableCell })),
+  );
+
+  // A selection made on the canvas brings the properties back in place of the layer list.
+  useEffect(() => {
+    if (selectedShapes.length > 0 && selectionSource === 'canvas') {
+      const ui = useUiStore.getState();
+      ui.setActivePanel('properties');
+      ui.setSelectionSource(null);
+    }
+  }, [selectedShapes, selectionSource]);
+
+  // A picked cell belongs to its table; once the table leaves the selection the pick is dropped.
+  useEffect(() => {
+    if (selectedTableCell && !selectedShapes.includes(selectedTableCell.tableId)) useUiStore.getState().setSelectedTableCell(null);
+  }, [selectedShapes, selectedTableCell]);
+
+  const selection = useMemo(() => panelSelection(shapes, selectedShapes), [shapes, selectedShapes]);
+  const controls = useMemo(() => createPanelControls({ selectedShapes, updateShapes }), [selectedShapes, updateShapes]);
+  const title = panelTitle(activePanel, selection.selectedShapeData);
+
+  let body;
+  if (activePanel === 'layers') body = <LayersPanel shapes={shapes} selectedShapes={selectedShapes} />;
+  else if (!selection.generalProps) body = <NoSelectionHelp />;
+  else {
+    const props: PanelProps = {
+      ...controls,
+      ...selection,
+      generalProps: selection.generalProps,
+      selectedShapes,
+      updateShapes,
+      unitScale: unitScale(rulerUnit),
+      unitLabel: unitLabel(rulerUnit),
+      // A pick whose table has just left the selection is dropped by the effect above; until then it is ignored.
+      selectedTableCell: selectedTableCell && selectedShapes.includes(selectedTableCell.tableId) ? selectedTableCell : null,
+    };
+    const shown = propertyPanels.filter((entry) => entry.shows(props));
+    body = (
+      <div className="flex flex-col gap-4 pb-10">
+        {shown.map(({ name, Panel }, index) => (
+          <Fragment key={name}>
+            {index > 0 && <hr className="border-gray-200" />}
+            <div data-panel={name}>
+              <Panel {...props} />
+            </div>
+          </Fragment>
+        ))}
+      </div>
+    );
+  }
+
+  return (
+    <aside className="flex h-full w-[280px] shrink-0 flex-col border-r border-gray-200 bg-white" data-testid="properties-panel">
+      <div className="properties-panel-header flex items-center justify-center px-3 py-2">
+        <h2 className="properties-panel-title truncate pb-1 text-sm font-medium" data-testid="properties-panel-title">
+          {title}
+        </h2>
+      </div>
+      <div className="always-show-scrollbar min-h-0 flex-1 overflow-y-scroll px-3 pt-3">{body}</div>
+    </aside>
+  );
 }

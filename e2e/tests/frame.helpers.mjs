@@ -1,0 +1,63 @@
+// Shared steps of the editor-frame scenarios: reading the page, clicking by selector, typing into fields,
+// and running the application several times over one home folder.
+
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { Driver, freshHome, OUT, sleep } from '../wd.mjs';
+
+/** The text of the first element matching a selector, or null. */
+export function textOf(s, css) {
+  return s.execute(`const el = document.querySelector(arguments[0]); return el ? el.textContent : null;`, css);
+}
+
+/** Replaces the text of a field the way a user would: clear it, then type. */
+export async function typeInto(s, css, text) {
+  const id = await s.find(css);
+  await s.cmd('POST', `/element/${id}/clear`, {});
+  await s.cmd('POST', `/element/${id}/value`, { text });
+}
+
+/** Clicks the button whose text is exactly `text` (inside `scope` when given). */
+export async function clickButtonWithText(s, text, scope = 'body') {
+  const marked = await s.execute(
+    `const [scope, text] = arguments;
+     const b = [...document.querySelectorAll(scope + ' button')].find((el) => el.textContent.trim() === text);
+     if (!b) return false; b.setAttribute('data-e2e-target', ''); return true;`,
+    scope,
+    text,
+  );
+  if (!marked) throw new Error(`no button "${text}" in ${scope}`);
+  await s.click('[data-e2e-target]');
+  await s.execute(`document.querySelector('[data-e2e-target]')?.removeAttribute('data-e2e-target')`);
+}
+
+/** A picture of the whole screen (title bar, menu bar and page), for looking at the window as a user sees it. */
+export function screenshotRoot(name) {
+  const path = join(OUT, `${name}.png`);
+  execFileSync('import', ['-window', 'root', path]);
+  return path;
+}
+
+/** Waits until the editor is on screen and the page offers its test hooks. */
+export async function openEditor(s) {
+  await s.waitFor(
+    `return !!window.__quorixTest && document.visibilityState === 'visible' && !!document.querySelector('[data-grid-controls]')`,
+    { timeoutMs: 20000 },
+  );
+  await sleep(150);
+}
+
+/** Runs the application once in the given home; `run` gets the session. Waits until the process is gone. */
+export async function runOnce(home, name, run) {
+  const driver = await Driver.start({ env: home.env, name });
+  let session;
+  try {
+    session = await driver.session();
+    return await run(session, driver);
+  } finally {
+    if (session) await session.quit();
+    await driver.stop();
+  }
+}
+
+export { freshHome };

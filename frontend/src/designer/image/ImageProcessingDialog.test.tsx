@@ -1,0 +1,95 @@
+import { act } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { cleanup, click, render } from '../../shell/ui/testing';
+import { useDesignStore } from '../designStore';
+import { IMAGE_PROCESSOR_SETTINGS_KEY } from './imageProcessorSettings';
+import type { ProcessInput } from './processImage';
+
+// This environment decodes no pictures and has no raster surfaces: the decoder, the pixel pipeline and the
+// crop widget stand in, so that what the dialog does with their results can be checked.
+const processed = vi.hoisted(() => ({ calls: [] as unknown[], size: { width: 566, height: 283 } }));
+vi.mock('./decodeFile', () => ({
+  decodeFile: () => ({ url: 'blob:picture', loaded: Promise.resolve({ naturalWidth: 400, naturalHeight: 200 }) }),
+}));
+vi.mock('./processImage', () => ({
+  processImage: (input: ProcessInput) => {
+    processed.calls.push(input);
+    return { ...processed.size, data: new Uint8ClampedArray(processed.size.width * processed.size.height * 4) };
+  },
+  rasterToPngDataUrl: () => 'data:image/png;base64,UFJPQ0VTU0VE',
+}));
+vi.mock('react-easy-crop', () => ({ default: () => null }));
+
+const { ImageProcessingDialog } = await import('./ImageProcessingDialog');
+
+const file = new File([new Uint8Array([1, 2, 3])], 'logo.png', { type: 'image/png' });
+const button = (text: string) => [...document.querySelectorAll('button')].find((b) => b.textContent === text || b.title === text)!;
+const checkbox = (label: string) =>
+  [...document.querySelectorAll('label')].find((l) => l.textContent === label)!.querySelector('input')!;
+
+async function open(onClose = vi.fn()) {
+  render(<ImageProcessingDialog isOpen imageFile={file} onClose={onClose} />);
+  await act(async () => {
+    await Promise.resolve();
+  });
+  return onClose;
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  processed.calls.length = 0;
+  useDesignStore.getState().loadDesign([]);
+  useDesignStore.getState().setCanvasSizePixels({ width: 60 * 3.779528, height: 30 * 3.779528 });
+});
+afterEach(cleanup);
+
+describe('the image processing dialog', () => {
+  it('draws nothing while closed', () => {
+    const { container } = render(<ImageProcessingDialog isOpen={false} imageFile={file} onClose={vi.fn()} />);
+    expect(container.innerHTML).toBe('');
+  });
+
+  it('processes the picture again for every setting, and steps the threshold by 5 %', async () => {
+    await open();
+    expect(document.querySelector('h2')!.textContent).toBe('Image Processing');
+    expect(processed.calls.at(-1)).toMatchObject({ crop: null, options: { threshold: 191, invertColor: false } });
+    click(button('Decrease Threshold'));
+    click(button('Decrease Threshold'));
+    expect(document.querySelector('[data-threshold-value]')!.textContent).toBe('65%');
+    click(checkbox('Invert Color'));
+    expect(processed.calls.at(-1)).toMatchObject({ options: { threshold: 165.5, invertColor: true } });
+    expect(button('Reset Crop').disabled).toBe(true);
+  });
+
+  it('confirms a landscape result as an image shape 100 px wide with a white background when asked', async () => {
+    const onClose = await open();
+    click(checkbox('Make White Transparent'));
+    click(button('Confirm'));
+    const [shape] = useDesignStore.getState().shapes;
+    expect(shape).toMatchObject({
+      type: 'image',
+      width: 100,
+      height: 50,
+      fill: '#ffffff',
+      src: 'data:image/png;base64,UFJPQ0VTU0VE',
+      originalWidth: 566,
+      originalHeight: 283,
+      cropLeft: 0,
+      cropTop: 0,
+      cropRight: 566,
+      cropBottom: 283,
+    });
+    expect(useDesignStore.getState().selectedShapes).toEqual([shape.id]);
+    expect(JSON.parse(localStorage.getItem(IMAGE_PROCESSOR_SETTINGS_KEY)!)).toMatchObject({ makeWhiteTransparent: false });
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it('cancels without adding a shape or storing the settings', async () => {
+    const onClose = await open();
+    click(checkbox('Smooth Edges'));
+    click(button('Cancel'));
+    expect(useDesignStore.getState().shapes).toEqual([]);
+    expect(localStorage.getItem(IMAGE_PROCESSOR_SETTINGS_KEY)).toBeNull();
+    expect(onClose).toHaveBeenCalledOnce();
+  });
+});

@@ -1,0 +1,60 @@
+import { joinClassNames } from '../../shell/ui/classNames';
+import { CollapsibleSection } from './CollapsibleSection';
+import { NumberField, typedNumberOrZero } from './NumberField';
+import { updateAll } from './panelControls';
+import type { PanelProps } from './panelTypes';
+import { formatNumber, typeCapability } from './selection';
+
+function Field({ caption, value, onEdit, wide }: { caption: string; value: string; onEdit: (t: number) => void; wide?: boolean }) {
+  return (
+    <label className={joinClassNames('flex min-w-0 flex-col gap-1 text-sm text-gray-500', wide && 'col-span-2')}>
+      {caption}
+      <NumberField
+        className="h-8 text-sm"
+        aria-label={caption}
+        value={value}
+        onEdit={(text) => {
+          const t = typedNumberOrZero(text);
+          if (t !== null) onEdit(t);
+        }}
+      />
+    </label>
+  );
+}
+
+/** Position and size in the ruler unit, rotation and opacity. */
+export function BasicsPanel(props: PanelProps) {
+  const { selectedShapes, selectedShapeData, updateShapes, generalProps, groupBound, unitScale, unitLabel, sameType, type } = props;
+  const shown = (pixels: number) => formatNumber(pixels / unitScale, 2);
+  // A type without a height of its own (a line) gets no height field while it is alone in the selection.
+  const heightless = sameType && type !== null && typeCapability(type, 'fixedHeight');
+
+  const moveBy = (axis: 'x' | 'y', delta: number) =>
+    updateShapes(selectedShapeData.map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + delta } })));
+
+  return (
+    <CollapsibleSection title="Basics">
+      <div className="flex flex-col gap-4">
+        <div className="grid grid-cols-2 gap-x-4 gap-y-3">
+          <Field caption={`X (${unitLabel})`} value={shown(groupBound.left)} onEdit={(t) => moveBy('x', t * unitScale - groupBound.left)} />
+          <Field caption={`Y (${unitLabel})`} value={shown(groupBound.top)} onEdit={(t) => moveBy('y', t * unitScale - groupBound.top)} />
+          <Field
+            caption={`Width (${unitLabel})`}
+            value={shown(generalProps.width)}
+            wide={heightless}
+            onEdit={(t) => updateAll(selectedShapes, updateShapes, { width: t * unitScale })}
+          />
+          {!heightless && (
+            <Field
+              caption={`Height (${unitLabel})`}
+              value={shown(generalProps.height)}
+              onEdit={(t) => updateAll(selectedShapes, updateShapes, { height: t * unitScale })}
+            />
+          )}
+        </div>
+        {props.createSlider('Rotation', (Math.round(generalProps.rotation) % 360 + 360) % 360, '°', 0, 359, 1, 10, (v) => ({ rotation: (v + 360) % 360 }), false)}
+        {props.createSlider('Opacity', Math.round(generalProps.opacity * 100), '%', 0, 100, 1, 10, (v) => ({ opacity: v / 100 }))}
+      </div>
+    </CollapsibleSection>
+  );
+}

@@ -1,0 +1,135 @@
+// The layer list: one row per shape, top-most first, to select, rename, show or hide, lock, delete and
+// restack shapes. Every change is recorded in the undo history.
+
+import { useRef, type MouseEvent } from 'react';
+import { Eye, EyeOff, GripVertical, Layers, Lock, LockOpen, Trash2 } from 'lucide-react';
+import { useUiStore } from '../../shell/uiStore';
+import { showConfirm } from '../../shell/ui/alerts';
+import { joinClassNames } from '../../shell/ui/classNames';
+import { Input } from '../../shell/ui/Input';
+import { FieldBackground } from './importantBackground';
+import { useDesignStore } from '../designStore';
+import type { Shape } from '../shapes/types';
+
+export interface LayersPanelProps {
+  /** The whole design, bottom first. */
+  shapes: readonly Shape[];
+  selectedShapes: readonly string[];
+}
+
+export function deleteLayerText(name: string): string {
+  return `Are you sure you want to delete "${name}"? This action cannot be undone.`;
+}
+
+/** Keeps a button's click from selecting its row. */
+const own = (action: () => void) => (event: MouseEvent) => {
+  event.stopPropagation();
+  action();
+};
+
+const iconButton = 'flex shrink-0 items-center justify-center rounded p-1 hover:bg-gray-200';
+
+export function LayersPanel({ shapes, selectedShapes }: LayersPanelProps) {
+  const drag = useRef<{ from: number | null; over: number | null }>({ from: null, over: null });
+
+  if (shapes.length === 0) {
+    return (
+      <div className="flex flex-col items-center justify-center gap-2 py-12 text-center text-gray-500" data-testid="layers-empty">
+        <Layers size={36} className="text-gray-300" aria-hidden="true" />
+        <div className="font-medium text-gray-700">No Layers</div>
+        <div className="text-sm">Add shapes from the left toolbar to start creating.</div>
+      </div>
+    );
+  }
+
+  const count = shapes.length;
+  const rows = [...shapes].reverse();
+  const store = () => useDesignStore.getState();
+  const selectFromList = (id: string) => {
+    useUiStore.getState().setSelectionSource('layers');
+    store().selectShape(id);
+  };
+
+  const rename = (id: string, text: string) => {
+    const name = text.trim();
+    if (name !== '') store().updateShapes([{ id, props: { name } }]);
+  };
+
+  const remove = async (shape: Shape) => {
+    if (await showConfirm('Delete Layer', deleteLayerText(shape.name))) store().deleteShapes([shape.id]);
+  };
+
+  return (
+    <div className="flex flex-col" data-testid="layers-panel">
+      <div className="flex flex-col gap-1">
+        {rows.map((shape, row) => {
+          const selected = selectedShapes.includes(shape.id);
+          const visible = shape.visible !== false;
+          return (
+            <div
+              key={shape.id}
+              draggable
+              data-layer-row={shape.id}
+              className={joinClassNames(
+                'flex cursor-grab items-center gap-3 rounded p-2',
+                selected ? 'bg-blue-100' : 'hover:bg-gray-100',
+              )}
+              onClick={() => selectFromList(shape.id)}
+              onDragStart={(event) => {
+                if (store().selectedShapes.includes(shape.id)) store().clearSelection();
+                selectFromList(shape.id);
+                drag.current = { from: row, over: null };
+                if (event.dataTransfer) {
+                  event.dataTransfer.effectAllowed = 'move';
+                  event.dataTransfer.setData('text/plain', shape.id);
+                }
+              }}
+              onDragOver={(event) => {
+                event.preventDefault();
+                drag.current.over = row;
+              }}
+              onDrop={(event) => event.preventDefault()}
+              onDragEnd={() => {
+                const { from, over } = drag.current;
+                drag.current = { from: null, over: null };
+                if (from === null || over === null || from === over) return;
+                const moved = rows[from];
+                if (moved) store().moveShapesToLayer([moved.id], count - 1 - over);
+              }}
+            >
+              <GripVertical size={18} className="shrink-0 text-gray-300" aria-hidden="true" />
+              <button
+                type="button"
+                title={visible ? 'Hide' : 'Show'}
+                className={iconButton}
+                onClick={own(() => store().toggleShapesVisibility([shape.id]))}
+              >
+                {visible ? <Eye size={16} aria-hidden="true" /> : <EyeOff size={16} aria-hidden="true" />}
+              </button>
+              <FieldBackground color={selected ? '#eff6ff' : null}>
+                <Input
+                  aria-label="Layer name"
+                  className={joinClassNames('h-7 min-w-0 flex-1 px-2 text-sm', selected && '!border-blue-400')}
+                  value={shape.name}
+                  onChange={(event) => rename(shape.id, event.target.value)}
+                />
+              </FieldBackground>
+              <button
+                type="button"
+                title={shape.locked ? 'Unlock' : 'Lock'}
+                className={iconButton}
+                onClick={own(() => store().updateShapes([{ id: shape.id, props: { locked: !shape.locked } }]))}
+              >
+                {shape.locked ? <Lock size={16} aria-hidden="true" /> : <LockOpen size={16} aria-hidden="true" />}
+              </button>
+              <button type="button" title="Delete" className={joinClassNames(iconButton, 'text-red-500')} onClick={own(() => void remove(shape))}>
+                <Trash2 size={14} aria-hidden="true" />
+              </button>
+            </div>
+          );
+        })}
+      </div>
+      <p className="mt-3 border-t border-gray-200 pt-3 text-xs text-gray-400">Tip: drag and drop layers to reorder them.</p>
+    </div>
+  );
+}

@@ -1,0 +1,171 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { useUiStore } from '../../shell/uiStore';
+import { cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { useDesignStore } from '../designStore';
+import { PIXELS_PER_MM } from '../labelParameters';
+import type { ShapeProps, ShapeType } from '../shapes/types';
+import { addShape, byLabel, byTitle, history, resetStores, selectOnly, shapeOf, shownPanels, sliderValue } from './panelTesting';
+import { PropertiesPanel } from './PropertiesPanel';
+
+beforeEach(() => resetStores());
+afterEach(cleanup);
+
+const title = (root: ParentNode) => root.querySelector('[data-testid="properties-panel-title"]')?.textContent;
+
+function selectionOf(specs: ReadonlyArray<[ShapeType, ShapeProps?]>): string[] {
+  const ids = specs.map(([type, props]) => addShape(type, props));
+  selectOnly(...ids);
+  return ids;
+}
+
+describe('which panels a selection gets', () => {
+  it.each<[string, ReadonlyArray<[ShapeType, ShapeProps?]>, string[]]>([
+    ['one rectangle', [['rectangle']], ['Basics', 'Stroke Style', 'Corner Style']],
+    ['one line', [['line']], ['Basics', 'Stroke Style']],
+    ['a rectangle and a circle', [['rectangle'], ['circle']], ['Basics', 'Stroke Style']],
+    ['a text and a rectangle', [['text'], ['rectangle']], ['Basics', 'Stroke Style']],
+    ['a rectangle and an image', [['rectangle'], ['image']], ['Basics']],
+    ['one polygon', [['polygon']], ['Basics', 'Stroke Style', 'Shape Generation']],
+    ['one text', [['text']], ['Basics', 'Font Style']],
+    ['two path texts', [['path-text'], ['path-text']], ['Basics', 'Font Style', 'Path Style']],
+    ['one barcode', [['barcode']], ['Basics', 'Barcode Style', 'Font Style']],
+    ['a barcode hiding its value', [['barcode', { displayValue: false }]], ['Basics', 'Barcode Style']],
+    ['a text and a barcode hiding its value', [['text'], ['barcode', { displayValue: false }]], ['Basics']],
+    ['one QR code', [['qrcode']], ['Basics', 'QR Code Style']],
+    ['one image', [['image']], ['Basics', 'Image Style']],
+    ['two images', [['image'], ['image']], ['Basics']],
+    ['one table', [['table']], ['Basics', 'Table Structure']],
+  ])('%s', (_, specs, panels) => {
+    selectionOf(specs);
+    const { container } = render(<PropertiesPanel />);
+    expect(shownPanels(container)).toEqual(panels);
+    // A separating line before every panel but the first.
+    expect(container.querySelectorAll('hr')).toHaveLength(panels.length - 1);
+  });
+});
+
+describe('the header and the body', () => {
+  it('shows the help with nothing selected, the name of one shape, the count of several', () => {
+    const { container } = render(<PropertiesPanel />);
+    expect(title(container)).toBe('Properties');
+    expect(container.querySelector('[data-testid="no-selection-help"]')?.textContent).toContain('Select an object to view its properties.');
+    let a = '';
+    act(() => void ([a] = selectionOf([['rectangle', { name: 'Box' }], ['circle']])));
+    expect(title(container)).toBe('2 Objects');
+    act(() => selectOnly(a));
+    expect(title(container)).toBe('Box');
+  });
+
+  it('keeps the layer list for selections made elsewhere and gives way to one made on the canvas', () => {
+    const [a, b] = selectionOf([['rectangle'], ['circle']]);
+    act(() => useDesignStore.getState().clearSelection());
+    act(() => useUiStore.getState().setActivePanel('layers'));
+    const { container } = render(<PropertiesPanel />);
+    expect(title(container)).toBe('Layers');
+    act(() => useDesignStore.getState().selectAllShapes());
+    expect(title(container)).toBe('Layers');
+    act(() => {
+      useUiStore.getState().setSelectionSource('canvas');
+      useDesignStore.getState().selectShape(b);
+    });
+    expect(useUiStore.getState().activePanel).toBe('properties');
+    expect(useUiStore.getState().selectionSource).toBeNull();
+    expect(title(container)).toBe('2 Objects');
+    void a;
+  });
+
+  it('drops a picked table cell once its table leaves the selection', () => {
+    const [table] = selectionOf([['table']]);
+    const other = addShape('rectangle');
+    selectOnly(table);
+    act(() => useUiStore.getState().setSelectedTableCell({ tableId: table, row: 1, col: 2 }));
+    const { container } = render(<PropertiesPanel />);
+    expect(container.textContent).toContain('Cell (2, 3) Text Style');
+    act(() => selectOnly(other));
+    expect(useUiStore.getState().selectedTableCell).toBeNull();
+    act(() => selectOnly(table));
+    expect(container.textContent).toContain('Default Text Style');
+  });
+});
+
+describe('Basics', () => {
+  const field = (root: ParentNode, caption: string) => byLabel(root, caption);
+
+  it('shows position and size in millimetres or inches', () => {
+    selectionOf([['rectangle', { x: 2 * PIXELS_PER_MM + 25, y: 50, width: 50, height: 20 }]]);
+    const { container } = render(<PropertiesPanel />);
+    expect(field(container, 'X (mm)').value).toBe('2');
+    expect(field(container, 'Width (mm)').value).toBe('13.23');
+    act(() => useUiStore.getState().setRulerUnit('in'));
+    expect(field(container, 'Width (inch)').value).toBe('0.52');
+  });
+
+  it('moves a group so that its left edge lands on the typed value, each shape by the same amount', () => {
+    const [a, b] = selectionOf([['rectangle', { x: 40, y: 40, width: 20, height: 20 }], ['circle', { x: 100, y: 60, width: 40, height: 10 }]]);
+    const { container } = render(<PropertiesPanel />);
+    typeInto(field(container, 'X (mm)'), '10');
+    const shift = 10 * PIXELS_PER_MM - 30;
+    expect(shapeOf(a).x).toBeCloseTo(40 + shift, 9);
+    expect(shapeOf(b).x).toBeCloseTo(100 + shift, 9);
+    expect(history().past.peek()).toMatchObject({ command: 'update', data: [{ id: a }, { id: b }] });
+  });
+
+  it('sets the typed width on every shape, an inch being 96.0000112 pixels, and an emptied field the minimum', () => {
+    const [a, b] = selectionOf([['rectangle'], ['circle']]);
+    act(() => useUiStore.getState().setRulerUnit('in'));
+    const { container } = render(<PropertiesPanel />);
+    typeInto(field(container, 'Width (inch)'), '1');
+    expect([shapeOf(a).width, shapeOf(b).width].map((w) => w.toFixed(7))).toEqual(['96.0000112', '96.0000112']);
+    typeInto(field(container, 'Width (inch)'), '');
+    expect(shapeOf(a).width).toBe(2.01);
+  });
+
+  it('has no height field for a line alone, and a typed height leaves a line in a mixture as it is', () => {
+    const [line] = selectionOf([['line']]);
+    const { container, unmount } = render(<PropertiesPanel />);
+    expect(container.querySelector('[aria-label="Height (mm)"]')).toBeNull();
+    unmount();
+    const rect = addShape('rectangle');
+    selectOnly(line, rect);
+    const view = render(<PropertiesPanel />);
+    const lineHeight = shapeOf(line).height;
+    typeInto(field(view.container, 'Height (mm)'), '10');
+    expect(shapeOf(line).height).toBe(lineHeight);
+    expect(shapeOf(rect).height).toBeCloseTo(37.79528, 9);
+  });
+
+  it.each([
+    ['Decrease Rotation', 5, '355°', 355],
+    ['Increase Rotation', 355, '5°', 5],
+    ['Increase Rotation', 12.7, '23°', 23],
+  ])('%s from %f wraps around a turn', (button, rotation, shownAfter, stored) => {
+    const [id] = selectionOf([['rectangle', { rotation }]]);
+    const { container } = render(<PropertiesPanel />);
+    click(byTitle(container, button));
+    expect(shapeOf(id).rotation).toBe(stored);
+    expect(sliderValue(container, 'Rotation')).toBe(shownAfter);
+  });
+
+  it('shows 12.7° as 13° and several shapes at 0°, each keeping its own rotation until written', () => {
+    const [a, b] = selectionOf([['rectangle', { rotation: 12.7 }], ['rectangle', { rotation: 40 }]]);
+    selectOnly(a);
+    const { container } = render(<PropertiesPanel />);
+    expect(sliderValue(container, 'Rotation')).toBe('13°');
+    act(() => selectOnly(a, b));
+    expect(sliderValue(container, 'Rotation')).toBe('0°');
+    click(byTitle(container, 'Increase Rotation'));
+    expect([shapeOf(a).rotation, shapeOf(b).rotation]).toEqual([10, 10]);
+  });
+
+  it.each([
+    ['Increase Opacity', 0.95, 1],
+    ['Decrease Opacity', 0.05, 0],
+    ['Decrease Opacity', 0.8, 0.7],
+  ])('%s from %f stops at the ends', (button, opacity, stored) => {
+    const [id] = selectionOf([['rectangle', { opacity }]]);
+    const { container } = render(<PropertiesPanel />);
+    click(byTitle(container, button));
+    expect(shapeOf(id).opacity).toBeCloseTo(stored, 9);
+  });
+});

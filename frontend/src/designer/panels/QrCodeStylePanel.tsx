@@ -1,0 +1,26 @@
+import type { QrLevel } from '../shapes/types';
+import { CollapsibleSection } from './CollapsibleSection';
+import { ButtonRow, Caption } from './panelControls';
+import type { PanelCondition, PanelProps } from './panelTypes';
+
+export const showsQrCodeStyle: PanelCondition = ({ type }) => type === 'qrcode';
+
+export const qrLevels: ReadonlyArray<{ level: QrLevel; title: string; percent: number }> = [
+  { level: 'L', title: 'Low', percent: 7 },
+  { level: 'M', title: 'Medium', percent: 15 },
+  { level: 'Q', title: 'Quartile', percent: 25 },
+  { level: 'H', title: 'High', percent: 30 },
+];
+
+export function QrCodeStylePanel(props: PanelProps) {
+  if (!showsQrCodeStyle(props)) return null;
+  const { generalProps: g, createSelectButton } = props;
+  const current = qrLevels.find((entry) => entry.level === g.level);
+  return (
+    <CollapsibleSection title="QR Code Style">
+      <Caption>Error Correction</Caption>
+      <ButtonRow>{qrLevels.map(({ level, title }) => createSelectButton(level, title, g.level === level, () => ({ level })))}</ButtonRow>
+      {current && <p className="mt-3 text-xs text-gray-500">Approximately {current.percent}% error correction.</p>}
+    </CollapsibleSection>
+  );
+}

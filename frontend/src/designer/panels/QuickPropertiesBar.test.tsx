@@ -1,0 +1,181 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act } from 'react';
+import { cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { deepCopy } from '../copy';
+import { useDesignStore } from '../designStore';
+import { getGroupBounds } from '../geometry/groupBounds';
+import { PIXELS_PER_MM } from '../labelParameters';
+import type { ShapeProps, ShapeType } from '../shapes/types';
+import { addShape, byLabel, byTitle, history, resetStores, selectOnly, separateSteps, shapeOf } from './panelTesting';
+import { QuickPropertiesBar } from './QuickPropertiesBar';
+
+beforeEach(() => resetStores());
+afterEach(cleanup);
+
+const canvas = () => useDesignStore.getState().canvasSizePixels;
+const bar = () => render(<QuickPropertiesBar canvasSizePixels={canvas()} />);
+const items = (root: ParentNode) => [...root.querySelectorAll<HTMLElement>('[data-quick]')].map((el) => el.dataset.quick);
+const chip = (root: ParentNode) => root.querySelector('[data-quick="type"]')?.textContent;
+
+function selectionOf(specs: ReadonlyArray<[ShapeType, ShapeProps?]>): string[] {
+  const ids = specs.map(([type, props]) => addShape(type, props));
+  selectOnly(...ids);
+  return ids;
+}
+
+describe('what the bar offers', () => {
+  it('is not there while nothing is selected', () => {
+    expect(bar().container.querySelector('[data-testid="quick-properties-bar"]')).toBeNull();
+  });
+
+  it.each<[string, ReadonlyArray<[ShapeType, ShapeProps?]>, string, string[]]>([
+    ['one rectangle', [['rectangle']], 'Rectangle', ['type', 'fill', 'stroke', 'align']],
+    ['two rectangles', [['rectangle'], ['rectangle']], 'Rectangles', ['type', 'fill', 'stroke', 'align']],
+    ['a text and a rectangle', [['text'], ['rectangle']], 'Objects', ['type', 'fill', 'align']],
+    ['texts', [['text'], ['path-text']], 'Objects', ['type', 'fill', 'font', 'align']],
+    ['only barcodes', [['barcode'], ['barcode']], 'Barcodes', ['type', 'fill', 'stroke', 'value', 'align']],
+    ['a barcode and a QR code', [['barcode'], ['qrcode']], 'Objects', ['type', 'fill', 'stroke', 'value', 'align']],
+    ['a text and a barcode', [['text'], ['barcode']], 'Objects', ['type', 'fill', 'font', 'align']],
+    ['a line', [['line']], 'Line', ['type', 'stroke', 'align']],
+  ])('%s', (_, specs, typeName, expected) => {
+    selectionOf(specs);
+    const { container } = bar();
+    expect(chip(container)).toBe(typeName);
+    expect(items(container)).toEqual(expected);
+  });
+
+  it.each<[string, ReadonlyArray<[ShapeType, ShapeProps?]>, boolean]>([
+    ['only barcodes', [['barcode'], ['barcode']], false],
+    ['a rectangle and an image', [['rectangle'], ['image']], true],
+    ['only images', [['image']], false],
+  ])('offers the stroke width for %s: %s', (_, specs, shown) => {
+    selectionOf(specs);
+    const { container } = bar();
+    expect(container.querySelector('[aria-label="Stroke Width"]') !== null).toBe(shown);
+  });
+
+  it('hides Remove Fill Color when the bottom-most shape has no fill, whatever the others have', () => {
+    selectionOf([['rectangle', { fill: 'transparent' }], ['rectangle', { fill: '#ff0000' }]]);
+    expect(bar().container.querySelector('[title="Remove Fill Color"]')).toBeNull();
+  });
+
+  it('names the value field after the type and marks an empty or refused value', () => {
+    const [code] = selectionOf([['barcode', { format: 'EAN13', text: '123' }]]);
+    const { container } = bar();
+    const field = () => byLabel(container, 'Value');
+    expect(field().placeholder).toBe('Barcode Value');
+    expect(field().getAttribute('aria-invalid')).toBe('true');
+    // Light red over the sheet's white for form fields, which only an important declaration overrides.
+    expect(field().style.getPropertyPriority('background-color')).toBe('important');
+    typeInto(field(), '123456789012');
+    expect(shapeOf(code).text).toBe('123456789012');
+    expect(field().getAttribute('aria-invalid')).toBe('false');
+    expect(field().style.getPropertyValue('background-color')).toBe('');
+    act(() => selectOnly(code, addShape('qrcode', { text: 'x' })));
+    expect(field().placeholder).toBe('Value');
+    typeInto(field(), 'not digits');
+    expect(field().getAttribute('aria-invalid')).toBe('false');
+    typeInto(field(), '');
+    expect(field().getAttribute('aria-invalid')).toBe('true');
+  });
+});
+
+describe('edits', () => {
+  it('writes fill and its removal to every selected shape, each one undo step', () => {
+    const ids = selectionOf([['rectangle', { fill: '#00ff00' }], ['image']]);
+    separateSteps();
+    const { container } = bar();
+    click(byTitle(container, 'Remove Fill Color'));
+    expect(ids.map((id) => shapeOf(id).fill)).toEqual(['transparent', 'transparent']);
+    expect(history().past.peek()).toMatchObject({ command: 'update', data: ids.map((id) => ({ id })) });
+  });
+
+  it('sets the stroke width to 0 for an emptied field, and a table stops at 1', () => {
+    const [rect] = selectionOf([['rectangle', { strokeWidth: 3 }]]);
+    const { container, unmount } = bar();
+    typeInto(byLabel(container, 'Stroke Width'), '');
+    expect(shapeOf(rect).strokeWidth).toBe(0);
+    unmount();
+    const [table] = selectionOf([['table']]);
+    const view = bar();
+    const down = byLabel(view.container, 'Stroke Width').parentElement!.querySelector<HTMLElement>('[aria-label="Decrease value"]')!;
+    click(down);
+    expect(shapeOf(table).strokeWidth).toBe(1);
+  });
+
+  it('leaves the font size alone for an emptied field and writes every typed family as it stands', () => {
+    const ids = selectionOf([['text', { fontSize: 14 }], ['path-text']]);
+    const { container } = bar();
+    typeInto(byLabel(container, 'Font Size'), '');
+    expect(shapeOf(ids[0]).fontSize).toBe(14);
+    typeInto(byLabel(container, 'Font Size'), '22');
+    expect(ids.map((id) => shapeOf(id).fontSize)).toEqual([22, 22]);
+    typeInto(byLabel(container, 'Font Family'), 'Nowhere Sans');
+    expect(ids.map((id) => shapeOf(id).fontFamily)).toEqual(['Nowhere Sans', 'Nowhere Sans']);
+  });
+
+  it('picks from the font lists, one open at a time, closed by a click elsewhere', () => {
+    const [text] = selectionOf([['text']]);
+    const { container } = bar();
+    const toggle = (title: string) => container.querySelector<HTMLElement>(`button[title="${title}"]`)!;
+    const list = () => container.querySelector('[role="listbox"]');
+    click(toggle('Font Family'));
+    expect(list()?.textContent).toContain('Oswald');
+    click(toggle('Font Size'));
+    expect([...list()!.querySelectorAll('li')].map((li) => li.textContent)).toContain('48');
+    expect(container.querySelectorAll('[role="listbox"]')).toHaveLength(1);
+    click(document.body);
+    expect(list()).toBeNull();
+    click(toggle('Font Family'));
+    click([...list()!.querySelectorAll('li')].find((li) => li.textContent === 'Oswald')!);
+    expect(shapeOf(text).fontFamily).toBe('Oswald');
+    expect(list()).toBeNull();
+  });
+});
+
+describe('alignment', () => {
+  const leftEdge = (id: string) => getGroupBounds([shapeOf(id)]).left;
+
+  it.each([
+    [2, 2 * PIXELS_PER_MM],
+    [0, 0],
+  ])('puts one shape inside a margin of %i mm', (marginMm, edge) => {
+    resetStores({ marginMm });
+    const [id] = selectionOf([['rectangle', { x: 100, width: 30, rotation: 0 }]]);
+    const { container } = bar();
+    click(byTitle(container, 'Align Left'));
+    expect(leftEdge(id)).toBeCloseTo(edge, 6);
+  });
+
+  it('aligns a rotated shape by its rotated box, not by its width', () => {
+    const [id] = selectionOf([['rectangle', { x: 100, y: 50, width: 40, height: 20, rotation: 45 }]]);
+    const { container } = bar();
+    click(byTitle(container, 'Align Right'));
+    const box = getGroupBounds([shapeOf(id)]);
+    expect(box.right).toBeCloseTo(canvas().width, 6);
+    expect(shapeOf(id).x).toBeCloseTo(canvas().width - (60 * Math.SQRT1_2) / 2, 6);
+  });
+
+  it.each([
+    ['Align Left', (b: ReturnType<typeof getGroupBounds>, g: ReturnType<typeof getGroupBounds>) => expect(b.left).toBeCloseTo(g.left, 9)],
+    ['Align Center', (b: ReturnType<typeof getGroupBounds>, g: ReturnType<typeof getGroupBounds>) => expect(b.left + b.width / 2).toBeCloseTo(g.left + g.width / 2, 9)],
+    ['Align Bottom', (b: ReturnType<typeof getGroupBounds>, g: ReturnType<typeof getGroupBounds>) => expect(b.bottom).toBeCloseTo(g.bottom, 9)],
+    ['Align Middle', (b: ReturnType<typeof getGroupBounds>, g: ReturnType<typeof getGroupBounds>) => expect(b.top + b.height / 2).toBeCloseTo(g.top + g.height / 2, 9)],
+  ])('%s lines several shapes up on the group box taken before any moves, in one undo step', (title, check) => {
+    const ids = selectionOf([
+      ['rectangle', { x: 40, y: 30, width: 20, height: 10 }],
+      ['circle', { x: 120, y: 70, width: 30, height: 30 }],
+      ['line', { x: 80, y: 90, width: 50, strokeWidth: 4, rotation: 30 }],
+    ]);
+    const group = getGroupBounds(ids.map(shapeOf));
+    separateSteps();
+    const before = deepCopy(useDesignStore.getState().shapes);
+    const depth = history().past.length;
+    const { container } = bar();
+    click(byTitle(container, title));
+    for (const id of ids) check(getGroupBounds([shapeOf(id)]), group);
+    expect(history().past.length).toBe(depth + 1);
+    act(() => history().undo());
+    expect(useDesignStore.getState().shapes).toEqual(before);
+  });
+});

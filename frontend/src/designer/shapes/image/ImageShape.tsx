@@ -1,0 +1,64 @@
+import type Konva from 'konva';
+import { useLayoutEffect, useMemo, useRef } from 'react';
+import { Group, Image as PictureNode, Rect } from 'react-konva';
+import { topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { cropWindow } from './cropWindow';
+import { makePlaceholderImage } from './pictureUrl';
+import { tintOf, tintPixelRatio, tintPixels } from './tint';
+import { usePicture } from './usePicture';
+
+export function ImageShape({ shapeProps: s, isBackground }: ShapeRendererProps<'image'>) {
+  const pictureRef = useRef<Konva.Image>(null);
+  const placeholder = useMemo(() => makePlaceholderImage(s), [s.width, s.height, s.stroke]);
+  const picture = usePicture(s.src ?? '', placeholder);
+  const crop = cropWindow(s);
+
+  // The tint is an off-screen rendering of the picture node at the picture's own resolution, recoloured.
+  useLayoutEffect(() => {
+    const node = pictureRef.current;
+    if (!node || !picture) return;
+    const tint = tintOf(s.stroke);
+    if (!tint) {
+      node.filters([]);
+      node.clearCache();
+    } else {
+      const pixelRatio = tintPixelRatio(
+        { width: picture.naturalWidth || picture.width, height: picture.naturalHeight || picture.height },
+        { width: s.width, height: s.height },
+      );
+      try {
+        node.clearCache();
+        node.cache({ pixelRatio });
+        node.filters([(imageData: ImageData) => tintPixels(imageData.data, tint)]);
+      } catch (error) {
+        // A raster the engine cannot make leaves the picture untinted rather than not drawn.
+        console.warn('Failed to tint picture:', error);
+        node.filters([]);
+        node.clearCache();
+      }
+    }
+    node.getLayer()?.batchDraw();
+  }, [picture, s.stroke, s.width, s.height, s.horizontalFlip, s.verticalFlip, crop?.x, crop?.y, crop?.width, crop?.height]);
+
+  return (
+    <Group {...topNodeProps(s, isBackground)} width={s.width} height={s.height} offsetX={s.width / 2} offsetY={s.height / 2}>
+      {/* Takes the press over the whole box, also where the picture is transparent. */}
+      <Rect width={s.width} height={s.height} fill={s.fill} strokeWidth={0} />
+      {picture && (
+        <PictureNode
+          ref={pictureRef}
+          image={picture}
+          x={s.width / 2}
+          y={s.height / 2}
+          width={s.width}
+          height={s.height}
+          offsetX={s.width / 2}
+          offsetY={s.height / 2}
+          scaleX={s.horizontalFlip ? -1 : 1}
+          scaleY={s.verticalFlip ? -1 : 1}
+          crop={crop}
+        />
+      )}
+    </Group>
+  );
+}

@@ -1,0 +1,90 @@
+// The QR Code symbol of a shape's text, and its picture: one rectangle per dark module, the symbol
+// stretched over the whole box without a quiet zone.
+
+import QRCode from 'qrcode';
+import { makePlaceholderImage, SVG_NS, svgDataUrl, xmlAttribute } from '../image/pictureUrl';
+import type { QrLevel, ShapeOf } from '../types';
+
+export const qrLevels: readonly QrLevel[] = ['L', 'M', 'Q', 'H'];
+
+const UTF8_BOM = [0xef, 0xbb, 0xbf];
+
+/** The bytes encoded: the text's UTF-8, preceded by the byte-order mark when it holds anything outside ASCII. */
+export function qrBytes(text: string): Uint8Array {
+  const utf8 = new TextEncoder().encode(text);
+  if (/^[\x00-\x7f]*$/.test(text)) return utf8;
+  const bytes = new Uint8Array(UTF8_BOM.length + utf8.length);
+  bytes.set(UTF8_BOM);
+  bytes.set(utf8, UTF8_BOM.length);
+  return bytes;
+}
+
+export interface QrMatrix {
+  /** Modules per side. */
+  size: number;
+  version: number;
+  /** The bytes that the symbol holds, as its one byte-mode segment carries them. */
+  segmentBytes: Uint8Array;
+  isDark(row: number, col: number): boolean;
+}
+
+/**
+ * Encodes the text in byte mode at the level, in the smallest version that holds it. Fails for an empty
+ * text, a text too long for the level, and a level that is not one of L, M, Q and H.
+ */
+export function encodeQr(text: unknown, level: unknown): QrMatrix {
+  const value = typeof text === 'string' ? text : String(text ?? '');
+  if (value === '') throw new Error('No text to encode');
+  if (typeof level !== 'string' || !(qrLevels as readonly string[]).includes(level)) {
+    throw new Error(`Unknown error correction level: ${String(level)}`);
+  }
+  const symbol = QRCode.create([{ data: qrBytes(value), mode: 'byte' }], { errorCorrectionLevel: level as QrLevel });
+  const { size } = symbol.modules;
+  const segment = symbol.segments[0];
+  return {
+    size,
+    version: symbol.version,
+    segmentBytes: segment && segment.mode.id === 'Byte' ? (segment.data as Uint8Array) : new Uint8Array(),
+    isDark: (row, col) => symbol.modules.get(row, col) === 1,
+  };
+}
+
+/** A coordinate as written: a whole number as it is, any other with two decimals. */
+export function svgCoordinate(value: number): string {
+  const rounded = Math.round(value * 100) / 100;
+  return Number.isInteger(rounded) ? String(rounded) : rounded.toFixed(2);
+}
+
+type QrFields = Pick<ShapeOf<'qrcode'>, 'text' | 'level' | 'fill' | 'stroke' | 'width' | 'height'>;
+
+/** The symbol's markup at the box's size; fails where the encoding fails or the box has no area. */
+export function qrSvgMarkup(shape: QrFields): string {
+  const { width, height } = shape;
+  if (!(width > 0 && height > 0)) throw new Error('The box has no area');
+  const matrix = encodeQr(shape.text, shape.level);
+  const n = matrix.size;
+  const xs = Array.from({ length: n + 1 }, (_, j) => svgCoordinate((j * width) / n));
+  const ys = Array.from({ length: n + 1 }, (_, i) => svgCoordinate((i * height) / n));
+  const modules: string[] = [];
+  for (let i = 0; i < n; i++) {
+    for (let j = 0; j < n; j++) {
+      if (matrix.isDark(i, j)) modules.push(`M${xs[j]} ${ys[i]}H${xs[j + 1]}V${ys[i + 1]}H${xs[j]}Z`);
+    }
+  }
+  const crisp = 'shape-rendering:crispEdges';
+  return (
+    `<svg xmlns="${SVG_NS}" width="${svgCoordinate(width)}" height="${svgCoordinate(height)}">` +
+    `<rect x="0" y="0" width="${svgCoordinate(width)}" height="${svgCoordinate(height)}" fill="${xmlAttribute(shape.fill)}" style="${crisp}"/>` +
+    `<path d="${modules.join('')}" fill="${xmlAttribute(shape.stroke)}" style="${crisp}"/>` +
+    `</svg>`
+  );
+}
+
+/** The picture the shape draws: its symbol, or the placeholder when the symbol cannot be made. */
+export function qrPictureUrl(shape: QrFields): string {
+  try {
+    return svgDataUrl(qrSvgMarkup(shape));
+  } catch {
+    return makePlaceholderImage(shape);
+  }
+}

@@ -1,0 +1,93 @@
+// The in-place editor of one table cell: a text area laid over the cell's text box on the page. Enter,
+// Escape and loss of focus end it; cell texts get no line breaks from it.
+
+import type { EditorStage } from '../text/editTextInPlace';
+import type { Shape } from '../types';
+import { cellStyle, cellTextBox, tableLayout, type TableFields } from './tableLayout';
+
+export type EditedTable = TableFields & Pick<Shape, 'x' | 'y'>;
+
+export interface CellEditorHooks {
+  /** The editor is open: the cell's text is no longer drawn. */
+  opened(): void;
+  /** The text when editing ended; called once. */
+  committed(text: string): void;
+}
+
+const WHEEL_EVENT = 'wheel.quorixCellEditor';
+const CELL_LINE_HEIGHT = 1.2;
+
+/**
+ * Opens the editor over cell (row, col) of the table on the stage; answers the function that ends it, or
+ * null when there is no stage to edit on.
+ */
+export function openCellEditor(
+  stage: EditorStage | null | undefined,
+  table: EditedTable,
+  row: number,
+  col: number,
+  hooks: CellEditorHooks,
+): (() => void) | null {
+  if (!stage) return null;
+  const layout = tableLayout(table);
+  if (row < 0 || col < 0 || row >= layout.rows || col >= layout.cols) return null;
+  const style = cellStyle(table, row, col);
+  const box = cellTextBox(layout, row, col);
+  const s = stage.scaleX();
+  const area = stage.container().getBoundingClientRect();
+  const cx = area.left + window.scrollX;
+  const cy = area.top + window.scrollY;
+  // The table's rotation is not applied: the area lies over the cell of the upright table.
+  const tx = table.x - layout.width / 2;
+  const ty = table.y - layout.height / 2;
+
+  const textarea = document.createElement('textarea');
+  textarea.value = style.text;
+  const css = textarea.style;
+  css.position = 'absolute';
+  css.left = `${cx + (tx + box.x) * s + stage.x()}px`;
+  css.top = `${cy + (ty + box.y) * s + stage.y()}px`;
+  css.width = `${box.width * s}px`;
+  css.height = `${box.height * s}px`;
+  css.margin = '0';
+  css.padding = '0';
+  // The page's style sheet gives text areas a white ground with !important; the editor must stay see-through.
+  css.setProperty('background', 'transparent', 'important');
+  css.border = 'none';
+  css.outline = 'none';
+  css.resize = 'none';
+  css.overflow = 'hidden';
+  css.color = style.color;
+  css.fontFamily = style.fontFamily;
+  css.fontSize = `${style.fontSize * s}px`;
+  css.fontWeight = style.bold ? 'bold' : 'normal';
+  css.fontStyle = style.italic ? 'italic' : 'normal';
+  css.textDecoration = style.underline ? 'underline' : 'none';
+  css.textAlign = style.horizontalAlign;
+  css.lineHeight = String(CELL_LINE_HEIGHT);
+  css.zIndex = '1000';
+  document.body.appendChild(textarea);
+  hooks.opened();
+  textarea.focus();
+  textarea.select();
+
+  let closed = false;
+  const commit = () => {
+    if (closed) return;
+    closed = true;
+    const text = textarea.value;
+    textarea.remove();
+    stage.off(WHEEL_EVENT);
+    hooks.committed(text);
+  };
+  textarea.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === 'Escape') {
+      event.preventDefault();
+      commit();
+    }
+  });
+  textarea.addEventListener('blur', commit);
+  // A zoom would leave the area away from its cell.
+  stage.on(WHEEL_EVENT, commit);
+  return commit;
+}

@@ -1,0 +1,26 @@
+// Zoom steps of the status bar. Every zoom the controls set is clamped to 0.5 … 20.
+
+export const MIN_ZOOM = 0.5;
+export const MAX_ZOOM = 20;
+export const ZOOM_STEP = 0.25;
+
+/** Per cent. */
+export const zoomPresets: readonly number[] = [25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 300, 400, 500];
+
+export function clampZoom(scale: number): number {
+  return Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, scale));
+}
+
+export const zoomedOut = (scale: number) => clampZoom(scale - ZOOM_STEP);
+export const zoomedIn = (scale: number) => clampZoom(scale + ZOOM_STEP);
+export const presetZoom = (percent: number) => clampZoom(percent / 100);
+
+/** The zoom as the level button shows it: 100%. */
+export function formatZoom(scale: number): string {
+  return `${Math.round(scale * 100)}%`;
+}
+
+/** The preset that the menu highlights: within 0.1 per cent of the zoom. */
+export function isCurrentPreset(percent: number, scale: number): boolean {
+  return Math.abs(percent - scale * 100) < 0.1;
+}

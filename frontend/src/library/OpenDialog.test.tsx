@@ -1,0 +1,463 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { OpenDialog } from './OpenDialog';
+import { formatCardDate } from './DesignCard';
+import type { LabelListRow, StoredLabel } from './libraryActions';
+import type { LabelSetupDialogProps } from '../designer/labelSetup/LabelSetupDialog';
+import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { useDesignStore } from '../designer/designStore';
+import { PIXELS_PER_MM } from '../designer/labelParameters';
+import { useUiStore } from '../shell/uiStore';
+import { buildDesignFile, designFileText } from '../print/designFile';
+import { buildStageJson, stageJsonText } from './designContent';
+import { setTransport } from '../bridge';
+import { cleanup, click, key, mouse, render, typeInto } from '../shell/ui/testing';
+import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
+
+vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+let setupProps: LabelSetupDialogProps | undefined;
+vi.mock('../designer/labelSetup/LabelSetupDialog', () => ({
+  LabelSetupDialog: (props: LabelSetupDialogProps) => {
+    setupProps = props;
+    return null;
+  },
+}));
+
+let native: FakeNative;
+let rows: StoredLabel[];
+const onClose = vi.fn();
+const sizeEvents: unknown[] = [];
+const onSize = (event: Event) => sizeEvents.push((event as CustomEvent).detail);
+
+const content = (texts: string[]) =>
+  stageJsonText(
+    buildStageJson(
+      texts.map((text, i) => ({ ...useDesignStore.getState().shapes[0], id: `s${i}`, type: 'text', text, x: 10, y: 10, width: 50, height: 20 }) as never),
+      { width: 100, height: 50 },
+    ),
+  );
+
+function stored(n: number, extra: Partial<StoredLabel> = {}): StoredLabel {
+  return {
+    id: n,
+    name: `Label ${n}`,
+    description: '',
+    key: `KEY${String(n).padStart(7, '0')}`,
+    width: 60,
+    height: 40,
+    shape_type: 'rectangle',
+    margin: 2,
+    content: JSON.stringify({ className: 'Stage', attrs: { width: 100, height: 50 }, children: [{ className: 'Layer', attrs: {}, children: [] }] }),
+    thumbnail: 'data:image/png;base64,iVBORw0KGgo=',
+    created_at: `2025-03-0${1 + (n % 9)}T10:20:30.123+00:00`,
+    updated_at: '2025-03-09T10:20:30+00:00',
+    ...extra,
+  };
+}
+
+/** A library of stored designs, listed newest (highest id) first with the native search and paging. */
+function library(list: StoredLabel[], failures: Record<string, unknown> = {}) {
+  rows = list;
+  native = fakeNative({
+    list_labels: (a) => {
+      if (failures.list_labels) throw failures.list_labels;
+      const { keyword, offset, limit } = a!.args as { keyword: string | null; offset: number; limit: number };
+      const word = (keyword ?? '').trim().toLowerCase();
+      const matching = [...rows].reverse().filter((r) => word === '' || r.name.toLowerCase().includes(word) || r.description.includes(word));
+      const page: LabelListRow[] = matching
+        .slice(offset, offset + limit)
+        .map((r) => [r.id, r.name, r.description, r.key, r.width, r.height, r.thumbnail, r.created_at]);
+      return [page, matching.length];
+    },
+    get_label_by_key: (a) => {
+      const row = rows.find((r) => r.key === a!.key);
+      if (!row) throw 'Label not found';
+      return row;
+    },
+    delete_label: (a) => {
+      if (failures.delete_label) throw failures.delete_label;
+      rows = rows.filter((r) => r.id !== a!.id);
+      return null;
+    },
+  });
+}
+
+const dialog = () => document.querySelector<HTMLElement>('[data-open-dialog]');
+const cards = () => [...document.querySelectorAll<HTMLElement>('[data-design-card]')];
+const footerText = () => dialog()!.textContent!;
+const searchField = () => dialog()!.querySelector<HTMLInputElement>('input[placeholder="Search by name or description"]')!;
+const listed = () => native.argsOf('list_labels').map((a) => a!.args);
+
+async function mountOpen() {
+  const rendered = render(<OpenDialog isOpen onClose={onClose} />);
+  await flush();
+  return rendered;
+}
+
+async function choosePageSize(size: string) {
+  click(dialog()!.querySelector('button[aria-haspopup="listbox"]')!);
+  const option = [...document.querySelectorAll<HTMLElement>('li[role="option"]')].find((li) => li.textContent === size)!;
+  mouse(option, 'mousedown');
+  await flush();
+}
+
+async function hoverAndPress(card: HTMLElement, name: 'Duplicate' | 'Delete') {
+  mouse(card, 'mouseover');
+  click(button(card, name));
+  await flush();
+}
+
+beforeEach(() => {
+  setupProps = undefined;
+  sizeEvents.length = 0;
+  window.addEventListener('labelSizeChanged', onSize);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  useDesignStore.getState().loadDesign([]);
+  useDesignStore.getState().addShape('text', { text: 'before' });
+  setLabelGlobals({ designId: 5, designKey: 'CURRENTKEY', labelName: 'Current', labelWidth: 50, labelHeight: 25, labelMargin: 1, labelType: 'rectangle', isNewDesign: false });
+  useUiStore.setState({ rulerUnit: 'mm' });
+});
+
+afterEach(() => {
+  cleanup();
+  window.removeEventListener('labelSizeChanged', onSize);
+  setTransport(null);
+  vi.clearAllMocks();
+  vi.restoreAllMocks();
+});
+
+describe('listing', () => {
+  it('draws nothing while closed and lists nothing then', () => {
+    library([]);
+    render(<OpenDialog isOpen={false} onClose={onClose} />);
+    expect(dialog()).toBeNull();
+    expect(native.calls).toEqual([]);
+  });
+
+  it('an empty library shows only the "New Design" card, total 0 and page 1 of 1 with both page buttons disabled', async () => {
+    library([]);
+    await mountOpen();
+    expect(listed()).toEqual([{ keyword: null, offset: 0, limit: 16 }]);
+    expect(dialog()!.querySelector('h2')!.textContent).toBe('Open Label');
+    expect(dialog()!.querySelector('[data-new-design]')!.textContent).toBe('New Design');
+    expect(cards()).toEqual([]);
+    expect(dialog()!.querySelector('[data-library-total]')!.textContent).toBe('Total: 0');
+    expect(dialog()!.querySelector('[data-library-page]')!.textContent).toBe('Page 1 / 1');
+    expect([button(dialog()!, 'Prev').disabled, button(dialog()!, 'Next').disabled]).toEqual([true, true]);
+  });
+
+  it('shows each design as a card with its picture, name (or key) and date, newest first', async () => {
+    library([stored(1, { name: '' }), stored(2, { thumbnail: '' }), stored(3, { name: 'Shelf <b>&</b>' })]);
+    await mountOpen();
+    expect(cards().map((c) => c.dataset.designCard)).toEqual(['KEY0000003', 'KEY0000002', 'KEY0000001']);
+    const [third, second, first] = cards();
+    expect(third.querySelector('img')!.alt).toBe('Shelf <b>&</b>');
+    expect(third.querySelector('[title]')!.textContent).toBe('Shelf <b>&</b>');
+    expect(third.querySelector('b')).toBeNull();
+    expect(third.textContent).toContain(`Updated: ${formatCardDate(stored(3).created_at)}`);
+    expect(second.querySelector('img')).toBeNull();
+    expect(first.querySelector('[title]')!.textContent).toBe('KEY0000001');
+    expect(third.querySelector('button')).toBeNull();
+    mouse(third, 'mouseover');
+    expect([...third.querySelectorAll('button')].map((b) => b.title)).toEqual(['Duplicate', 'Delete']);
+  });
+
+  it('pages: Next and Prev move by one page, and a page size starts again at page 1', async () => {
+    library(Array.from({ length: 17 }, (_, i) => stored(i + 1)));
+    await mountOpen();
+    expect(footerText()).toContain('Total: 17');
+    expect(footerText()).toContain('Page 1 / 2');
+    click(button(dialog()!, 'Next'));
+    await flush();
+    expect(cards().map((c) => c.dataset.designCard)).toEqual(['KEY0000001']);
+    expect(footerText()).toContain('Page 2 / 2');
+    expect([button(dialog()!, 'Prev').disabled, button(dialog()!, 'Next').disabled]).toEqual([false, true]);
+    await choosePageSize('8');
+    expect(footerText()).toContain('Page 1 / 3');
+    expect(listed()).toEqual([
+      { keyword: null, offset: 0, limit: 16 },
+      { keyword: null, offset: 16, limit: 16 },
+      { keyword: null, offset: 0, limit: 8 },
+    ]);
+  });
+
+  it('deleting the only card of the last page lists that page again: page 2 of 1, Next disabled, Prev enabled', async () => {
+    library(Array.from({ length: 17 }, (_, i) => stored(i + 1)));
+    await mountOpen();
+    click(button(dialog()!, 'Next'));
+    await flush();
+    await hoverAndPress(cards()[0], 'Delete');
+    const box = document.querySelector('[data-confirm-delete]')!;
+    expect(box.textContent).toContain('Confirm Delete');
+    expect(box.textContent).toContain('Are you sure you want to delete this label? This action cannot be undone.');
+    click(button(box, 'Delete'));
+    await flush();
+    expect(native.argsOf('delete_label')).toEqual([{ id: 1 }]);
+    expect(showSuccessToast).toHaveBeenCalledWith('Label deleted successfully');
+    expect(document.querySelector('[data-confirm-delete]')).toBeNull();
+    expect(listed().at(-1)).toEqual({ keyword: null, offset: 16, limit: 16 });
+    expect(cards()).toEqual([]);
+    expect(footerText()).toContain('Page 2 / 1');
+    expect([button(dialog()!, 'Prev').disabled, button(dialog()!, 'Next').disabled]).toEqual([false, true]);
+    expect(labelGlobals().designKey).toBe('CURRENTKEY');
+  });
+
+  it('a failed deletion keeps the question open with "Delete Failed"; Cancel closes it', async () => {
+    library([stored(1)], { delete_label: 'DB delete error: database is locked' });
+    await mountOpen();
+    await hoverAndPress(cards()[0], 'Delete');
+    click(button(document.querySelector('[data-confirm-delete]')!, 'Delete'));
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith('Delete Failed', 'Failed to delete label');
+    expect(document.querySelector('[data-confirm-delete]')).not.toBeNull();
+    click(button(document.querySelector('[data-confirm-delete]')!, 'Cancel'));
+    expect(document.querySelector('[data-confirm-delete]')).toBeNull();
+    expect(rows).toHaveLength(1);
+  });
+
+  it('searches on Enter or the button from page 1; a page size change lists with the typed word; ✕ lists nothing', async () => {
+    library([stored(1, { name: 'Shipping Box' }), stored(2), stored(3, { description: 'fragile parcel' })]);
+    await mountOpen();
+    typeInto(searchField(), 'ship');
+    await flush();
+    expect(listed()).toHaveLength(1);
+    key('Enter', {}, searchField());
+    await flush();
+    expect(cards().map((c) => c.dataset.designCard)).toEqual(['KEY0000001']);
+    typeInto(searchField(), ' fragile ');
+    await choosePageSize('24');
+    expect(listed().at(-1)).toEqual({ keyword: ' fragile ', offset: 0, limit: 24 });
+    expect(cards().map((c) => c.dataset.designCard)).toEqual(['KEY0000003']);
+    click(button(dialog()!, 'Clear search'));
+    await flush();
+    expect(searchField().value).toBe('');
+    expect(cards().map((c) => c.dataset.designCard)).toEqual(['KEY0000003']);
+    click(button(dialog()!, 'Search'));
+    await flush();
+    expect(listed().at(-1)).toEqual({ keyword: null, offset: 0, limit: 24 });
+    expect(cards()).toHaveLength(3);
+  });
+
+  it('a failed listing shows the error view with total 0 and no "New Design" card; the footer stays', async () => {
+    library([stored(1)], { list_labels: 'DB open error: unable to open database file' });
+    await mountOpen();
+    expect(dialog()!.querySelector('[data-library-error]')!.textContent).toBe('⚠️ ErrorCannot get label list');
+    expect(dialog()!.querySelector('[data-new-design]')).toBeNull();
+    expect(footerText()).toContain('Total: 0');
+    expect(searchField()).not.toBeNull();
+  });
+
+  it('keeps the search text, page and page size across closing and lists again on opening', async () => {
+    library(Array.from({ length: 20 }, (_, i) => stored(i + 1)));
+    const { rerender } = await mountOpen();
+    await choosePageSize('8');
+    click(button(dialog()!, 'Next'));
+    typeInto(searchField(), 'label');
+    await flush();
+    rerender(<OpenDialog isOpen={false} onClose={onClose} />);
+    rerender(<OpenDialog isOpen onClose={onClose} />);
+    await flush();
+    expect(searchField().value).toBe('label');
+    expect(listed().at(-1)).toEqual({ keyword: 'label', offset: 8, limit: 8 });
+  });
+
+  it('only the close button closes it: neither Escape nor the dimmed area does', async () => {
+    library([]);
+    await mountOpen();
+    key('Escape');
+    click(dialog()!);
+    expect(onClose).not.toHaveBeenCalled();
+    click(button(dialog()!, 'Close'));
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('opening and duplicating', () => {
+  const designRow = () =>
+    stored(9, { name: 'Crate', width: 80, height: 50, margin: 0, shape_type: '', content: content(['one', 'two']) });
+
+  it('opens a card: its row becomes the label, the size is announced and its shapes are loaded', async () => {
+    library([designRow()]);
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    expect(native.argsOf('get_label_by_key')).toEqual([{ key: 'KEY0000009' }]);
+    expect(labelGlobals()).toMatchObject({ designId: 9, designKey: 'KEY0000009', labelName: 'Crate', labelWidth: 80, labelHeight: 50, labelType: 'rectangle', labelMargin: 0, isNewDesign: false });
+    expect(sizeEvents).toEqual([{ width: 80, height: 50 }]);
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
+    expect(useDesignStore.getState().history.canUndo()).toBe(false);
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded "Crate"');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('duplicates a card as a new, unnamed-key copy and stores nothing', async () => {
+    library([designRow()]);
+    await mountOpen();
+    await hoverAndPress(cards()[0], 'Duplicate');
+    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: 'Crate (Copy)', labelWidth: 80, isNewDesign: true });
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
+    expect(showSuccessToast).toHaveBeenCalledWith('Duplicated "Crate" as new label');
+    expect(native.calls.map(([cmd]) => cmd)).toEqual(['list_labels', 'get_label_by_key']);
+    expect(rows).toHaveLength(1);
+  });
+
+  it.each([
+    ['a key no longer stored', 'open', { key: 'GONE000000' }, 'Open Failed', 'Failed to open design'],
+    ['content that is not JSON', 'open', { content: '{not json' }, 'Open Failed', 'Invalid design data format.'],
+    ['a key no longer stored', 'duplicate', { key: 'GONE000000' }, 'Duplicate Failed', 'Failed to duplicate design'],
+    ['content that is not JSON', 'duplicate', { content: '{not json' }, 'Duplicate Failed', 'Invalid design data format.'],
+  ] as const)('%s (%s) alerts and changes nothing; the dialog stays open', async (_, action, broken, title, text) => {
+    library([stored(1)]);
+    await mountOpen();
+    const card = cards()[0];
+    Object.assign(rows[0], broken);
+    if (action === 'open') click(card);
+    else await hoverAndPress(card, 'Duplicate');
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith(title, text);
+    expect(labelGlobals()).toMatchObject({ designId: 5, designKey: 'CURRENTKEY', labelName: 'Current' });
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
+    expect([onClose.mock.calls.length, cards().length]).toEqual([0, 1]);
+  });
+
+  it('content that parses but holds no shapes opens an empty design under the stored name and size', async () => {
+    library([stored(4, { content: '{}' })]);
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    expect(useDesignStore.getState().shapes).toEqual([]);
+    expect(labelGlobals()).toMatchObject({ labelName: 'Label 4', labelWidth: 60, labelHeight: 40, labelMargin: 2 });
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded "Label 4"');
+  });
+});
+
+describe('a new design', () => {
+  it('opens the label setup with the label size in the ruler unit, and applying starts an empty design', async () => {
+    library([]);
+    await mountOpen();
+    click(dialog()!.querySelector('[data-new-design]')!);
+    expect(setupProps).toMatchObject({ isOpen: true, currentWidth: 50, currentHeight: 25, labelType: 'rectangle' });
+    useUiStore.setState({ rulerUnit: 'in' });
+    await flush();
+    expect(setupProps).toMatchObject({ currentWidth: 50 / 25.4, currentHeight: 25 / 25.4 });
+
+    setupProps!.onSizeChange(70, 70, 3, 'circle');
+    setupProps!.onClose();
+    await flush();
+    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: '', labelWidth: 70, labelHeight: 70, labelMargin: 3, labelType: 'circle', isNewDesign: true });
+    expect(sizeEvents).toEqual([{ width: 70, height: 70 }]);
+    expect(useDesignStore.getState().shapes).toEqual([]);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('offers 80 x 40 mm when the label has no size, and closing the setup returns to the library', async () => {
+    setLabelGlobals({});
+    library([]);
+    await mountOpen();
+    click(dialog()!.querySelector('[data-new-design]')!);
+    expect(setupProps).toMatchObject({ currentWidth: 80, currentHeight: 40, labelType: 'rectangle' });
+    setupProps!.onClose();
+    await flush();
+    expect(setupProps!.isOpen).toBe(false);
+    expect([onClose.mock.calls.length, dialog() !== null]).toEqual([0, true]);
+  });
+});
+
+describe('importing a design file', () => {
+  async function importFile(text: string, name = 'design.json') {
+    const input = dialog()!.querySelector<HTMLInputElement>('[data-import-input]')!;
+    expect(input.accept).toBe('.json');
+    Object.defineProperty(input, 'files', { configurable: true, value: [new File([text], name, { type: 'application/json' })] });
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+    await flush();
+    return input;
+  }
+
+  it('restores an exported design: shapes, size, type, name and key, with margin 0, unsaved', async () => {
+    const store = useDesignStore.getState();
+    store.loadDesign([]);
+    store.setCanvasSizePixels({ width: 70 * PIXELS_PER_MM, height: 70 * PIXELS_PER_MM });
+    store.addShape('text', { text: 'Grüße' });
+    store.addShape('rectangle', { visible: false });
+    const exported = structuredClone(store.shapes);
+    setLabelGlobals({ designId: 12, designKey: 'EXPORTEDKY', labelName: 'Round', labelWidth: 70, labelHeight: 70, labelMargin: 4, labelType: 'circle', isNewDesign: false });
+    const text = designFileText(buildDesignFile(store));
+    setLabelGlobals({ designId: 5, labelName: 'Other', isNewDesign: false });
+    store.loadDesign([]);
+
+    library([]);
+    await mountOpen();
+    const input = await importFile(text, 'Round-203dpi-2025-03-05.json');
+    expect(useDesignStore.getState().shapes).toEqual(exported);
+    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: 'EXPORTEDKY', labelName: 'Round', labelWidth: 70, labelHeight: 70, labelMargin: 0, labelType: 'circle', isNewDesign: true });
+    expect(sizeEvents).toEqual([{ width: 70, height: 70 }]);
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from Round-203dpi-2025-03-05.json');
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(input.value).toBe('');
+  });
+
+  it.each([
+    ['only className and children', { className: 'Stage', children: [] }, { labelWidth: 60, labelHeight: 30, labelType: 'rectangle', labelName: '', designKey: '' }],
+    ['a design size of 100 x 50 mm', { className: 'Stage', children: [], designSize: { width: 377.9528, height: 188.9764 } }, { labelWidth: 100, labelHeight: 50 }],
+    ['a stage size of 100 x 50 mm', { className: 'Stage', children: [], attrs: { width: 377.9528, height: 0 } }, { labelWidth: 100, labelHeight: 30 }],
+  ])('takes the label size from %s', async (_, root, expected) => {
+    library([]);
+    await mountOpen();
+    await importFile(JSON.stringify(root));
+    const globals = labelGlobals();
+    expect(globals).toMatchObject({ ...expected, labelWidth: expect.any(Number) });
+    expect(globals.labelWidth as number).toBeCloseTo(expected.labelWidth, 9);
+    expect(globals.labelHeight as number).toBeCloseTo(expected.labelHeight, 9);
+  });
+
+  it.each([
+    ['text that is not JSON', '{"className":', 'Invalid JSON file format. Please select a valid design file.'],
+    ['a root without className', JSON.stringify({ children: [] }), 'Invalid design file format. Please select a valid design file.'],
+    ['a root with empty children member', JSON.stringify({ className: 'Stage', children: 0 }), 'Invalid design file format. Please select a valid design file.'],
+  ])('refuses %s with "Open Failed" and changes nothing; the same file can be chosen again', async (_, text, message) => {
+    library([]);
+    await mountOpen();
+    const input = await importFile(text);
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', message);
+    expect(labelGlobals()).toMatchObject({ designId: 5, labelName: 'Current' });
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
+    expect([onClose.mock.calls.length, input.value]).toEqual([0, '']);
+    await importFile(text);
+    expect(showErrorAlert).toHaveBeenCalledTimes(2);
+  });
+
+  it('warns about shapes that cannot be loaded and announces the success only after the warning', async () => {
+    const layer = (children: unknown[]) => ({ className: 'Stage', attrs: {}, children: [{ className: 'Layer', attrs: {}, children }] });
+    const text = (t: string) => ({ className: 'Rect', attrs: { id: t, type: 'text', text: t, x: 1, y: 1, width: 40, height: 20 } });
+    library([]);
+    await mountOpen();
+    let dismiss!: () => void;
+    vi.mocked(showErrorAlert).mockImplementation(() => new Promise<void>((resolve) => (dismiss = resolve)));
+    // Versioned content is handed over as it is, so only the dialog's own check drops its non-shapes.
+    const kept = { id: 'kept', type: 'text', text: 'kept', x: 1, y: 1, width: 40, height: 20 };
+    await importFile(JSON.stringify({ className: 'Stage', children: [], version: 2, designContent: [kept, { id: 'x', type: 'text', x: '1' }] }));
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
+    await importFile(JSON.stringify({ ...layer([text('a'), text('b')]), version: 1 }));
+    expect(vi.mocked(showErrorAlert).mock.calls).toEqual([
+      ['Open Warning', 'Design loaded with 1 valid shapes. 1 invalid shapes were ignored.'],
+      ['Open Warning', 'Design loaded but all shapes were invalid. Opening empty design.'],
+    ]);
+    expect(useDesignStore.getState().shapes).toEqual([]);
+    expect(showSuccessToast).not.toHaveBeenCalled();
+    dismiss();
+    await flush();
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
+  });
+
+  it('a file that cannot be read alerts "Cannot open file: " with the reason', async () => {
+    library([]);
+    await mountOpen();
+    const input = dialog()!.querySelector<HTMLInputElement>('[data-import-input]')!;
+    const file = new File(['x'], 'x.json');
+    file.text = () => Promise.reject(new Error('read failed'));
+    Object.defineProperty(input, 'files', { configurable: true, value: [file] });
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', 'Cannot open file: read failed');
+  });
+});

@@ -1,0 +1,316 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { SaveButton, type SaveDialogRef } from './SaveButton';
+import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
+import { useDesignStore } from '../designer/designStore';
+import { PIXELS_PER_MM } from '../designer/labelParameters';
+import { setTransport } from '../bridge';
+import { cleanup, click, key, render, typeInto } from '../shell/ui/testing';
+import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
+
+vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
+vi.mock('../designer/canvas/stageAccess', async (original) => ({
+  ...(await original<object>()),
+  getDesignStage: vi.fn(),
+  getDesignLayer: vi.fn(),
+}));
+
+const THUMB = 'data:image/png;base64,VGh1bWI=';
+const onSaved = vi.fn();
+const navigate = vi.fn();
+let native: FakeNative;
+let resets = 0;
+const countReset = () => (resets += 1);
+
+const handle = () => (window as unknown as { saveDialogRef?: SaveDialogRef }).saveDialogRef;
+const nameDialog = () => document.querySelector('[data-name-input-dialog]');
+const unsavedDialog = () => document.querySelector('[data-unsaved-changes-dialog]');
+const nameField = () => document.getElementById('nameInput') as HTMLInputElement;
+
+/** A native library that stores rows with ids from 41 on, or rejects with `failure`. */
+function library(failure?: string) {
+  let next = 41;
+  native = fakeNative({
+    save_label: () => {
+      if (failure) throw failure;
+      return next++;
+    },
+    update_label: () => {
+      if (failure) throw failure;
+      return null;
+    },
+  });
+}
+
+const mount = (props: Parameters<typeof SaveButton>[0] = { onSaveSuccess: onSaved, onNavigateAfterSave: navigate }) =>
+  render(<SaveButton {...props} />);
+
+async function callHandle(run: (ref: SaveDialogRef) => unknown) {
+  await act(async () => {
+    await Promise.resolve(run(handle()!)).catch(() => undefined);
+  });
+  await flush();
+}
+
+async function confirmName(text: string) {
+  typeInto(nameField(), text);
+  click(button(nameDialog()!, 'Save'));
+  await flush();
+}
+
+beforeEach(() => {
+  vi.mocked(getDesignStage).mockReturnValue({} as never);
+  vi.mocked(getDesignLayer).mockReturnValue({} as never);
+  vi.mocked(renderLabelImage).mockResolvedValue(THUMB);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  useDesignStore.getState().loadDesign([]);
+  useDesignStore.getState().setCanvasSizePixels({ width: 60 * PIXELS_PER_MM, height: 30 * PIXELS_PER_MM });
+  useDesignStore.getState().addShape('text', { text: 'Hello World' });
+  setLabelGlobals({ designId: 0, designKey: '', labelName: 'rectangle_60x30', labelWidth: 60, labelHeight: 30, labelMargin: 0, labelType: 'rectangle', isNewDesign: true });
+  library();
+  resets = 0;
+  window.addEventListener('resetUnsavedChanges', countReset);
+});
+
+afterEach(() => {
+  cleanup();
+  window.removeEventListener('resetUnsavedChanges', countReset);
+  setTransport(null);
+  vi.clearAllMocks();
+  vi.restoreAllMocks();
+});
+
+describe('the first save of a new design', () => {
+  it('asks the name, offering the default name, and stores the design under the trimmed name', async () => {
+    setLabelGlobals({ ...labelGlobals(), labelName: 'New Label' });
+    const { container } = mount();
+    click(button(container, 'Save'));
+    expect(nameDialog()!.textContent).toContain('Save New Design');
+    expect(nameDialog()!.textContent).toContain('Design Name');
+    expect(nameField().placeholder).toBe('Enter design name');
+    expect(nameField().value).toBe('rectangle_60x30');
+    expect(labelGlobals().labelName).toBe('rectangle_60x30');
+    expect(native.calls).toEqual([]);
+
+    await confirmName('  Shelf A  ');
+    expect(nameDialog()).toBeNull();
+    const [call] = native.argsOf('save_label');
+    const args = call!.args as Record<string, unknown>;
+    expect(args).toMatchObject({ name: 'Shelf A', description: 'hello world', width: 60, height: 30, shape_type: 'rectangle', margin: 0, thumbnail: THUMB });
+    expect(args.key).toMatch(/^[A-Za-z0-9]{10}$/);
+    expect(Object.keys(args)).toEqual(['name', 'description', 'key', 'width', 'height', 'shape_type', 'margin', 'content', 'thumbnail']);
+    const content = JSON.parse(args.content as string);
+    expect(content.children[0].children.map((n: { attrs: { text: string } }) => n.attrs.text)).toEqual(['Hello World']);
+
+    expect(labelGlobals()).toMatchObject({ designId: 41, designKey: args.key, labelName: 'Shelf A', isNewDesign: false });
+    expect(showSuccessToast).toHaveBeenCalledWith('Design "Shelf A" saved successfully!');
+    expect(resets).toBe(1);
+    expect(onSaved).toHaveBeenCalledWith('Shelf A');
+    expect(navigate).not.toHaveBeenCalled();
+  });
+
+  it('renders the thumbnail 200 pixels wide without background, and saves without one when that fails', async () => {
+    mount();
+    await callHandle((ref) => ref.handleSave());
+    await confirmName('A');
+    expect(renderLabelImage).toHaveBeenCalledWith({ pixelRatio: 200 / (60 * PIXELS_PER_MM), background: 'none', minimumArea: true });
+
+    vi.mocked(renderLabelImage).mockRejectedValue(new Error('no canvas'));
+    setLabelGlobals({ ...labelGlobals(), isNewDesign: true, designKey: '' });
+    await callHandle((ref) => ref.handleSave());
+    await confirmName('B');
+    expect((native.argsOf('save_label')[1]!.args as Record<string, unknown>).thumbnail).toBe('');
+    expect(console.error).toHaveBeenCalledWith('Error generating thumbnail:', expect.any(Error));
+    expect(showErrorAlert).not.toHaveBeenCalled();
+  });
+
+  it('cannot be confirmed with a blank name, and Cancel, Escape and the close button save nothing', async () => {
+    mount();
+    for (const dismiss of [() => click(button(nameDialog()!, 'Cancel')), () => key('Escape'), () => click(button(nameDialog()!, 'Close'))]) {
+      await callHandle((ref) => ref.handleSave());
+      typeInto(nameField(), '   ');
+      expect(button(nameDialog()!, 'Save').disabled).toBe(true);
+      key('Enter', {}, nameField());
+      expect(nameDialog()).not.toBeNull();
+      dismiss();
+      expect(nameDialog()).toBeNull();
+    }
+    expect(native.calls).toEqual([]);
+  });
+
+  it('a failed save shows "Save Failed" with the native text, changes nothing and offers the typed name again', async () => {
+    library('DB insert error: UNIQUE constraint failed: labels.key');
+    setLabelGlobals({ ...labelGlobals(), designKey: 'IMPORTEDKY' });
+    mount();
+    await callHandle((ref) => ref.handleSave());
+    await confirmName('Crate');
+    expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', 'DB insert error: UNIQUE constraint failed: labels.key');
+    expect((native.argsOf('save_label')[0]!.args as Record<string, unknown>).key).toBe('IMPORTEDKY');
+    expect(labelGlobals()).toMatchObject({ designId: 0, designKey: 'IMPORTEDKY', labelName: 'rectangle_60x30', isNewDesign: true });
+    expect(resets).toBe(0);
+    expect(onSaved).not.toHaveBeenCalled();
+
+    await callHandle((ref) => ref.handleSave());
+    expect(nameField().value).toBe('Crate');
+  });
+
+  it.each([
+    ['a placeholder', 'New Design', 'Lamp (Copy)', 'rectangle_60x30'],
+    ["the label's own name", 'Lamp (Copy)', 'Lamp (Copy)', 'rectangle_60x30'],
+    ['a name typed for an earlier design', 'Shelf A', 'Lamp (Copy)', 'Shelf A'],
+    ['a name typed before, with an empty label name', 'Shelf A', '', 'Shelf A'],
+  ])('offers the default name or the pending one: pending %s', async (_, pending, labelName, offered) => {
+    setLabelGlobals({ ...labelGlobals(), labelName: pending });
+    mount();
+    setLabelGlobals({ ...labelGlobals(), labelName });
+    await callHandle((ref) => ref.handleSave());
+    expect(nameField().value).toBe(offered);
+  });
+});
+
+describe('saving a design that is not new', () => {
+  it('updates the row it was opened from, without asking, and keeps its key', async () => {
+    setLabelGlobals({ ...labelGlobals(), designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
+    mount();
+    await callHandle((ref) => ref.handleSave());
+    expect(nameDialog()).toBeNull();
+    const args = native.argsOf('update_label')[0]!.args as Record<string, unknown>;
+    expect(Object.keys(args)).toEqual(['id', 'name', 'description', 'width', 'height', 'shape_type', 'margin', 'content', 'thumbnail']);
+    expect(args).toMatchObject({ id: 7, name: 'Crate' });
+    expect(native.argsOf('save_label')).toEqual([]);
+    expect(labelGlobals()).toMatchObject({ designId: 7, designKey: 'KEY0000007', isNewDesign: false });
+    expect(showSuccessToast).toHaveBeenCalledWith('Design "Crate" updated successfully!');
+    expect([resets, onSaved.mock.calls]).toEqual([1, [['Crate']]]);
+  });
+
+  it('stores a design without a row as a new row under its name, and updates that row afterwards', async () => {
+    setLabelGlobals({ labelName: 'Loose', labelWidth: 0, labelHeight: 25 });
+    mount();
+    await callHandle((ref) => ref.handleSave());
+    const args = native.argsOf('save_label')[0]!.args as Record<string, unknown>;
+    expect(args).toMatchObject({ name: 'Loose', width: 50, height: 25, shape_type: 'rectangle', margin: 0 });
+    expect(labelGlobals()).toMatchObject({ designId: 41, designKey: args.key, isNewDesign: false });
+    await callHandle((ref) => ref.handleSave());
+    expect(native.argsOf('update_label')[0]!.args).toMatchObject({ id: 41, name: 'Loose' });
+  });
+
+  it('saves an empty label name as "New Label"', async () => {
+    setLabelGlobals({ designId: 3, labelName: '', isNewDesign: false });
+    mount();
+    await callHandle((ref) => ref.handleSave());
+    expect(native.argsOf('update_label')[0]!.args).toMatchObject({ id: 3, name: 'New Label' });
+  });
+
+  it.each([
+    ['no stage', () => vi.mocked(getDesignStage).mockReturnValue(undefined), 'Stage is not found!'],
+    ['no layer', () => vi.mocked(getDesignLayer).mockReturnValue(undefined), 'Layer is not found!'],
+  ])('fails with %s before any command, and the handle rejects', async (_, breakCanvas, text) => {
+    breakCanvas();
+    setLabelGlobals({ designId: 3, labelName: 'X', isNewDesign: false });
+    mount();
+    let rejected: unknown;
+    await act(async () => {
+      await handle()!.handleSave().catch((error) => (rejected = error));
+    });
+    expect((rejected as Error).message).toBe(text);
+    expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', text);
+    expect(native.calls).toEqual([]);
+    expect(resets).toBe(0);
+  });
+});
+
+describe('the unsaved-changes question', () => {
+  const answer = (name: string) => click(button(unsavedDialog()!, name));
+
+  it('shows the question; "Don\'t Save" clears the mark and navigates, "Cancel" stays', async () => {
+    mount();
+    await callHandle((ref) => ref.showSavePrompt('/'));
+    expect(unsavedDialog()!.textContent).toContain('Unsaved Changes');
+    expect(unsavedDialog()!.textContent).toContain('Would you like to save your current design before leaving?');
+    expect([...unsavedDialog()!.querySelectorAll('button')].map((b) => b.textContent).filter((t) => t !== 'Close')).toEqual([
+      "Don't Save",
+      'Cancel',
+      'Save & Continue',
+    ]);
+    answer('Cancel');
+    expect([unsavedDialog(), resets, navigate.mock.calls.length]).toEqual([null, 0, 0]);
+
+    await callHandle((ref) => ref.showSavePrompt('/'));
+    answer("Don't Save");
+    expect(unsavedDialog()).toBeNull();
+    expect(resets).toBe(1);
+    expect(navigate).toHaveBeenCalledWith('/');
+    expect(native.calls).toEqual([]);
+  });
+
+  it('after Escape the target is kept: the next first save confirmed in the name dialog navigates to it', async () => {
+    mount();
+    await callHandle((ref) => ref.showSavePrompt('/'));
+    key('Escape');
+    expect(unsavedDialog()).toBeNull();
+    await callHandle((ref) => ref.handleSave());
+    await confirmName('Shelf');
+    expect(navigate).toHaveBeenCalledWith('/');
+  });
+
+  it('after Cancel the target is forgotten: a later save does not navigate', async () => {
+    mount();
+    await callHandle((ref) => ref.showSavePrompt('/'));
+    answer('Cancel');
+    await callHandle((ref) => ref.handleSave());
+    await confirmName('Shelf');
+    expect(native.argsOf('save_label')).toHaveLength(1);
+    expect(navigate).not.toHaveBeenCalled();
+  });
+
+  it('"Save & Continue" on a new design asks the name and then navigates', async () => {
+    mount();
+    await callHandle((ref) => ref.showSavePrompt('/'));
+    answer('Save & Continue');
+    expect(unsavedDialog()).toBeNull();
+    await confirmName('Shelf');
+    expect(navigate).toHaveBeenCalledWith('/');
+  });
+
+  it('"Save & Continue" on a stored design saves and navigates; when the save fails the question comes back', async () => {
+    setLabelGlobals({ designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
+    library('DB update error: disk I/O error');
+    mount();
+    await callHandle((ref) => ref.showSavePrompt('/'));
+    answer('Save & Continue');
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', 'DB update error: disk I/O error');
+    expect(unsavedDialog()).not.toBeNull();
+    expect(navigate).not.toHaveBeenCalled();
+
+    library();
+    answer('Save & Continue');
+    await flush();
+    expect(native.argsOf('update_label')).toHaveLength(1);
+    expect(navigate).toHaveBeenCalledWith('/');
+  });
+
+  it('without a navigation callback the page location is set', async () => {
+    const assign = vi.fn();
+    const original = window.location;
+    Object.defineProperty(window, 'location', { configurable: true, value: { set href(v: string) { assign(v); } } });
+    try {
+      mount({ onSaveSuccess: onSaved });
+      await callHandle((ref) => ref.showSavePrompt('/next'));
+      answer("Don't Save");
+      expect(assign).toHaveBeenCalledWith('/next');
+    } finally {
+      Object.defineProperty(window, 'location', { configurable: true, value: original });
+    }
+  });
+});
+
+it('publishes the handle while mounted and removes it when unmounted', () => {
+  const rendered = mount();
+  expect(typeof handle()!.handleSave).toBe('function');
+  rendered.unmount();
+  expect(handle()).toBeUndefined();
+});

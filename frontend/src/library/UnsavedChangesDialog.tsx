@@ -1,0 +1,43 @@
+// The question asked when the user leaves with unsaved changes.
+
+import { AlertTriangle } from 'lucide-react';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../shell/ui';
+import { primaryButton, secondaryButton } from './dialogButtons';
+
+export interface UnsavedChangesDialogProps {
+  isOpen: boolean;
+  /** Escape and the dimmed area: closed without an answer. */
+  onDismiss: () => void;
+  /** "Cancel" and the close button: the user stays. */
+  onCancel: () => void;
+  onDiscard: () => void;
+  onSave: () => void;
+}
+
+export function UnsavedChangesDialog({ isOpen, onDismiss, onCancel, onDiscard, onSave }: UnsavedChangesDialogProps) {
+  return (
+    <Dialog open={isOpen} onOpenChange={(open) => !open && onDismiss()}>
+      <DialogContent onClose={onCancel} draggable={false} style={{ width: 500, maxWidth: '95vw' }} data-unsaved-changes-dialog="">
+        <DialogHeader className="flex-row items-center gap-3">
+          <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-full bg-[#ffedd5] text-[#ea580c]">
+            <AlertTriangle size={16} aria-hidden="true" />
+          </span>
+          <DialogTitle>Unsaved Changes</DialogTitle>
+        </DialogHeader>
+        <p className="my-6 text-[rgb(55,65,81)]">Would you like to save your current design before leaving?</p>
+        <DialogFooter>
+          <button type="button" className={secondaryButton} onClick={onDiscard}>
+            Don't Save
+          </button>
+          <button type="button" className={secondaryButton} onClick={onCancel}>
+            Cancel
+          </button>
+          <button type="button" className={primaryButton} onClick={onSave}>
+            Save & Continue
+          </button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
+UnsavedChangesDialog.displayName = 'UnsavedChangesDialog';

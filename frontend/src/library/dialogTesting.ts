@@ -1,0 +1,57 @@
+// Shared steps of the dialog tests: a native side answering through the bridge's transport, the page
+// globals of the label, and waiting for the promises a click starts.
+
+import { act } from 'react';
+import { setTransport } from '../bridge';
+
+export type NativeHandler = (args: Record<string, unknown> | undefined) => unknown;
+
+export interface FakeNative {
+  /** Every call in order, as [command, arguments]. */
+  calls: Array<[string, Record<string, unknown> | undefined]>;
+  /** The arguments of the calls of one command. */
+  argsOf(cmd: string): Array<Record<string, unknown> | undefined>;
+}
+
+/**
+ * Serves commands from `handlers`: a handler's value is the answer; a handler that throws makes the call
+ * reject with what it threw, as the native side rejects with its error text. Unknown commands reject.
+ */
+export function fakeNative(handlers: Record<string, NativeHandler>): FakeNative {
+  const calls: FakeNative['calls'] = [];
+  setTransport(async (cmd, args) => {
+    calls.push([cmd, args]);
+    const handler = handlers[cmd];
+    if (!handler) throw new Error(`unexpected command ${cmd}`);
+    return handler(args);
+  });
+  return { calls, argsOf: (cmd) => calls.filter(([c]) => c === cmd).map(([, a]) => a) };
+}
+
+/** Lets every pending promise (and the renders they cause) settle. */
+export async function flush(rounds = 5): Promise<void> {
+  for (let i = 0; i < rounds; i += 1) await act(async () => undefined);
+}
+
+const LABEL_GLOBALS = ['designId', 'designKey', 'labelName', 'labelWidth', 'labelHeight', 'labelMargin', 'labelType', 'isNewDesign', 'templateId'];
+
+/** Sets the page globals of the label, removing the others. */
+export function setLabelGlobals(values: Record<string, unknown>): void {
+  const page = window as unknown as Record<string, unknown>;
+  for (const name of LABEL_GLOBALS) delete page[name];
+  Object.assign(page, values);
+}
+
+export function labelGlobals(): Record<string, unknown> {
+  const page = window as unknown as Record<string, unknown>;
+  return Object.fromEntries(LABEL_GLOBALS.filter((name) => name in page).map((name) => [name, page[name]]));
+}
+
+/** A button by its exact text (or accessible name). */
+export function button(root: ParentNode, name: string): HTMLButtonElement {
+  const found = [...root.querySelectorAll<HTMLButtonElement>('button')].find(
+    (b) => b.textContent?.trim() === name || b.getAttribute('aria-label') === name || b.title === name,
+  );
+  if (!found) throw new Error(`no button ${name}`);
+  return found;
+}

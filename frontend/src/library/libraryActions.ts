@@ -1,0 +1,120 @@
+// What the library dialog does to the editor: it opens a stored design, loads a copy of one, starts a new
+// empty design or imports a design file. Each replaces the label parameters, announces the label size and
+// hands the shapes to the document store.
+
+import { useDesignStore } from '../designer/designStore';
+import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
+import { designFileLabelParameters, parseDesignFile } from '../print/designFile';
+import { showErrorAlert, showSuccessToast } from '../shell/ui';
+import { loadContent } from './designLoader';
+import { filterLoadableShapes } from './loadableShapes';
+
+/** A stored design as `get_label_by_key` answers it. */
+export interface StoredLabel {
+  id: number;
+  name: string;
+  description: string;
+  key: string;
+  width: number;
+  height: number;
+  shape_type: string;
+  margin: number;
+  content: string;
+  thumbnail: string;
+  created_at: string;
+  updated_at: string;
+}
+
+/** One row of a `list_labels` page: id, name, description, key, width, height, thumbnail, created_at. */
+export type LabelListRow = [number, string, string, string, number, number, string, string];
+
+/** One card of the library dialog. */
+export interface LabelListItem {
+  id: number;
+  name: string;
+  description: string;
+  key: string;
+  width: number;
+  height: number;
+  thumbnail: string;
+  created_at: string;
+}
+
+export function toListItem(row: LabelListRow): LabelListItem {
+  const [id, name, description, key, width, height, thumbnail, created_at] = row;
+  return { id, name, description, key, width, height, thumbnail, created_at };
+}
+
+export const COPY_SUFFIX = ' (Copy)';
+
+/** Loads a stored design's parsed content into the editor: as itself, or as a new design copied from it. */
+export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' | 'duplicate'): void {
+  const common = {
+    labelWidth: row.width,
+    labelHeight: row.height,
+    labelType: (row.shape_type || 'rectangle') as LabelType,
+    labelMargin: row.margin || 0,
+  };
+  if (as === 'open') {
+    setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
+  } else {
+    setLabelParameters({ designId: undefined, designKey: '', labelName: `${row.name}${COPY_SUFFIX}`, ...common, isNewDesign: true });
+  }
+  dispatchLabelSizeChanged({ width: row.width, height: row.height });
+  useDesignStore.getState().loadDesign(filterLoadableShapes(loadContent(content)));
+}
+
+/** An empty design of the size chosen in the label setup dialog (millimetres). */
+export function startNewDesign(width: number, height: number, margin: number, labelType: string): void {
+  setLabelParameters({
+    designId: undefined,
+    designKey: '',
+    labelName: '',
+    labelWidth: width,
+    labelHeight: height,
+    labelType: (labelType || 'rectangle') as LabelType,
+    labelMargin: margin || 0,
+    isNewDesign: true,
+  });
+  dispatchLabelSizeChanged({ width, height });
+  useDesignStore.getState().loadDesign([]);
+}
+
+export const IMPORT_NOT_JSON = 'Invalid JSON file format. Please select a valid design file.';
+export const IMPORT_NOT_A_DESIGN = 'Invalid design file format. Please select a valid design file.';
+
+/**
+ * Loads the text of a design file into the editor as a new design. Answers whether it was loaded; a file
+ * that is no design file is refused with an alert and changes nothing.
+ */
+export function importDesignText(text: string, fileName: string): boolean {
+  const parsed = parseDesignFile(text);
+  if (!parsed.ok) {
+    if (parsed.reason === 'not-json') console.error('JSON parse error:', parsed.error);
+    void showErrorAlert('Open Failed', parsed.reason === 'not-json' ? IMPORT_NOT_JSON : IMPORT_NOT_A_DESIGN);
+    return false;
+  }
+  const { root } = parsed;
+  const label = designFileLabelParameters(root);
+  setLabelParameters({ ...label, labelType: label.labelType as LabelType, designId: undefined, isNewDesign: true });
+  dispatchLabelSizeChanged({ width: label.labelWidth, height: label.labelHeight });
+
+  const shapes = loadContent(root);
+  const kept = filterLoadableShapes(shapes);
+  const dropped = shapes.length - kept.length;
+  let warning: string | undefined;
+  if (kept.length === 0 && shapes.length > 0) {
+    console.warn('All shapes were invalid, opening empty design');
+    warning = 'Design loaded but all shapes were invalid. Opening empty design.';
+  } else if (dropped > 0) {
+    console.warn(`Some shapes were invalid: ${dropped} invalid, ${kept.length} valid`);
+    warning = `Design loaded with ${kept.length} valid shapes. ${dropped} invalid shapes were ignored.`;
+  }
+  useDesignStore.getState().loadDesign(kept);
+  const success = `Successfully loaded design from ${fileName}`;
+  // Only one alert or toast is on screen at a time: the success toast waits until the warning has been
+  // read, so that a partly lost design is never announced as a plain success.
+  if (warning) void showErrorAlert('Open Warning', warning).then(() => showSuccessToast(success));
+  else showSuccessToast(success);
+  return true;
+}

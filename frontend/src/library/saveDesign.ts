@@ -1,0 +1,121 @@
+// Storing the design on the canvas: its content text, search words and a thumbnail, as a new row of the
+// library or over the row it was opened from.
+
+import { invokeCommand } from '../bridge';
+import { useDesignStore } from '../designer/designStore';
+import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
+import { setLabelParameters } from '../designer/labelParameters';
+import { showErrorAlert, showSuccessToast } from '../shell/ui';
+import { buildSavedContent } from './designContent';
+import { generateDesignKey } from './designKey';
+import { errorText } from './errorText';
+
+/** Dispatched on the window after every successful save and when the user leaves without saving. */
+export const RESET_UNSAVED_CHANGES_EVENT = 'resetUnsavedChanges';
+/** The name saved for a design whose label name is empty. */
+export const FALLBACK_DESIGN_NAME = 'New Label';
+/** Width of a library card's picture, pixels. */
+export const THUMBNAIL_WIDTH = 200;
+
+export const STAGE_MISSING = 'Stage is not found!';
+export const LAYER_MISSING = 'Layer is not found!';
+
+/** The fields both commands store; millimetres for the sizes. */
+interface StoredFields {
+  name: string;
+  description: string;
+  width: number;
+  height: number;
+  shape_type: string;
+  margin: number;
+  content: string;
+  thumbnail: string;
+}
+
+export interface SaveLabelArgs extends StoredFields {
+  key: string;
+}
+
+export interface UpdateLabelArgs extends StoredFields {
+  id: number;
+}
+
+/** A label size for the store: the global as a number, 50 when it is unset, 0 or no number. */
+function sideOr50(value: unknown): number {
+  const n = Number(value);
+  return value !== null && value !== undefined && Number.isFinite(n) && n !== 0 ? n : 50;
+}
+
+function marginOr0(value: unknown): number {
+  const n = Number(value);
+  return value !== null && value !== undefined && Number.isFinite(n) ? n : 0;
+}
+
+/** The name a design is saved under without asking: its label name, or "New Label". */
+export function currentSaveName(): string {
+  return window.labelName ? window.labelName : FALLBACK_DESIGN_NAME;
+}
+
+/**
+ * The 200 pixel wide picture of the design for its library card, transparent where no shape is; the
+ * empty text when it cannot be rendered, which does not stop the save.
+ */
+export async function renderThumbnail(): Promise<string> {
+  try {
+    const { width } = useDesignStore.getState().canvasSizePixels;
+    return await renderLabelImage({ pixelRatio: THUMBNAIL_WIDTH / Math.max(1, width), background: 'none', minimumArea: true });
+  } catch (error) {
+    console.error('Error generating thumbnail:', error);
+    return '';
+  }
+}
+
+export function dispatchResetUnsavedChanges(): void {
+  window.dispatchEvent(new CustomEvent(RESET_UNSAVED_CHANGES_EVENT));
+}
+
+/**
+ * Saves the design under `name`: an update of its row when it was opened from the library, otherwise a new
+ * row, after which the page globals name that row. Shows the outcome; rejects after showing a failure, with
+ * the page globals as they were.
+ */
+export async function saveDesign(name: string, onSaved?: (name: string) => void): Promise<void> {
+  try {
+    const stage = getDesignStage();
+    if (!stage) throw new Error(STAGE_MISSING);
+    const { content, description } = buildSavedContent(useDesignStore.getState());
+    if (!getDesignLayer(stage)) throw new Error(LAYER_MISSING);
+    const thumbnail = await renderThumbnail();
+
+    const fields: StoredFields = {
+      name,
+      description,
+      width: sideOr50(window.labelWidth),
+      height: sideOr50(window.labelHeight),
+      shape_type: window.labelType ? window.labelType : 'rectangle',
+      margin: marginOr0(window.labelMargin),
+      content,
+      thumbnail,
+    };
+    const designId = window.designId;
+    if (designId && !window.isNewDesign) {
+      const args: UpdateLabelArgs = { id: designId, ...fields };
+      await invokeCommand('update_label', { args });
+      showSuccessToast(`Design "${name}" updated successfully!`);
+    } else {
+      const key = window.designKey ? window.designKey : generateDesignKey();
+      const { name: n, description: d, ...rest } = fields;
+      const args: SaveLabelArgs = { name: n, description: d, key, ...rest };
+      const id = await invokeCommand<number>('save_label', { args });
+      setLabelParameters({ designId: id, designKey: key, labelName: name, isNewDesign: false });
+      showSuccessToast(`Design "${name}" saved successfully!`);
+    }
+  } catch (error) {
+    console.error('Save error:', error);
+    void showErrorAlert('Save Failed', errorText(error));
+    throw error;
+  }
+  dispatchResetUnsavedChanges();
+  onSaved?.(name);
+}

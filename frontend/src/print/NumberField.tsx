@@ -1,0 +1,37 @@
+// A number field that keeps what the user is typing ("-", "2.") while the dialog holds the number that
+// the typed text stands for.
+
+import { useState } from 'react';
+import { Input } from '../shell/ui';
+
+export interface NumberFieldProps {
+  id?: string;
+  value: number;
+  /** The number a typed text stands for; the text is empty when the field holds no number. */
+  toValue: (text: string) => number;
+  onChange: (value: number) => void;
+  min?: number;
+  step?: number;
+}
+
+export function NumberField({ id, value, toValue, onChange, min, step }: NumberFieldProps) {
+  const [draft, setDraft] = useState<string | null>(null);
+  // The typed text is shown for as long as it reads as the value held (or is empty, which WebKit also
+  // reports for a lone "-"); otherwise, as after typing 0 copies or a step button, the value is shown.
+  const shown = draft !== null && (draft === '' || Number.parseFloat(draft) === value) ? draft : String(value);
+  return (
+    <Input
+      type="number"
+      id={id}
+      className="w-full"
+      value={shown}
+      min={min}
+      step={step}
+      onChange={(event) => {
+        setDraft(event.target.value);
+        onChange(toValue(event.target.value));
+      }}
+    />
+  );
+}
+NumberField.displayName = 'NumberField';

@@ -1,0 +1,325 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { PrintDialog } from './PrintDialog';
+import { PRINT_SETTINGS_KEY } from './printSettings';
+import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { useDesignStore } from '../designer/designStore';
+import { setTransport } from '../bridge';
+import { cleanup, click, key, mouse, render, typeInto } from '../shell/ui/testing';
+import { button, fakeNative, flush, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
+
+vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
+
+const picture = (dpi: number) => `data:image/png;base64,${btoa(`label at ${dpi}`)}`;
+const onClose = vi.fn();
+let native: FakeNative;
+
+function printers(names: string[] | (() => never), extra: Record<string, NativeHandler> = {}) {
+  native = fakeNative({
+    list_printers: () => (typeof names === 'function' ? names() : names),
+    get_printer_dpi: () => null,
+    print_label_protocol: () => null,
+    ...extra,
+  });
+}
+
+const dialog = () => document.querySelector<HTMLElement>('[data-print-dialog]');
+const selects = () => [...dialog()!.querySelectorAll<HTMLButtonElement>('button[aria-haspopup="listbox"]')];
+const [PRINTER, PROTOCOL, DPI, DEPTH] = [0, 1, 2, 3];
+const stored = () => JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!);
+const previewImage = () => dialog()!.querySelector<HTMLImageElement>('img[alt="preview"]');
+const renderedDpis = () => vi.mocked(renderLabelImage).mock.calls.map(([options]) => options!.dpi);
+
+async function choose(select: number, label: string) {
+  click(selects()[select]);
+  mouse([...document.querySelectorAll<HTMLElement>('li[role="option"]')].find((li) => li.textContent === label)!, 'mousedown');
+  await flush();
+}
+
+function mount(isOpen = true) {
+  const rendered = render(<PrintDialog isOpen={isOpen} onClose={onClose} />);
+  return { ...rendered, setOpen: (open: boolean) => rendered.rerender(<PrintDialog isOpen={open} onClose={onClose} />) };
+}
+
+async function mountOpen() {
+  const rendered = mount();
+  await flush();
+  return rendered;
+}
+
+async function print() {
+  click(button(dialog()!, 'Print'));
+  await flush();
+}
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.mocked(renderLabelImage).mockImplementation(async (options) => picture(options!.dpi!));
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  setLabelGlobals({ labelWidth: 60, labelHeight: 30 });
+  useDesignStore.getState().loadDesign([]);
+});
+
+afterEach(() => {
+  cleanup();
+  setTransport(null);
+  vi.clearAllMocks();
+  vi.restoreAllMocks();
+});
+
+describe('the remembered settings', () => {
+  it('are read once when mounted and written back at once, also while closed; nothing is asked then', () => {
+    printers([]);
+    const { container } = mount(false);
+    expect(container.innerHTML).toBe('');
+    expect(localStorage.getItem(PRINT_SETTINGS_KEY)).toBe(
+      '{"printerName":"","protocol":"windows_printing","dpi":203,"copies":1,"offsetX":0,"offsetY":0,"rotate90":false,"printDepth":12}',
+    );
+    expect(native.calls).toEqual([]);
+    expect(renderLabelImage).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['dpi 0 and copies 0', '{"printerName":"Zebra","dpi":0,"copies":0,"printDepth":15}', { printerName: 'Zebra', dpi: 203, copies: 1, printDepth: 15 }],
+    ['a text that is not JSON', 'not json', { printerName: '', dpi: 203, copies: 1, printDepth: 12 }],
+  ])('a stored record with %s is rewritten with the values taken', (_, text, expected) => {
+    localStorage.setItem(PRINT_SETTINGS_KEY, text);
+    printers([]);
+    mount(false);
+    expect(stored()).toMatchObject(expected);
+  });
+
+  it('remember every choice, keep them across closing, and are written whoever changes them', async () => {
+    printers(['Office', 'Zebra']);
+    const { setOpen } = await mountOpen();
+    expect(stored().printerName).toBe('Office');
+    await choose(PRINTER, 'Zebra');
+    await choose(PROTOCOL, 'ZPL Protocol');
+    await choose(DPI, '300');
+    await choose(DEPTH, 'High');
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-copies')!, '3');
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-offset-x')!, '-1.5');
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-offset-y')!, '');
+    click(dialog()!.querySelector('[role="switch"]')!);
+    await flush();
+    const chosen = { printerName: 'Zebra', protocol: 'ZPL', dpi: 300, copies: 3, offsetX: -1.5, offsetY: 0, rotate90: true, printDepth: 15 };
+    expect(stored()).toEqual(chosen);
+    setOpen(false);
+    setOpen(true);
+    await flush();
+    expect(selects().map((s) => s.textContent)).toEqual(['Zebra', 'ZPL Protocol', '300', 'High']);
+    expect(dialog()!.querySelector<HTMLInputElement>('#print-offset-x')!.value).toBe('-1.5');
+    expect(stored()).toEqual(chosen);
+  });
+});
+
+describe('printers and resolution', () => {
+  it('loads the printers on opening, chooses the first, asks its resolution once, also across reopening', async () => {
+    printers(['Office', 'Zebra']);
+    const { setOpen } = await mountOpen();
+    expect(selects()[PRINTER].textContent).toBe('Office');
+    expect(native.argsOf('get_printer_dpi')).toEqual([{ printerName: 'Office' }]);
+    const listings = native.argsOf('list_printers').length;
+    setOpen(false);
+    setOpen(true);
+    await flush();
+    expect(native.argsOf('list_printers').length).toBe(listings + 1);
+    expect(native.argsOf('get_printer_dpi')).toHaveLength(1);
+    await choose(PRINTER, 'Zebra');
+    expect(native.argsOf('get_printer_dpi')).toEqual([{ printerName: 'Office' }, { printerName: 'Zebra' }]);
+  });
+
+  it('a detected resolution is added to the options, chosen, and locks "DPI"', async () => {
+    printers(['Zebra'], { get_printer_dpi: () => 406 });
+    await mountOpen();
+    expect(selects()[DPI].textContent).toBe('406');
+    expect(selects()[DPI].disabled).toBe(true);
+    expect(stored().dpi).toBe(406);
+    expect(renderedDpis().at(-1)).toBe(406);
+  });
+
+  it.each([
+    ['answers null', () => null],
+    ['fails', () => { throw 'no such printer'; }],
+  ])('when the resolution query %s, "DPI" stays selectable', async (_, answer) => {
+    printers(['Zebra'], { get_printer_dpi: answer });
+    await mountOpen();
+    expect(selects()[DPI].disabled).toBe(false);
+    click(selects()[DPI]);
+    expect([...document.querySelectorAll('li[role="option"]')].map((li) => li.textContent)).toEqual(['203', '300', '600']);
+  });
+
+  it('a failing printer list alerts "Failed to Load Printers" with the text and keeps the list', async () => {
+    let fail = false;
+    printers(() => {
+      if (fail) throw 'Failed to get printers on Linux: lpstat: not found';
+      return ['Zebra'] as never;
+    });
+    await mountOpen();
+    fail = true;
+    click(button(dialog()!, 'Refresh Printer List'));
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith('Failed to Load Printers', 'Failed to get printers on Linux: lpstat: not found');
+    click(selects()[PRINTER]);
+    expect([...document.querySelectorAll('li[role="option"]')].map((li) => li.textContent)).toEqual(['Zebra']);
+  });
+
+  it('with no printers nothing is chosen, "Print" is disabled and the preview is still shown', async () => {
+    printers([]);
+    await mountOpen();
+    expect(selects()[PRINTER].textContent).toBe('Select Printer');
+    expect(button(dialog()!, 'Print').disabled).toBe(true);
+    expect(previewImage()!.src).toBe(picture(203));
+  });
+
+  it('a stored printer that is no longer listed stays chosen and receives the request', async () => {
+    localStorage.setItem(PRINT_SETTINGS_KEY, '{"printerName":"Gone"}');
+    printers(['Zebra'], { print_label_protocol: () => { throw 'lp: The printer or class does not exist.'; } });
+    await mountOpen();
+    expect(selects()[PRINTER].textContent).toBe('Select Printer');
+    await print();
+    expect((native.argsOf('print_label_protocol')[0]!.payload as { printerName: string }).printerName).toBe('Gone');
+    expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', 'lp: The printer or class does not exist.');
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe('the preview', () => {
+  it('is the label at dpi / 96 over white, rendered on opening and again for the design, the canvas size and the resolution only', async () => {
+    printers(['Zebra']);
+    await mountOpen();
+    expect(renderLabelImage).toHaveBeenCalledWith({ dpi: 203, background: 'white' });
+    expect(previewImage()!.src).toBe(picture(203));
+    const before = vi.mocked(renderLabelImage).mock.calls.length;
+    click(dialog()!.querySelector('[role="switch"]')!);
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-offset-x')!, '4');
+    await choose(PROTOCOL, 'TSPL Protocol');
+    expect(vi.mocked(renderLabelImage).mock.calls.length).toBe(before);
+    await choose(DPI, '600');
+    expect(previewImage()!.src).toBe(picture(600));
+    useDesignStore.getState().addShape('rectangle');
+    await flush();
+    useDesignStore.getState().setCanvasSizePixels({ width: 100, height: 50 });
+    await flush();
+    expect(renderedDpis().slice(before)).toEqual([600, 600, 600]);
+  });
+
+  it('a change that arrives while a preview renders is rendered after it, so Print sends the current resolution', async () => {
+    printers(['Zebra']);
+    let release!: () => void;
+    vi.mocked(renderLabelImage).mockImplementationOnce(
+      (options) => new Promise((resolve) => (release = () => resolve(picture(options!.dpi!)))),
+    );
+    await mountOpen();
+    expect(dialog()!.textContent).toContain('Generating Preview...');
+    await choose(DPI, '300');
+    release();
+    await flush();
+    expect(renderedDpis()).toEqual([203, 300]);
+    expect(previewImage()!.src).toBe(picture(300));
+    await print();
+    expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ dpi: 300, imageData: picture(300) });
+  });
+
+  it('a picture that cannot be rendered shows "No Preview", and Print says "Failed to generate print image"', async () => {
+    printers(['Zebra']);
+    vi.mocked(renderLabelImage).mockRejectedValue(new Error('Stage is not found!'));
+    await mountOpen();
+    expect(dialog()!.textContent).toContain('No Preview');
+    expect(console.error).toHaveBeenCalledWith('Failed to generate preview:', expect.any(Error));
+    await print();
+    expect(vi.mocked(renderLabelImage).mock.calls.length).toBe(2);
+    expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', 'Failed to generate print image');
+    expect(native.argsOf('print_label_protocol')).toEqual([]);
+  });
+});
+
+describe('printing', () => {
+  it.each([
+    ['Linux Printing (CUPS)', 'windows_printing'],
+    ['TSPL Protocol', 'TSPL'],
+    ['ZPL Protocol', 'ZPL'],
+    ['EPL Protocol', 'EPL'],
+    ['CPCL Protocol', 'CPCL'],
+  ])('sends one request for %s with the preview picture, then closes with the success toast', async (label, protocol) => {
+    printers(['Zebra']);
+    await mountOpen();
+    await choose(PROTOCOL, label);
+    await print();
+    expect(native.argsOf('print_label_protocol')).toEqual([
+      {
+        payload: {
+          printerName: 'Zebra',
+          imageData: picture(203),
+          width: 60,
+          height: 30,
+          offsetX: 0,
+          offsetY: 0,
+          copies: 1,
+          dpi: 203,
+          protocol,
+          rotate90: false,
+          printDepth: 12,
+        },
+      },
+    ]);
+    expect(showSuccessToast).toHaveBeenCalledWith('Print job sent successfully');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('"Print" reads "Printing..." and is disabled while the request is under way', async () => {
+    let answer!: () => void;
+    printers(['Zebra'], { print_label_protocol: () => new Promise<null>((resolve) => (answer = () => resolve(null))) });
+    await mountOpen();
+    await print();
+    const busy = button(dialog()!, 'Printing...');
+    expect(busy.disabled).toBe(true);
+    answer();
+    await flush();
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it('a refused request shows the native text under "Print Failed" and keeps the dialog and its choices', async () => {
+    printers(['Zebra'], {
+      print_label_protocol: () => {
+        throw 'invalid args `payload` for command `print_label_protocol`: invalid type: floating point `2.5`, expected i32';
+      },
+    });
+    await mountOpen();
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-copies')!, '2.5');
+    await print();
+    expect((native.argsOf('print_label_protocol')[0]!.payload as { copies: number }).copies).toBe(2.5);
+    expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', expect.stringContaining('invalid type: floating point `2.5`'));
+    expect(onClose).not.toHaveBeenCalled();
+    expect(button(dialog()!, 'Print').disabled).toBe(false);
+    expect(stored().copies).toBe(2.5);
+  });
+
+  it.each([
+    ['0', '1', 2],
+    ['-3', '1', 2],
+    ['', '', 1],
+  ])('copies typed as "%s" count as 1 (the field shows "%s"); the down button stops at 1', async (typed, shown, afterUp) => {
+    printers(['Zebra']);
+    await mountOpen();
+    const copies = dialog()!.querySelector<HTMLInputElement>('#print-copies')!;
+    typeInto(copies, typed);
+    expect([stored().copies, copies.value]).toEqual([1, shown]);
+    click(copies.parentElement!.querySelector('button[aria-label="Decrease value"]')!);
+    expect(stored().copies).toBe(1);
+    click(copies.parentElement!.querySelector('button[aria-label="Increase value"]')!);
+    expect(stored().copies).toBe(afterUp);
+  });
+
+  it('the Cancel button, the close button, Escape and the dimmed area close the dialog', async () => {
+    printers([]);
+    await mountOpen();
+    click(button(dialog()!, 'Cancel'));
+    click(button(dialog()!, 'Close'));
+    key('Escape');
+    click(document.querySelector('[data-dialog-layer]')!);
+    expect(onClose).toHaveBeenCalledTimes(4);
+  });
+});

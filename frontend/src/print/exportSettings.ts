@@ -1,0 +1,94 @@
+// The export dialog's remembered choices and its formats.
+
+import type { DialogFilter } from '../bridge';
+
+export const EXPORT_SETTINGS_KEY = 'exportSettings';
+
+export type ExportFormat = 'png' | 'pdf' | 'json';
+
+export interface ExportSettings {
+  format: ExportFormat;
+  /** Dots per inch of the picture. */
+  dpi: number;
+  includeBackground: boolean;
+}
+
+export const DEFAULT_EXPORT_SETTINGS: Readonly<ExportSettings> = Object.freeze({ format: 'png', dpi: 203, includeBackground: false });
+
+export interface ExportFormatChoice {
+  value: ExportFormat;
+  title: string;
+  description: string;
+  extension: string;
+  filter: DialogFilter;
+}
+
+export const EXPORT_FORMATS: readonly ExportFormatChoice[] = [
+  {
+    value: 'png',
+    title: 'PNG Image',
+    description: 'High quality raster image, perfect for digital use and web display',
+    extension: '.png',
+    filter: { name: 'PNG Image', extensions: ['png'] },
+  },
+  {
+    value: 'pdf',
+    title: 'PDF Document',
+    description: 'Vector-based format, ideal for printing and professional documents',
+    extension: '.pdf',
+    filter: { name: 'PDF Document', extensions: ['pdf'] },
+  },
+  {
+    value: 'json',
+    title: 'JSON Data',
+    description: 'Json format data, perfect for importing and further editing',
+    extension: '.json',
+    filter: { name: 'JSON File', extensions: ['json'] },
+  },
+];
+
+export const EXPORT_DPIS: readonly { value: number; label: string; description: string }[] = [
+  { value: 203, label: '203 DPI', description: 'Standard thermal printer' },
+  { value: 300, label: '300 DPI', description: 'High quality printing' },
+  { value: 600, label: '600 DPI', description: 'Professional quality' },
+];
+
+export function formatChoice(format: ExportFormat): ExportFormatChoice {
+  return EXPORT_FORMATS.find((choice) => choice.value === format) ?? EXPORT_FORMATS[0];
+}
+
+/**
+ * The settings a stored text gives, member by member over the defaults: a member that is missing, 0, empty,
+ * false or null, or not of the member's kind (a format this dialog does not offer), takes its default.
+ */
+export function parseExportSettings(text: string | null): ExportSettings {
+  const settings: ExportSettings = { ...DEFAULT_EXPORT_SETTINGS };
+  if (text === null) return settings;
+  let stored: unknown;
+  try {
+    stored = JSON.parse(text);
+  } catch (error) {
+    console.error('Failed to parse saved export settings:', error);
+    return settings;
+  }
+  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return settings;
+  const record = stored as Record<string, unknown>;
+  if (EXPORT_FORMATS.some((choice) => choice.value === record.format)) settings.format = record.format as ExportFormat;
+  if (typeof record.dpi === 'number' && Number.isFinite(record.dpi) && record.dpi > 0) settings.dpi = record.dpi;
+  if (record.includeBackground === true) settings.includeBackground = true;
+  return settings;
+}
+
+export function readExportSettings(): ExportSettings {
+  try {
+    return parseExportSettings(localStorage.getItem(EXPORT_SETTINGS_KEY));
+  } catch {
+    return { ...DEFAULT_EXPORT_SETTINGS };
+  }
+}
+
+/** Stores the choices of a completed export; a refusal of the storage reaches the caller. */
+export function writeExportSettings(settings: ExportSettings): void {
+  const { format, dpi, includeBackground } = settings;
+  localStorage.setItem(EXPORT_SETTINGS_KEY, JSON.stringify({ format, dpi, includeBackground }));
+}

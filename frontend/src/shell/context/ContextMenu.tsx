@@ -1,0 +1,99 @@
+// The menu of common commands for the selection, or "Select All" with nothing selected. It opens at the
+// pointer (right click on the canvas, or the context button) and lies in the workspace area.
+
+import type { ReactNode } from 'react';
+import { useRef } from 'react';
+import { ArrowDownToDot, ArrowDownToLine, ArrowUpFromDot, ArrowUpToLine, Copy, Lock, LockOpen, SquareCheck, Trash2 } from 'lucide-react';
+import { useDesignStore } from '../../designer/designStore';
+import { getShapeTypeName } from '../../designer/shapes/model';
+import type { Shape } from '../../designer/shapes/types';
+import { useUiStore } from '../uiStore';
+import { selectedInZOrder, type ContextMenuAction } from './contextMenuActions';
+import { useOutsidePress } from './useOutsidePress';
+
+export interface ContextMenuProps {
+  /** Pixels added to the stored (window) position to place the menu in the workspace area. */
+  offsetX: number;
+  offsetY: number;
+  onAction: (action: ContextMenuAction) => void;
+}
+
+export interface MenuItem {
+  action: ContextMenuAction;
+  label: string;
+  icon: ReactNode;
+  /** A divider line above the item. */
+  dividerAbove?: boolean;
+}
+
+/** "Background" with nothing selected, else the common type's name (plural for several) or Object(s). */
+export function contextMenuHeader(selected: readonly Pick<Shape, 'type'>[]): string {
+  if (selected.length === 0) return 'Background';
+  const types = new Set(selected.map((shape) => shape.type));
+  const type = types.size === 1 ? selected[0].type : undefined;
+  return getShapeTypeName(type, selected.length > 1);
+}
+
+const icon = (Icon: typeof Copy) => <Icon size={16} aria-hidden="true" />;
+
+/** The items for a selection, in order. */
+export function contextMenuItems(selected: readonly Pick<Shape, 'locked'>[]): MenuItem[] {
+  if (selected.length === 0) return [{ action: 'selectAll', label: 'Select All', icon: icon(SquareCheck) }];
+  const allLocked = selected.every((shape) => shape.locked);
+  return [
+    { action: 'duplicate', label: 'Duplicate', icon: icon(Copy) },
+    { action: 'delete', label: 'Delete', icon: icon(Trash2) },
+    { action: 'lock', label: allLocked ? 'Unlock' : 'Lock', icon: icon(allLocked ? LockOpen : Lock) },
+    { action: 'bringForward', label: 'Move Forward', icon: icon(ArrowUpFromDot), dividerAbove: true },
+    { action: 'sendBackward', label: 'Move Backward', icon: icon(ArrowDownToDot) },
+    { action: 'bringToFront', label: 'Move to Front', icon: icon(ArrowUpToLine) },
+    { action: 'sendToBack', label: 'Move to Back', icon: icon(ArrowDownToLine) },
+  ];
+}
+
+export function ContextMenu({ offsetX, offsetY, onAction }: ContextMenuProps) {
+  const shapes = useDesignStore((s) => s.shapes);
+  const selectedShapes = useDesignStore((s) => s.selectedShapes);
+  const visible = useUiStore((s) => s.isContextMenuVisible);
+  const position = useUiStore((s) => s.contextMenuPosition);
+  const closeContextMenu = useUiStore((s) => s.closeContextMenu);
+  const ref = useRef<HTMLDivElement>(null);
+  useOutsidePress(ref, visible, closeContextMenu, ['mousedown', 'wheel']);
+
+  if (!visible) return null;
+  const selected = selectedInZOrder({ shapes, selectedShapes });
+  return (
+    <div
+      ref={ref}
+      role="menu"
+      data-context-menu=""
+      className="absolute z-50 min-w-[160px] overflow-hidden rounded-md border border-[#e5e7eb] bg-white shadow-xl"
+      style={{ left: position.x + offsetX, top: position.y + offsetY }}
+      onContextMenu={(event) => event.preventDefault()}
+    >
+      <div className="border-b border-[#e5e7eb] px-3 py-2 text-sm font-medium text-[#6b7280]" data-context-menu-header="">
+        {contextMenuHeader(selected)}
+      </div>
+      <div className="flex flex-col py-1">
+        {contextMenuItems(selected).map((item) => (
+          <div key={item.action}>
+            {item.dividerAbove && <div className="my-1 h-px bg-[#e5e7eb]" role="separator" />}
+            <button
+              type="button"
+              role="menuitem"
+              data-action={item.action}
+              className="flex w-full items-center gap-3 px-4 py-1.5 text-left text-sm hover:bg-[#f3f4f6]"
+              onClick={() => {
+                onAction(item.action);
+                closeContextMenu();
+              }}
+            >
+              <span className="text-[#4b5563]">{item.icon}</span>
+              {item.label}
+            </button>
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}

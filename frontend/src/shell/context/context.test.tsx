@@ -1,0 +1,147 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
+import { useDesignStore } from '../../designer/designStore';
+import { TestDesigner } from '../../designer/testDesigner';
+import { cleanup, click, mouse, render } from '../ui/testing';
+import { useUiStore } from '../uiStore';
+import { ContextButton } from './ContextButton';
+import { ContextMenu, contextMenuHeader, contextMenuItems } from './ContextMenu';
+import { runContextMenuAction, type ContextMenuAction } from './contextMenuActions';
+
+describe('menu content', () => {
+  it.each([
+    [[], 'Background'],
+    [[{ type: 'text' }], 'Text'],
+    [[{ type: 'text' }, { type: 'text' }, { type: 'text' }], 'Texts'],
+    [[{ type: 'text' }, { type: 'barcode' }], 'Objects'],
+    [[{ type: 'qrcode' }], 'QR Code'],
+  ] as const)('%j is headed %s', (selected, header) => {
+    expect(contextMenuHeader(selected)).toBe(header);
+  });
+
+  it.each([
+    [[], ['Select All']],
+    [[{ locked: false }, { locked: true }], ['Duplicate', 'Delete', 'Lock', 'Move Forward', 'Move Backward', 'Move to Front', 'Move to Back']],
+    [[{ locked: true }, { locked: true }], ['Duplicate', 'Delete', 'Unlock', 'Move Forward', 'Move Backward', 'Move to Front', 'Move to Back']],
+  ] as const)('%j offers %j', (selected, labels) => {
+    const items = contextMenuItems(selected);
+    expect(items.map((item) => item.label)).toEqual(labels);
+    expect(items.filter((item) => item.dividerAbove).map((item) => item.label)).toEqual(selected.length ? ['Move Forward'] : []);
+  });
+});
+
+describe('menu actions', () => {
+  let designer: TestDesigner;
+  beforeEach(() => {
+    designer = new TestDesigner();
+    for (const id of ['a', 'b', 'c', 'd', 'e']) designer.add('rectangle', { id });
+    designer.advance(5000);
+  });
+
+  it.each<[ContextMenuAction, string[], string[]]>([
+    ['bringToFront', ['b', 'd'], ['a', 'c', 'e', 'b', 'd']],
+    ['sendToBack', ['b', 'd'], ['b', 'd', 'a', 'c', 'e']],
+    ['bringForward', ['b', 'c'], ['a', 'd', 'b', 'c', 'e']],
+    ['sendBackward', ['c', 'd'], ['a', 'c', 'd', 'b', 'e']],
+    ['delete', ['a', 'e'], ['b', 'c', 'd']],
+  ])('%s on %j leaves %j, in one history entry', (action, selected, order) => {
+    designer.select(...selected);
+    const before = designer.pastLength;
+    runContextMenuAction(action, designer.store);
+    expect(designer.ids()).toEqual(order);
+    expect(designer.pastLength).toBe(before + 1);
+  });
+
+  it('duplicate adds offset copies and selects them; select all selects every shape', () => {
+    designer.select('a', 'b');
+    runContextMenuAction('duplicate', designer.store);
+    expect(designer.shapes).toHaveLength(7);
+    expect(designer.state.selectedShapes).toEqual(designer.ids().slice(5));
+    designer.select();
+    runContextMenuAction('selectAll', designer.store);
+    expect(designer.state.selectedShapes).toHaveLength(7);
+  });
+
+  it('Lock on one locked and one unlocked shape leaves both locked; Unlock then unlocks both', () => {
+    designer.state.toggleShapesLocked(['b']);
+    designer.select('a', 'b');
+    runContextMenuAction('lock', designer.store);
+    expect([designer.shape('a').locked, designer.shape('b').locked]).toEqual([true, true]);
+    runContextMenuAction('lock', designer.store);
+    expect([designer.shape('a').locked, designer.shape('b').locked]).toEqual([false, false]);
+  });
+});
+
+describe('ContextMenu and ContextButton', () => {
+  afterEach(() => {
+    cleanup();
+    useDesignStore.getState().loadDesign([]);
+    useUiStore.setState({ isContextMenuVisible: false, isContextButtonVisible: false });
+  });
+
+  const addTwoTexts = () => {
+    act(() => {
+      useDesignStore.getState().addShape('text', { id: 't1' });
+      useDesignStore.getState().addShape('text', { id: 't2' });
+      useDesignStore.getState().selectAllShapes();
+    });
+  };
+
+  it('opens at the stored position plus the offsets, reports a click and closes itself', () => {
+    const onAction = vi.fn();
+    const { container } = render(<ContextMenu offsetX={-344} offsetY={-56} onAction={onAction} />);
+    expect(container.innerHTML).toBe('');
+    addTwoTexts();
+    act(() => useUiStore.getState().openContextMenu({ x: 500, y: 300 }));
+    const menu = container.querySelector<HTMLElement>('[data-context-menu]')!;
+    expect(menu.style.left).toBe('156px');
+    expect(menu.style.top).toBe('244px');
+    expect(container.querySelector('[data-context-menu-header]')!.textContent).toBe('Texts');
+    click(container.querySelector('[data-action="bringToFront"]')!);
+    expect(onAction).toHaveBeenCalledWith('bringToFront');
+    expect(useUiStore.getState().isContextMenuVisible).toBe(false);
+  });
+
+  it('closes on a press or a wheel turn outside it, not on a wheel turn over it nor on Escape', () => {
+    const { container } = render(<ContextMenu offsetX={0} offsetY={0} onAction={() => undefined} />);
+    act(() => useUiStore.getState().openContextMenu({ x: 10, y: 10 }));
+    const menu = container.querySelector('[data-context-menu]')!;
+    act(() => {
+      menu.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
+      document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    });
+    mouse(menu, 'mousedown');
+    expect(useUiStore.getState().isContextMenuVisible).toBe(true);
+    act(() => {
+      document.body.dispatchEvent(new WheelEvent('wheel', { bubbles: true }));
+    });
+    expect(useUiStore.getState().isContextMenuVisible).toBe(false);
+    act(() => useUiStore.getState().openContextMenu({ x: 10, y: 10 }));
+    mouse(document.body, 'mousedown');
+    expect(useUiStore.getState().isContextMenuVisible).toBe(false);
+  });
+
+  it('clearing the selection while open turns it into the background menu', () => {
+    const { container } = render(<ContextMenu offsetX={0} offsetY={0} onAction={() => undefined} />);
+    addTwoTexts();
+    act(() => useUiStore.getState().openContextMenu({ x: 10, y: 10 }));
+    act(() => useDesignStore.getState().clearSelection());
+    expect(container.querySelector('[data-context-menu-header]')!.textContent).toBe('Background');
+    expect([...container.querySelectorAll('[role="menuitem"]')].map((el) => el.textContent)).toEqual(['Select All']);
+  });
+
+  it('the button shows only with a selection, opens the menu at the click and hides; a press elsewhere hides it', () => {
+    const { container } = render(<ContextButton />);
+    act(() => useUiStore.getState().showContextButton({ x: 120, y: 40 }));
+    expect(container.innerHTML).toBe('');
+    addTwoTexts();
+    const button = container.querySelector<HTMLElement>('[data-context-button]')!;
+    expect([button.style.left, button.style.top]).toEqual(['120px', '40px']);
+    mouse(button, 'click', { clientX: 470, clientY: 130 });
+    expect(useUiStore.getState()).toMatchObject({ isContextMenuVisible: true, contextMenuPosition: { x: 470, y: 130 }, isContextButtonVisible: false });
+
+    act(() => useUiStore.getState().showContextButton({ x: 120, y: 40 }));
+    mouse(document.body, 'mousedown');
+    expect(useUiStore.getState().isContextButtonVisible).toBe(false);
+  });
+});

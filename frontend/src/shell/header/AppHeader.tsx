@@ -1,0 +1,172 @@
+// The bar across the top of the editor: the label's title (click to rename), undo and redo, the library's
+// Save button, print and export, and on platforms whose window has no buttons of the page's choosing, the
+// window's minimise, maximise and close buttons.
+
+import { useState } from 'react';
+import { FileOutput, Printer, Redo2, Undo2, X } from 'lucide-react';
+import { getCurrentWindow } from '../../bridge';
+import { useDesignStore } from '../../designer/designStore';
+import { setLabelParameters } from '../../designer/labelParameters';
+import { NameInputDialog } from '../../library/NameInputDialog';
+import { SaveButton } from '../../library/SaveButton';
+import { useUiStore } from '../uiStore';
+import { useShellWindow } from './useShellWindow';
+import { navigation, useUnsavedChanges } from './useUnsavedChanges';
+import { MaximizeIcon, MinimizeIcon, RestoreIcon } from './WindowIcons';
+
+export interface AppHeaderProps {
+  title: string;
+}
+
+/** The name the rename dialog offers. */
+export function renameOffer(labelName: unknown): string {
+  return typeof labelName === 'string' && labelName !== '' ? labelName : 'New Label';
+}
+
+const historyButton =
+  'no-drag flex h-8 w-10 items-center justify-center rounded-lg text-[rgb(55,65,81)] enabled:hover:bg-[#f3f4f6] disabled:cursor-not-allowed disabled:opacity-50';
+const toolButton =
+  'no-drag flex h-8 w-10 items-center justify-center rounded border border-[#e5e7eb] text-[rgb(55,65,81)] hover:bg-[#f3f4f6]';
+const windowButtonBase = 'no-drag flex h-8 w-10 items-center justify-center text-[rgb(55,65,81)]';
+const windowButton = `${windowButtonBase} hover:bg-[#f3f4f6]`;
+const closeButton = `${windowButtonBase} hover:bg-[#dc2626] hover:text-white`;
+
+export function AppHeader({ title }: AppHeaderProps) {
+  const history = useDesignStore((s) => s.history);
+  const openPrintDialog = useUiStore((s) => s.openPrintDialog);
+  const openExportDialog = useUiStore((s) => s.openExportDialog);
+  const [shell, setMaximized] = useShellWindow();
+  const { markUnsaved } = useUnsavedChanges();
+  const [renameOpen, setRenameOpen] = useState(false);
+  const [name, setName] = useState(() => renameOffer(window.labelName));
+
+  const canUndo = history.canUndo();
+  const canRedo = history.canRedo();
+
+  const openRename = () => {
+    setName(renameOffer(window.labelName));
+    setRenameOpen(true);
+  };
+
+  const rename = (next: string) => {
+    setName(next);
+    setLabelParameters({ labelName: next });
+    markUnsaved();
+  };
+
+  const shellWindow = getCurrentWindow();
+  const minimize = () => shellWindow.minimize().catch((error) => console.error('Failed to minimize window:', error));
+  const toggleMaximize = async () => {
+    try {
+      const maximized = await shellWindow.isMaximized();
+      if (maximized) await shellWindow.unmaximize();
+      else await shellWindow.maximize();
+      setMaximized(!maximized);
+    } catch (error) {
+      console.error('Failed to toggle maximize window:', error);
+    }
+  };
+  const close = () => shellWindow.close().catch((error) => console.error('Failed to close window:', error));
+
+  const showWindowButtons = shell.insideShell && shell.answered && !shell.onMac;
+
+  // The rename dialog stands beside the bar, not in it: the bar's backdrop blur would make it the frame of
+  // the dialog's window-wide layers.
+  return (
+    <>
+      <header className="app-header drag relative z-20 flex items-center px-4" data-app-header="">
+        <button
+          type="button"
+          className="no-drag cursor-pointer truncate text-[18px] font-medium text-[#111827] hover:text-[#2563eb] hover:underline"
+          title="Click to rename"
+          data-title-text=""
+          onClick={openRename}
+        >
+          {title}
+        </button>
+
+        <div className="ml-auto flex items-center gap-2">
+          <div className="flex rounded-lg border border-[#e5e7eb] bg-white shadow-[0_0_0_1px_rgba(0,0,0,0.02)]">
+            <button
+              type="button"
+              className={historyButton}
+              title="Undo"
+              aria-label="Undo"
+              disabled={!canUndo}
+              onClick={() => {
+                if (history.canUndo()) history.undo();
+              }}
+            >
+              <Undo2 size={18} aria-hidden="true" />
+            </button>
+            <button
+              type="button"
+              className={historyButton}
+              title="Redo"
+              aria-label="Redo"
+              disabled={!canRedo}
+              onClick={() => {
+                if (history.canRedo()) history.redo();
+              }}
+            >
+              <Redo2 size={18} aria-hidden="true" />
+            </button>
+          </div>
+
+          <SaveButton
+            onSaveSuccess={(saved) => console.log('Design saved successfully:', saved)}
+            onNavigateAfterSave={(address) => navigation.load(address)}
+          />
+
+          <button type="button" className={toolButton} title="Print" aria-label="Print" onClick={openPrintDialog}>
+            <Printer size={18} aria-hidden="true" />
+          </button>
+          <button type="button" className={toolButton} title="Export" aria-label="Export" onClick={openExportDialog}>
+            <FileOutput size={18} aria-hidden="true" />
+          </button>
+
+          {showWindowButtons && (
+            <>
+              <div className="mx-2 h-6 w-px bg-[#e5e7eb]" data-window-divider="" />
+              <div className="flex items-center" data-window-buttons="">
+                <button type="button" className={windowButton} title="Minimize" aria-label="Minimize window" onClick={minimize}>
+                  <MinimizeIcon />
+                </button>
+                <button
+                  type="button"
+                  className={windowButton}
+                  title={shell.maximized ? 'Restore' : 'Maximize'}
+                  aria-label="Maximize window"
+                  onClick={() => void toggleMaximize()}
+                >
+                  {shell.maximized ? <RestoreIcon /> : <MaximizeIcon />}
+                </button>
+                <button
+                  type="button"
+                  className={closeButton}
+                  title="Close"
+                  aria-label="Close window"
+                  onClick={close}
+                >
+                  <X size={14} aria-hidden="true" />
+                </button>
+              </div>
+            </>
+          )}
+        </div>
+      </header>
+
+      <NameInputDialog
+        isOpen={renameOpen}
+        onClose={() => setRenameOpen(false)}
+        onConfirm={rename}
+        title="Rename Label"
+        label="Label Name"
+        placeholder="Enter label name"
+        initialValue={name}
+        confirmButtonText="Rename"
+        cancelButtonText="Cancel"
+      />
+    </>
+  );
+}

@@ -1,0 +1,113 @@
+// The editor as the user sees it: sidebar, title bar, side panel and the workspace with the canvas, the
+// status bar and the context menu, and the application dialogs, each mounted once for the page's life.
+
+import { useEffect, useState } from 'react';
+import { CanvasStage } from '../../designer/canvas/CanvasStage';
+import { useDesignStore } from '../../designer/designStore';
+import { getLabelParameters, getLabelSize } from '../../designer/labelParameters';
+import { PropertiesPanel } from '../../designer/panels/PropertiesPanel';
+import { QuickPropertiesBar } from '../../designer/panels/QuickPropertiesBar';
+import { AppSidebar } from '../../designer/sidebar/AppSidebar';
+import { GridControls } from '../../designer/statusbar/GridControls';
+import { loadContent } from '../../library';
+import { OpenDialog } from '../../library/OpenDialog';
+import { ExportDialog } from '../../print/ExportDialog';
+import { PrintDialog } from '../../print/PrintDialog';
+import { AboutDialog } from '../about/AboutDialog';
+import { ContextButton } from '../context/ContextButton';
+import { ContextMenu } from '../context/ContextMenu';
+import { runContextMenuAction } from '../context/contextMenuActions';
+import { ShortcutsHelp } from '../guide/ShortcutsHelp';
+import { AppHeader } from '../header/AppHeader';
+import { useUiStore } from '../uiStore';
+import { installEditorKeyMap } from './editorKeyMap';
+import { loadFontFamilies } from './interfaceFonts';
+import { watchLabelGlobals } from './labelWatch';
+import { currentTitleText } from './titleText';
+
+export const SIDEBAR_WIDTH = 64;
+export const SIDE_PANEL_WIDTH = 280;
+/** Room left for the title bar (48 px high) above the canvas. */
+export const TITLE_BAR_ALLOWANCE = 56;
+
+/** The canvas's size for a window of the given inner size. */
+export function canvasAreaSize(windowWidth: number, windowHeight: number): { width: number; height: number } {
+  return { width: windowWidth - SIDEBAR_WIDTH - SIDE_PANEL_WIDTH, height: windowHeight - TITLE_BAR_ALLOWANCE };
+}
+
+/** Loads a design handed in by the page; an empty or unreadable one leaves the design as it is. */
+export function loadHandedInDesign(store = useDesignStore): void {
+  const content = getLabelParameters().labelContent;
+  if (content === null || content === undefined) return;
+  try {
+    const shapes = loadContent(content);
+    if (shapes.length > 0) store.getState().loadDesign(shapes);
+    else console.log('The handed-in design holds no shapes; keeping the empty design');
+  } catch (error) {
+    console.error('Failed to load the handed-in design:', error);
+  }
+}
+
+function useWindowSize() {
+  const [size, setSize] = useState(() => ({ width: window.innerWidth, height: window.innerHeight }));
+  useEffect(() => {
+    const onResize = () => setSize({ width: window.innerWidth, height: window.innerHeight });
+    window.addEventListener('resize', onResize);
+    return () => window.removeEventListener('resize', onResize);
+  }, []);
+  return size;
+}
+
+/** The title text, rebuilt whenever the label's name or size or the ruler unit changes. */
+export function useTitleText(): string {
+  const rulerUnit = useUiStore((s) => s.rulerUnit);
+  const [, setVersion] = useState(0);
+  useEffect(() => watchLabelGlobals(['labelName', 'labelWidth', 'labelHeight', 'pixelsPerMm'], () => setVersion((v) => v + 1)), []);
+  return currentTitleText(rulerUnit);
+}
+
+export function AppMainWindow() {
+  // Each flag on its own: the interface store also carries the context button's position, which moves
+  // with every drag frame and must not redraw the whole editor.
+  const isShortcutsHelpOpen = useUiStore((s) => s.isShortcutsHelpOpen);
+  const isOpenDialogOpen = useUiStore((s) => s.isOpenDialogOpen);
+  const isPrintDialogOpen = useUiStore((s) => s.isPrintDialogOpen);
+  const isExportDialogOpen = useUiStore((s) => s.isExportDialogOpen);
+  const isAboutDialogOpen = useUiStore((s) => s.isAboutDialogOpen);
+  const ui = useUiStore.getState();
+  const size = useWindowSize();
+  const title = useTitleText();
+  const canvas = canvasAreaSize(size.width, size.height);
+  const labelPixels = getLabelSize('px');
+
+  useEffect(() => {
+    void loadFontFamilies();
+    loadHandedInDesign();
+  }, []);
+
+  useEffect(() => installEditorKeyMap(), []);
+
+  return (
+    <div className="app-main-window">
+      <AppSidebar />
+      <div className="flex min-w-0 flex-1 flex-col">
+        <AppHeader title={title} />
+        <div className="flex min-h-0 flex-1 overflow-hidden">
+          <PropertiesPanel />
+          <div className="workspace-area relative min-w-0 flex-1">
+            <QuickPropertiesBar canvasSizePixels={{ width: labelPixels.width, height: labelPixels.height }} />
+            <CanvasStage width={canvas.width} height={canvas.height} />
+            <GridControls />
+            <ContextButton />
+            <ContextMenu offsetX={-(SIDEBAR_WIDTH + SIDE_PANEL_WIDTH)} offsetY={-TITLE_BAR_ALLOWANCE} onAction={(action) => runContextMenuAction(action)} />
+          </div>
+        </div>
+      </div>
+      <ShortcutsHelp isOpen={isShortcutsHelpOpen} onClose={ui.closeShortcutsHelp} />
+      <OpenDialog isOpen={isOpenDialogOpen} onClose={ui.closeOpenDialog} />
+      <PrintDialog isOpen={isPrintDialogOpen} onClose={ui.closePrintDialog} />
+      <ExportDialog isOpen={isExportDialogOpen} onClose={ui.closeExportDialog} />
+      <AboutDialog isOpen={isAboutDialogOpen} onClose={ui.closeAboutDialog} />
+    </div>
+  );
+}

@@ -1,0 +1,193 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { TestDesigner } from '../../designer/testDesigner';
+import { createUiStore } from '../uiStore';
+import { installEditorKeyMap } from './editorKeyMap';
+
+let designer: TestDesigner;
+let ui: ReturnType<typeof createUiStore>;
+let uninstall: () => void;
+
+/** Five rectangles a … e, bottom to top, 20 px apart. */
+function fiveShapes(): string[] {
+  for (const [i, id] of ['a', 'b', 'c', 'd', 'e'].entries()) designer.add('rectangle', { id, x: 20 * i, y: 10 });
+  designer.select();
+  designer.advance(5000);
+  return designer.ids();
+}
+
+function press(key: string, init: KeyboardEventInit = {}, target: EventTarget = document.body): KeyboardEvent {
+  const event = new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true, ...init });
+  target.dispatchEvent(event);
+  return event;
+}
+
+beforeEach(() => {
+  designer = new TestDesigner();
+  ui = createUiStore();
+  uninstall = installEditorKeyMap({ design: designer.store, ui });
+});
+
+afterEach(() => {
+  uninstall();
+  document.body.innerHTML = '';
+});
+
+describe('editor key map', () => {
+  it.each([
+    ['Delete', {}, ['b', 'd'], ['a', 'c', 'e']],
+    ['Backspace', { shiftKey: true }, ['a'], ['b', 'c', 'd', 'e']],
+  ])('%s deletes the selected shapes, whatever the modifiers', (key, init, selected, left) => {
+    fiveShapes();
+    designer.select(...selected);
+    expect(press(key, init).defaultPrevented).toBe(true);
+    expect(designer.ids()).toEqual(left);
+  });
+
+  it.each([
+    ['Ctrl', { ctrlKey: true }],
+    ['Cmd', { metaKey: true }],
+  ])('%s + a selects all and Escape clears the selection', (_, mods) => {
+    fiveShapes();
+    expect(press('a', mods).defaultPrevented).toBe(true);
+    expect(designer.state.selectedShapes).toEqual(['a', 'b', 'c', 'd', 'e']);
+    expect(press('Escape', { altKey: true }).defaultPrevented).toBe(true);
+    expect(designer.state.selectedShapes).toEqual([]);
+  });
+
+  it('undoes with Ctrl+z and redoes with Ctrl+y or Ctrl+Shift+Z (which reports "Z")', () => {
+    designer.add('rectangle', { id: 'a' });
+    designer.advance(5000).add('rectangle', { id: 'b' });
+    expect(press('z', { ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(designer.ids()).toEqual(['a']);
+    press('z', { ctrlKey: true });
+    expect(designer.ids()).toEqual([]);
+    // Nothing left to undo: still suppressed, nothing changes.
+    expect(press('z', { ctrlKey: true }).defaultPrevented).toBe(true);
+    press('Z', { ctrlKey: true, shiftKey: true });
+    expect(designer.ids()).toEqual(['a']);
+    press('y', { metaKey: true });
+    expect(designer.ids()).toEqual(['a', 'b']);
+  });
+
+  it('cut then paste puts the shapes back in their place as new shapes; copy then paste offsets the copies by 5 px', () => {
+    fiveShapes();
+    designer.select('b');
+    press('x', { ctrlKey: true });
+    expect(designer.ids()).toEqual(['a', 'c', 'd', 'e']);
+    press('v', { ctrlKey: true });
+    const pasted = designer.shapes.at(-1)!;
+    expect(pasted.id).not.toBe('b');
+    expect(pasted).toMatchObject({ x: 20, y: 10, name: 'Rectangle 2' });
+
+    designer.select('c');
+    press('c', { ctrlKey: true });
+    press('v', { ctrlKey: true });
+    expect(designer.shapes.at(-1)).toMatchObject({ x: 45, y: 15 });
+    expect(designer.shapes).toHaveLength(6);
+  });
+
+  it.each([
+    ['Ctrl+Alt+] brings the 2nd and 4th to the front, the former 4th uppermost', ']', true, ['b', 'd'], ['a', 'c', 'e', 'b', 'd']],
+    ['Ctrl+] moves the 2nd and 3rd one up, keeping their order', ']', false, ['b', 'c'], ['a', 'd', 'b', 'c', 'e']],
+    ['Ctrl+Alt+[ sends the 2nd and 4th to the back, keeping their order', '[', true, ['d', 'b'], ['b', 'd', 'a', 'c', 'e']],
+    ['Ctrl+[ moves the 3rd and 4th one down, keeping their order', '[', false, ['c', 'd'], ['a', 'c', 'd', 'b', 'e']],
+    ['Ctrl+] with the top shape selected changes nothing', ']', false, ['e'], ['a', 'b', 'c', 'd', 'e']],
+  ])('%s', (_, key, altKey, selected, order) => {
+    fiveShapes();
+    designer.select(...selected);
+    expect(press(key, { ctrlKey: true, altKey }).defaultPrevented).toBe(true);
+    expect(designer.ids()).toEqual(order);
+  });
+
+  it.each([
+    ['ArrowRight', { shiftKey: true }, { x: 10, y: 0 }],
+    ['ArrowRight', { ctrlKey: true }, { x: 1, y: 0 }],
+    ['ArrowLeft', {}, { x: -1, y: 0 }],
+    ['ArrowUp', { shiftKey: true }, { x: 0, y: -10 }],
+    ['ArrowDown', { altKey: true }, { x: 0, y: 1 }],
+  ])('%s %o moves every selected shape by %o in one history entry, without suppressing the key', (key, init, delta) => {
+    fiveShapes();
+    designer.select('b', 'd');
+    const before = designer.pastLength;
+    expect(press(key, init).defaultPrevented).toBe(false);
+    expect(designer.shape('b')).toMatchObject({ x: 20 + delta.x, y: 10 + delta.y });
+    expect(designer.shape('d')).toMatchObject({ x: 60 + delta.x, y: 10 + delta.y });
+    expect(designer.shape('c')).toMatchObject({ x: 40, y: 10 });
+    expect(designer.pastLength).toBe(before + 1);
+  });
+
+  it('moves and deletes locked shapes like any other', () => {
+    fiveShapes();
+    designer.state.toggleShapesLocked(['a']);
+    designer.select('a');
+    press('ArrowRight');
+    expect(designer.shape('a').x).toBe(1);
+    press('Delete');
+    expect(designer.ids()).not.toContain('a');
+  });
+
+  it('Ctrl+/ opens the user guide; keys without their modifier do nothing', () => {
+    fiveShapes();
+    designer.select('a');
+    const before = designer.snapshot();
+    for (const key of ['a', 'z', 'y', 'x', 'c', 'v', ']', '[', 's', 'q']) expect(press(key).defaultPrevented).toBe(false);
+    expect(designer.snapshot()).toEqual(before);
+    expect(designer.state.selectedShapes).toEqual(['a']);
+    expect(ui.getState().isShortcutsHelpOpen).toBe(false);
+    expect(press('/', { ctrlKey: true }).defaultPrevented).toBe(true);
+    expect(ui.getState().isShortcutsHelpOpen).toBe(true);
+  });
+
+  it('with nothing selected the selection rows change nothing and record nothing', () => {
+    fiveShapes();
+    const before = designer.pastLength;
+    for (const [key, init] of [['Delete', {}], ['ArrowLeft', {}], [']', { ctrlKey: true, altKey: true }], ['[', { ctrlKey: true }]] as const) press(key, init);
+    expect(designer.ids()).toEqual(['a', 'b', 'c', 'd', 'e']);
+    expect(designer.pastLength).toBe(before);
+  });
+
+  describe('presses typed into text are left alone', () => {
+    const editable = () => {
+      const element = document.createElement('div');
+      element.setAttribute('contenteditable', 'true');
+      return element;
+    };
+    const fields: Array<[string, () => HTMLElement]> = [
+      ['a text field', () => Object.assign(document.createElement('input'), { type: 'text' })],
+      ['a number field', () => Object.assign(document.createElement('input'), { type: 'number' })],
+      ['a text area', () => document.createElement('textarea')],
+      ['an editable element', () => editable()],
+      ['a child of an editable element', () => {
+        const host = editable();
+        const child = document.createElement('span');
+        host.appendChild(child);
+        document.body.appendChild(host);
+        return child;
+      }],
+    ];
+    it.each(fields)('in %s', (_, make) => {
+      fiveShapes();
+      designer.select('a', 'b');
+      const field = make();
+      if (!field.isConnected) document.body.appendChild(field);
+      for (const [key, init] of [['Backspace', {}], ['Delete', {}], ['a', { ctrlKey: true }], ['z', { ctrlKey: true }], ['ArrowLeft', {}], ['Escape', {}]] as const) {
+        expect(press(key, init, field).defaultPrevented).toBe(false);
+      }
+      expect(designer.ids()).toEqual(['a', 'b', 'c', 'd', 'e']);
+      expect(designer.state.selectedShapes).toEqual(['a', 'b']);
+      expect(designer.shape('a').x).toBe(0);
+    });
+
+    it('but not in a checkbox or on a dialog button: Delete still deletes the selection', () => {
+      fiveShapes();
+      designer.select('a');
+      const box = Object.assign(document.createElement('input'), { type: 'checkbox' });
+      const button = document.createElement('button');
+      document.body.append(box, button);
+      press('Delete', {}, box);
+      designer.select('b');
+      press('Delete', {}, button);
+      expect(designer.ids()).toEqual(['c', 'd', 'e']);
+    });
+  });
+});
