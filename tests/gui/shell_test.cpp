@@ -55,11 +55,13 @@ void after(guint ms, std::function<void()> fn) {
     }, f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
-// Waits until both pages have loaded, then runs the script of checks.
+// Waits until every page has loaded (its scripts have run by then), then runs the script of checks.
 void when_loaded(std::shared_ptr<GtkShell> shell, std::function<void()> next) {
-    auto* main = shell->web_view("main");
-    auto* splash = shell->web_view("splashscreen");
-    bool ready = main && splash && !webkit_web_view_is_loading(main) && !webkit_web_view_is_loading(splash);
+    bool ready = true;
+    for (const char* label : {"main", "splashscreen", "extra", "hang"}) {
+        auto* view = shell->web_view(label);
+        ready = ready && view && !webkit_web_view_is_loading(view);
+    }
     if (ready) return next();
     after(50, [shell, next] { when_loaded(shell, next); });
 }
@@ -131,6 +133,15 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
         if (auto built = menu::build_app_menu(app); !built.ok()) return built;
         auto shell = app.core()->state().try_get<GtkShell>();
         seen["menu"] = describe_menu_bar(shell->content_box("main"));
+        // Two more windows of our page, for the close of a dead page and of a hung one.
+        framework::WindowDefinition extra;
+        extra.label = "extra";
+        extra.url = "index.html";
+        extra.visible = false;
+        seen["extra created"] = shell->create_window(extra).ok() ? "yes" : "no";
+        framework::WindowDefinition hang = extra;
+        hang.label = "hang";
+        seen["hang created"] = shell->create_window(hang).ok() ? "yes" : "no";
         when_loaded(shell, [&seen, shell, app] {
             auto* splash = shell->web_view("splashscreen");
             auto* main = shell->web_view("main");
@@ -140,14 +151,6 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
                          [&seen](std::string r) { seen["splash own"] = r; });
             eval_in_page(main, "return window.__QUORIX_WINDOW__.label;", [&seen](std::string r) { seen["label"] = r; });
             // A window whose page listens for close requests but whose web process has died closes at once.
-            framework::WindowDefinition extra;
-            extra.label = "extra";
-            extra.url = "index.html";
-            extra.visible = false;
-            seen["extra created"] = shell->create_window(extra).ok() ? "yes" : "no";
-            framework::WindowDefinition hang = extra;
-            hang.label = "hang";
-            seen["hang created"] = shell->create_window(hang).ok() ? "yes" : "no";
             after(800, [&seen, shell, app] {
                 webkit_web_view_terminate_web_process(shell->web_view("extra"));
                 after(300, [&seen, shell, app] {
@@ -221,8 +224,10 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
               " paste=Paste@<Primary>v - select_all=Select All@<Primary>a"
               "[Window] minimize=Minimize@<Primary>m zoom=Zoom"
               "[Help] user_manual=User Manual");
-    EXPECT_EQ(seen["splash plugin"], R"({"ok":false,"e":"Command plugin:window|close not allowed by ACL"})");
-    EXPECT_EQ(seen["splash own"], R"({"ok":false,"e":"Invalid task: bogus"})");
+    // Values that cross from a page lose their members' order on the way, so they compare as JSON.
+    auto as_json = [](const std::string& text) { return nlohmann::json::parse(text, nullptr, false); };
+    EXPECT_EQ(as_json(seen["splash plugin"]), as_json(R"({"ok":false,"e":"Command plugin:window|close not allowed by ACL"})"));
+    EXPECT_EQ(as_json(seen["splash own"]), as_json(R"({"ok":false,"e":"Invalid task: bogus"})"));
     EXPECT_EQ(seen["label"], R"("main")");
     EXPECT_EQ(seen["uri after navigation"], "app://localhost/index.html");
     EXPECT_EQ(seen["main after request"], "open");
