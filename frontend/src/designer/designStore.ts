@@ -178,6 +178,14 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       return copies;
     }
 
+    /** Puts new copies on top of the drawing, selected, as one add. */
+    function addCopies(copies: Shape[], record: boolean, also: Partial<DesignState> = {}): void {
+      commit(
+        { shapes: [...get().shapes, ...copies], selectedShapes: copies.map((copy) => copy.id), ...also },
+        record ? { command: 'add', data: copies.map((copy) => deepCopy(copy)) } : undefined,
+      );
+    }
+
     /** Puts recorded shapes back (undo of a delete at their places, redo of an add on top). */
     function reinsert(copies: readonly Shape[], places?: readonly number[]): void {
       if (copies.length === 0) return;
@@ -232,7 +240,13 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       if (changed.size > 0) set(replaceShapes(changed));
     }
 
+    /** A flip of flags is its own inverse: its undo and its redo both flip the same flags again. */
+    function flipAgain(record: FlipCommand): void {
+      toggleField(record.data, record.command === 'toggleVisible' ? 'visible' : 'locked');
+    }
+
     function applyUndo(record: HistoryCommand): void {
+      if (isFlip(record)) return flipAgain(record);
       switch (record.command) {
         case 'add':
           removeShapes(record.data.map((shape) => shape.id));
@@ -253,18 +267,13 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         case 'layerTo':
           set({ shapes: restoreFormerPlaces(get().shapes, record.data) });
           return;
-        case 'toggleVisible':
-          toggleField(record.data, 'visible');
-          return;
-        case 'toggleLocked':
-          toggleField(record.data, 'locked');
-          return;
         default:
           return exhaustive(record);
       }
     }
 
     function applyRedo(record: HistoryCommand): void {
+      if (isFlip(record)) return flipAgain(record);
       const actions = get();
       switch (record.command) {
         case 'add':
@@ -287,12 +296,6 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
           return;
         case 'layerTo':
           for (const move of record.data) set({ shapes: moveShapesTo(get().shapes, [move.id], move.to) });
-          return;
-        case 'toggleVisible':
-          toggleField(record.data, 'visible');
-          return;
-        case 'toggleLocked':
-          toggleField(record.data, 'locked');
           return;
         default:
           return exhaustive(record);
@@ -449,13 +452,10 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       },
 
       pasteShapes: (record = true) => {
-        const { clipboard, shapes } = get();
+        const { clipboard } = get();
         if (clipboard.length === 0) return;
         const copies = copiesOf(clipboard, PASTE_OFFSET);
-        commit(
-          { shapes: [...shapes, ...copies], selectedShapes: copies.map((copy) => copy.id), clipboard: copies },
-          record ? { command: 'add', data: copies.map((copy) => deepCopy(copy)) } : undefined,
-        );
+        addCopies(copies, record, { clipboard: copies });
       },
 
       duplicateShapes: (ids, record = true) => {
@@ -463,11 +463,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         const { shapes } = get();
         const sources = shapes.filter((shape) => listed.has(shape.id));
         if (sources.length === 0) return;
-        const copies = copiesOf(sources, DUPLICATE_OFFSET);
-        commit(
-          { shapes: [...shapes, ...copies], selectedShapes: copies.map((copy) => copy.id) },
-          record ? { command: 'add', data: copies.map((copy) => deepCopy(copy)) } : undefined,
-        );
+        addCopies(copiesOf(sources, DUPLICATE_OFFSET), record);
       },
 
       moveShapesUpLayer: (ids, record = true) => moveLayer(ids, 'up', record),
@@ -489,6 +485,12 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       toggleShapesLocked: (ids, record = true) => toggle(ids, 'locked', record),
     };
   });
+}
+
+type FlipCommand = Extract<HistoryCommand, { command: 'toggleVisible' | 'toggleLocked' }>;
+
+function isFlip(record: HistoryCommand): record is FlipCommand {
+  return record.command === 'toggleVisible' || record.command === 'toggleLocked';
 }
 
 function exhaustive(record: never): never {

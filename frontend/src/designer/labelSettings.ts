@@ -35,6 +35,19 @@ export function isValidLabelSize(widthMm: unknown, heightMm: unknown, marginMm: 
   );
 }
 
+/** A record but for its time, a round label's height being its width; null for a size out of range. */
+function sizedRecord(
+  widthMm: number,
+  heightMm: number,
+  marginMm: number,
+  labelType: LabelType,
+  rulerUnit: RulerUnit,
+): Omit<LabelSettings, 'updatedAt'> | null {
+  const height = labelType === 'circle' ? widthMm : heightMm;
+  if (!isValidLabelSize(widthMm, height, marginMm)) return null;
+  return { version: 1, widthMm, heightMm: height, marginMm, labelType, rulerUnit };
+}
+
 function storage(): Storage | null {
   try {
     return window.localStorage ?? null;
@@ -56,17 +69,9 @@ export function loadLabelSettings(): LabelSettings | null {
     if (labelType !== 'rectangle' && labelType !== 'circle') return null;
     if (rulerUnit !== 'mm' && rulerUnit !== 'in') return null;
     if (!isFiniteNumber(widthMm) || !isFiniteNumber(heightMm) || !isFiniteNumber(marginMm)) return null;
-    const height = labelType === 'circle' ? widthMm : heightMm;
-    if (!isValidLabelSize(widthMm, height, marginMm)) return null;
-    return {
-      version: 1,
-      widthMm,
-      heightMm: height,
-      marginMm,
-      labelType,
-      rulerUnit,
-      updatedAt: isFiniteNumber(updatedAt) ? updatedAt : Date.now(),
-    };
+    const sized = sizedRecord(widthMm, heightMm, marginMm, labelType, rulerUnit);
+    if (!sized) return null;
+    return { ...sized, updatedAt: isFiniteNumber(updatedAt) ? updatedAt : Date.now() };
   } catch {
     return null;
   }
@@ -80,17 +85,9 @@ export function saveLabelSettings(
   labelType: LabelType,
   rulerUnit: RulerUnit,
 ): void {
-  const height = labelType === 'circle' ? widthMm : heightMm;
-  if (!isValidLabelSize(widthMm, height, marginMm)) return;
-  const record: LabelSettings = {
-    version: 1,
-    widthMm,
-    heightMm: height,
-    marginMm,
-    labelType,
-    rulerUnit,
-    updatedAt: Date.now(),
-  };
+  const sized = sizedRecord(widthMm, heightMm, marginMm, labelType, rulerUnit);
+  if (!sized) return;
+  const record: LabelSettings = { ...sized, updatedAt: Date.now() };
   try {
     storage()?.setItem(LABEL_SETTINGS_KEY, JSON.stringify(record));
   } catch {

@@ -8,19 +8,12 @@ import { designFileLabelParameters, parseDesignFile } from '../print/designFile'
 import { showErrorAlert, showSuccessToast } from '../shell/ui';
 import { loadContent } from './designLoader';
 import { filterLoadableShapes } from './loadableShapes';
+import type { StoredFields } from './saveDesign';
 
 /** A stored design as `get_label_by_key` answers it. */
-export interface StoredLabel {
+export interface StoredLabel extends StoredFields {
   id: number;
-  name: string;
-  description: string;
   key: string;
-  width: number;
-  height: number;
-  shape_type: string;
-  margin: number;
-  content: string;
-  thumbnail: string;
   created_at: string;
   updated_at: string;
 }
@@ -29,16 +22,10 @@ export interface StoredLabel {
 export type LabelListRow = [number, string, string, string, number, number, string, string];
 
 /** One card of the library dialog. */
-export interface LabelListItem {
-  id: number;
-  name: string;
-  description: string;
-  key: string;
-  width: number;
-  height: number;
-  thumbnail: string;
-  created_at: string;
-}
+export type LabelListItem = Pick<
+  StoredLabel,
+  'id' | 'name' | 'description' | 'key' | 'width' | 'height' | 'thumbnail' | 'created_at'
+>;
 
 export function toListItem(row: LabelListRow): LabelListItem {
   const [id, name, description, key, width, height, thumbnail, created_at] = row;
@@ -47,14 +34,14 @@ export function toListItem(row: LabelListRow): LabelListItem {
 
 export const COPY_SUFFIX = ' (Copy)';
 
+/** The label page globals of a design: an unset label type is a rectangle, an unset margin none. */
+function labelGlobals(width: number, height: number, labelType: string, margin: number) {
+  return { labelWidth: width, labelHeight: height, labelType: (labelType || 'rectangle') as LabelType, labelMargin: margin || 0 };
+}
+
 /** Loads a stored design's parsed content into the editor: as itself, or as a new design copied from it. */
 export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' | 'duplicate'): void {
-  const common = {
-    labelWidth: row.width,
-    labelHeight: row.height,
-    labelType: (row.shape_type || 'rectangle') as LabelType,
-    labelMargin: row.margin || 0,
-  };
+  const common = labelGlobals(row.width, row.height, row.shape_type, row.margin);
   if (as === 'open') {
     setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
   } else {
@@ -70,10 +57,7 @@ export function startNewDesign(width: number, height: number, margin: number, la
     designId: undefined,
     designKey: '',
     labelName: '',
-    labelWidth: width,
-    labelHeight: height,
-    labelType: (labelType || 'rectangle') as LabelType,
-    labelMargin: margin || 0,
+    ...labelGlobals(width, height, labelType, margin),
     isNewDesign: true,
   });
   dispatchLabelSizeChanged({ width, height });

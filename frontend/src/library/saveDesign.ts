@@ -21,8 +21,8 @@ export const THUMBNAIL_WIDTH = 200;
 export const STAGE_MISSING = 'Stage is not found!';
 export const LAYER_MISSING = 'Layer is not found!';
 
-/** The fields both commands store; millimetres for the sizes. */
-interface StoredFields {
+/** The fields both commands store, and that a stored design answers with; millimetres for the sizes. */
+export interface StoredFields {
   name: string;
   description: string;
   width: number;

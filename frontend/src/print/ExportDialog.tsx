@@ -1,7 +1,7 @@
 // The "Export Design" dialog: the label as a PNG picture or a one-page PDF at a printer resolution, or the
 // design as a JSON design file, written where the user says in the native save dialog.
 
-import { useState } from 'react';
+import { useState, type ReactNode } from 'react';
 import { FileCode, FileImage, FileText, X, type LucideIcon } from 'lucide-react';
 import { shellSaveDialog, shellWriteFile } from '../bridge';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
@@ -28,6 +28,31 @@ export interface ExportDialogProps {
 }
 
 const FORMAT_ICONS: Record<ExportFormat, LucideIcon> = { png: FileImage, pdf: FileText, json: FileCode };
+
+interface ChoiceCardProps {
+  selected: boolean;
+  onSelect: () => void;
+  children: ReactNode;
+  /** The card's data attribute, by which the page's tests find it. */
+  [data: `data-${string}`]: string | number;
+}
+
+/** One card of a row of choices; it shows pressed while it is the one chosen. */
+function ChoiceCard({ selected, onSelect, children, ...data }: ChoiceCardProps) {
+  return (
+    <button
+      type="button"
+      aria-pressed={selected}
+      {...data}
+      className={`flex flex-1 flex-col items-center gap-2 rounded-lg border-2 p-4 text-center transition-colors ${
+        selected ? 'border-[#0a84ff] bg-[#eff6ff]' : 'border-[#e5e7eb] bg-white hover:border-[#93c5fd]'
+      }`}
+      onClick={onSelect}
+    >
+      {children}
+    </button>
+  );
+}
 
 /** Writes the design in the chosen form; false when the user cancelled the save dialog. */
 async function exportTo(settings: ExportSettings): Promise<boolean> {
@@ -72,11 +97,6 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
     }
   };
 
-  const card = (selected: boolean) =>
-    `flex flex-1 flex-col items-center gap-2 rounded-lg border-2 p-4 text-center transition-colors ${
-      selected ? 'border-[#0a84ff] bg-[#eff6ff]' : 'border-[#e5e7eb] bg-white hover:border-[#93c5fd]'
-    }`;
-
   return (
     <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-export-dialog="">
       <div
@@ -100,18 +120,16 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
               {EXPORT_FORMATS.map((choice) => {
                 const Icon = FORMAT_ICONS[choice.value];
                 return (
-                  <button
+                  <ChoiceCard
                     key={choice.value}
-                    type="button"
-                    aria-pressed={settings.format === choice.value}
+                    selected={settings.format === choice.value}
+                    onSelect={() => update({ format: choice.value })}
                     data-export-format={choice.value}
-                    className={card(settings.format === choice.value)}
-                    onClick={() => update({ format: choice.value })}
                   >
                     <Icon size={28} aria-hidden="true" className="text-[#0a84ff]" />
                     <span className="font-medium text-[#111827]">{choice.title}</span>
                     <span className="text-xs text-[#6b7280]">{choice.description}</span>
-                  </button>
+                  </ChoiceCard>
                 );
               })}
             </div>
@@ -120,17 +138,15 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
             <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Printer DPI</h3>
             <div className="flex gap-3">
               {EXPORT_DPIS.map((choice) => (
-                <button
+                <ChoiceCard
                   key={choice.value}
-                  type="button"
-                  aria-pressed={settings.dpi === choice.value}
+                  selected={settings.dpi === choice.value}
+                  onSelect={() => update({ dpi: choice.value })}
                   data-export-dpi={choice.value}
-                  className={card(settings.dpi === choice.value)}
-                  onClick={() => update({ dpi: choice.value })}
                 >
                   <span className="font-medium text-[#111827]">{choice.label}</span>
                   <span className="text-xs text-[#6b7280]">{choice.description}</span>
-                </button>
+                </ChoiceCard>
               ))}
             </div>
           </section>

@@ -41,13 +41,27 @@ export function outlineBox(shape: Pick<Shape, 'width' | 'height' | 'strokeWidth'
   return { width: Math.max(0, shape.width - sw) || 0, height: Math.max(0, shape.height - sw) || 0 };
 }
 
-/** Stroke, dash and hit band of an outline. */
-export function outlineStroke(shape: Pick<Shape, 'stroke' | 'strokeWidth' | 'hasStrokeDash' | 'strokeDash'>) {
+/**
+ * The size and centre offset of a node drawn about its position: the shape's x and y are its centre, so
+ * that it turns about it.
+ */
+export function centredBox(width: number, height: number) {
+  return { width, height, offsetX: width / 2, offsetY: height / 2 };
+}
+
+type StrokeFields = Pick<Shape, 'stroke' | 'strokeWidth' | 'hasStrokeDash' | 'strokeDash'>;
+
+/** Stroke and dash as the shape says; a dash list that is not a list is left out rather than handed on. */
+export function dashedStroke(shape: StrokeFields) {
   return {
     stroke: shape.stroke,
     strokeWidth: shape.strokeWidth,
     dash: Array.isArray(shape.strokeDash) ? shape.strokeDash : undefined,
     dashEnabled: shape.hasStrokeDash === true,
-    hitStrokeWidth: HIT_BAND,
   };
+}
+
+/** Stroke, dash and hit band of an outline. */
+export function outlineStroke(shape: StrokeFields) {
+  return { ...dashedStroke(shape), hitStrokeWidth: HIT_BAND };
 }

@@ -40,7 +40,7 @@ function CropEditor({ src, crop, onEdge }: CropEditorProps) {
   const shade = (style: CSSProperties) => <div className="pointer-events-none absolute bg-black/75" style={style} />;
   const middleY = ((top + bottom) / 2) * shown.height;
   const middleX = ((left + right) / 2) * shown.width;
-  const across = (label: string, edge: CropEdge, min: number, max: number, value: number) => (
+  const edgeSlider = (label: string, edge: CropEdge, min: number, max: number, value: number, place: CSSProperties) => (
     <input
       key={edge}
       type="range"
@@ -51,33 +51,21 @@ function CropEditor({ src, crop, onEdge }: CropEditorProps) {
       max={max}
       step={1}
       value={value}
-      style={{ ...bareSlider, left: '-0.5rem', top: middleY - 8, width: `calc(${shown.width}px + 1rem)` }}
+      style={{ ...bareSlider, ...place }}
       onChange={(event) => onEdge(edge, Number(event.target.value))}
     />
   );
+  const across = (label: string, edge: CropEdge, min: number, max: number, value: number) =>
+    edgeSlider(label, edge, min, max, value, { left: '-0.5rem', top: middleY - 8, width: `calc(${shown.width}px + 1rem)` });
   // Turned by 90° about their own left end, so that their minimum is at the top of the picture.
-  const down = (label: string, edge: CropEdge, min: number, max: number, value: number) => (
-    <input
-      key={edge}
-      type="range"
-      aria-label={label}
-      ref={transparentField}
-      className={cropSliderClasses}
-      min={min}
-      max={max}
-      step={1}
-      value={value}
-      style={{
-        ...bareSlider,
-        left: middleX + 8,
-        top: '-0.5rem',
-        width: `calc(${shown.height}px + 1rem)`,
-        transform: 'rotate(90deg)',
-        transformOrigin: '0 0',
-      }}
-      onChange={(event) => onEdge(edge, Number(event.target.value))}
-    />
-  );
+  const down = (label: string, edge: CropEdge, min: number, max: number, value: number) =>
+    edgeSlider(label, edge, min, max, value, {
+      left: middleX + 8,
+      top: '-0.5rem',
+      width: `calc(${shown.height}px + 1rem)`,
+      transform: 'rotate(90deg)',
+      transformOrigin: '0 0',
+    });
   return (
     <div className="flex flex-col gap-2">
       <div className="relative w-full select-none">

@@ -2,18 +2,11 @@
 // grows and shrinks with the window, about its centre.
 
 import { MIN_SHAPE_SIZE } from '../shapes/base';
-import type { Shape, ShapeChanges } from '../shapes/types';
+import type { ImageFields, Shape, ShapeBase, ShapeChanges } from '../shapes/types';
 
-export interface CropFields {
-  width: number;
-  height: number;
-  originalWidth: number;
-  originalHeight: number;
-  cropLeft: number;
-  cropTop: number;
-  cropRight: number;
-  cropBottom: number;
-}
+/** The box and the crop window of an image, every field present. */
+export type CropFields = Pick<ShapeBase, 'width' | 'height'> &
+  Pick<ImageFields, 'originalWidth' | 'originalHeight' | 'cropLeft' | 'cropTop' | 'cropRight' | 'cropBottom'>;
 
 function numberOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
@@ -48,6 +41,16 @@ export function cropSwitch(c: CropFields, on: boolean): ShapeChanges {
 
 export type CropEdge = 'left' | 'right' | 'top' | 'bottom';
 
+type WindowSide = 'cropLeft' | 'cropTop' | 'cropRight' | 'cropBottom';
+
+/** Each edge's field, the field of the edge it faces, and whether it is the low (left or top) one. */
+const EDGES: Record<CropEdge, { field: WindowSide; opposite: WindowSide; low: boolean }> = {
+  left: { field: 'cropLeft', opposite: 'cropRight', low: true },
+  right: { field: 'cropRight', opposite: 'cropLeft', low: false },
+  top: { field: 'cropTop', opposite: 'cropBottom', low: true },
+  bottom: { field: 'cropBottom', opposite: 'cropTop', low: false },
+};
+
 /**
  * Moving one edge of the window to v, never closer than one picture pixel to the opposite edge; the box
  * follows in proportion. Null when the box would get smaller than a shape may be.
@@ -57,35 +60,11 @@ export function cropEdgeMove(c: CropFields, edge: CropEdge, v: number): ShapeCha
   const span = horizontal ? c.cropRight - c.cropLeft : c.cropBottom - c.cropTop;
   const size = horizontal ? c.width : c.height;
   if (!(span > 0)) return null;
-  let changes: ShapeChanges;
-  let newSpan: number;
-  switch (edge) {
-    case 'left': {
-      const left = Math.min(v, c.cropRight - 1);
-      newSpan = c.cropRight - left;
-      changes = { cropLeft: left };
-      break;
-    }
-    case 'right': {
-      const right = Math.max(v, c.cropLeft + 1);
-      newSpan = right - c.cropLeft;
-      changes = { cropRight: right };
-      break;
-    }
-    case 'top': {
-      const top = Math.min(v, c.cropBottom - 1);
-      newSpan = c.cropBottom - top;
-      changes = { cropTop: top };
-      break;
-    }
-    case 'bottom': {
-      const bottom = Math.max(v, c.cropTop + 1);
-      newSpan = bottom - c.cropTop;
-      changes = { cropBottom: bottom };
-      break;
-    }
-  }
+  const { field, opposite, low } = EDGES[edge];
+  const facing = c[opposite];
+  const moved = low ? Math.min(v, facing - 1) : Math.max(v, facing + 1);
+  const newSpan = low ? facing - moved : moved - facing;
   const newSize = (newSpan / span) * size;
   if (newSize < MIN_SHAPE_SIZE) return null;
-  return { ...changes, [horizontal ? 'width' : 'height']: newSize };
+  return { [field]: moved, [horizontal ? 'width' : 'height']: newSize };
 }

@@ -59,17 +59,7 @@ export const selectButtonClasses = (active: boolean) =>
 export function createPanelControls({ selectedShapes, updateShapes }: PanelControlsInput): PanelControls {
   const write = (props: ShapeChanges) => updateAll(selectedShapes, updateShapes, props);
 
-  function createSlider(
-    label: string,
-    value: number,
-    unit: string,
-    min: number,
-    max: number,
-    step: number,
-    buttonStep: number,
-    toProps: (value: number) => ShapeChanges,
-    clamp = true,
-  ): ReactNode {
+  const createSlider: PanelControls['createSlider'] = (label, value, unit, min, max, step, buttonStep, toProps, clamp = true) => {
     const decrease = () => {
       const next = stepped(value, -buttonStep, step);
       write(toProps(clamp ? Math.max(min, next) : next));
@@ -110,7 +100,7 @@ export function createPanelControls({ selectedShapes, updateShapes }: PanelContr
         </div>
       </div>
     );
-  }
+  };
 
   function createSelectButton(content: ReactNode, title: string, active: boolean, toProps: () => ShapeChanges): ReactNode {
     return (

@@ -1,16 +1,14 @@
 import type Konva from 'konva';
-import { useLayoutEffect, useMemo, useRef } from 'react';
+import { useLayoutEffect, useRef } from 'react';
 import { Group, Image as PictureNode, Rect } from 'react-konva';
-import { topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { cropWindow } from './cropWindow';
-import { makePlaceholderImage } from './pictureUrl';
 import { tintOf, tintPixelRatio, tintPixels } from './tint';
-import { usePicture } from './usePicture';
+import { useShapePicture } from './usePicture';
 
 export function ImageShape({ shapeProps: s, isBackground }: ShapeRendererProps<'image'>) {
   const pictureRef = useRef<Konva.Image>(null);
-  const placeholder = useMemo(() => makePlaceholderImage(s), [s.width, s.height, s.stroke]);
-  const picture = usePicture(s.src ?? '', placeholder);
+  const picture = useShapePicture(s.src ?? '', s);
   const crop = cropWindow(s);
 
   // The tint is an off-screen rendering of the picture node at the picture's own resolution, recoloured.
@@ -41,7 +39,7 @@ export function ImageShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
   }, [picture, s.stroke, s.width, s.height, s.horizontalFlip, s.verticalFlip, crop?.x, crop?.y, crop?.width, crop?.height]);
 
   return (
-    <Group {...topNodeProps(s, isBackground)} width={s.width} height={s.height} offsetX={s.width / 2} offsetY={s.height / 2}>
+    <Group {...topNodeProps(s, isBackground)} {...centredBox(s.width, s.height)}>
       {/* Takes the press over the whole box, also where the picture is transparent. */}
       <Rect width={s.width} height={s.height} fill={s.fill} strokeWidth={0} />
       {picture && (
@@ -50,10 +48,7 @@ export function ImageShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
           image={picture}
           x={s.width / 2}
           y={s.height / 2}
-          width={s.width}
-          height={s.height}
-          offsetX={s.width / 2}
-          offsetY={s.height / 2}
+          {...centredBox(s.width, s.height)}
           scaleX={s.horizontalFlip ? -1 : 1}
           scaleY={s.verticalFlip ? -1 : 1}
           crop={crop}

@@ -1,8 +1,10 @@
 // Loading the picture that a shape draws. The load counts as pending for pictures of the label until the
 // node shows its result, so print, export and thumbnails never capture a missing or stale picture.
 
-import { useLayoutEffect, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { trackAssetLoad } from '../../canvas/assetLoads';
+import type { Shape } from '../types';
+import { makePlaceholderImage } from './pictureUrl';
 
 /**
  * Decodes `src` into a picture element; when that fails (an empty or damaged source), the same element
@@ -69,4 +71,14 @@ export function usePicture(src: string, fallbackSrc: string): HTMLImageElement |
   }, [picture]);
 
   return picture;
+}
+
+/**
+ * The picture of `src` for a shape's box; where it cannot be decoded, the shape's placeholder (the box in
+ * its stroke colour) stands in.
+ */
+export function useShapePicture(src: string, shape: Pick<Shape, 'width' | 'height' | 'stroke'>): HTMLImageElement | null {
+  // The placeholder depends on these fields alone; a move does not make it anew.
+  const placeholder = useMemo(() => makePlaceholderImage(shape), [shape.width, shape.height, shape.stroke]);
+  return usePicture(src, placeholder);
 }

@@ -1,5 +1,5 @@
 import { Arrow } from 'react-konva';
-import { HIT_BAND, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { outlineStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { lineGeometry } from './geometry';
 
 /** A straight segment along the box's width with an optional arrow head at its end; never filled. */
@@ -10,12 +10,8 @@ export function LineShape({ shapeProps: s, isBackground }: ShapeRendererProps<'l
       {...topNodeProps(s, isBackground)}
       points={g.points}
       offsetX={g.offsetX}
-      stroke={s.stroke}
-      strokeWidth={s.strokeWidth}
+      {...outlineStroke(s)}
       lineCap={s.lineCap}
-      dash={Array.isArray(s.strokeDash) ? s.strokeDash : undefined}
-      dashEnabled={s.hasStrokeDash === true}
-      hitStrokeWidth={HIT_BAND}
       pointerAtEnding={s.hasArrow === true}
       pointerLength={g.head.length}
       pointerWidth={g.head.width}

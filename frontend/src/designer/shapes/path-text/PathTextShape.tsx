@@ -3,9 +3,8 @@ import { useMemo, useRef } from 'react';
 import { Group, Path, Rect, TextPath } from 'react-konva';
 import { useDesignStore } from '../../designStore';
 import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
-import { EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
-import { currentShape, selectAlone } from '../../canvas/stageAccess';
-import { editTextInPlace, type EditedShape } from '../text/editTextInPlace';
+import { centredBox, dashedStroke, EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { openTextEditor } from '../text/openTextEditor';
 import { pathTextEditHandler } from '../text/textEdit';
 import { applyTextTransform, fontStyleOf } from '../text/textStyle';
 import { buildTextPath, isPathTextDrawable, pathTextAlign, pathTextBoxes } from './geometry';
@@ -25,22 +24,11 @@ export function PathTextShape({ shapeProps: s, isBackground }: ShapeRendererProp
     [drawable, boxes.path.width, boxes.path.height, s.pathStyle, s.pathStyleWaveCycles, s.pathOffset, s.horizontalAlign],
   );
 
-  const edit = () => {
-    selectAlone(s.id);
-    const shape = currentShape(s.id);
-    if (!shape) return;
-    editTextInPlace(textRef.current, shape as EditedShape, pathTextEditHandler(useDesignStore.getState, shape), false);
-  };
+  const edit = () => openTextEditor(textRef.current, s.id, pathTextEditHandler, false);
 
   const { opacity, ...top } = topNodeProps(s, isBackground);
   return (
-    <Group
-      {...top}
-      width={boxes.group.width}
-      height={boxes.group.height}
-      offsetX={boxes.group.width / 2}
-      offsetY={boxes.group.height / 2}
-    >
+    <Group {...top} {...centredBox(boxes.group.width, boxes.group.height)}>
       {/* Gives the group its full extent for the transformer; draws nothing and takes no press. */}
       <Rect width={boxes.group.width} height={boxes.group.height} listening={false} />
       {drawable && selected && (
@@ -67,10 +55,7 @@ export function PathTextShape({ shapeProps: s, isBackground }: ShapeRendererProp
           letterSpacing={s.letterSpacing}
           align={pathTextAlign(s)}
           fill={s.fill}
-          stroke={s.stroke}
-          strokeWidth={s.strokeWidth}
-          dash={Array.isArray(s.strokeDash) ? s.strokeDash : undefined}
-          dashEnabled={s.hasStrokeDash === true}
+          {...dashedStroke(s)}
           opacity={opacity}
           onDblClick={edit}
           onDblTap={edit}

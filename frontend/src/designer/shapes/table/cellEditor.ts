@@ -1,7 +1,7 @@
 // The in-place editor of one table cell: a text area laid over the cell's text box on the page. Enter,
 // Escape and loss of focus end it; cell texts get no line breaks from it.
 
-import type { EditorStage } from '../text/editTextInPlace';
+import { createOverlayTextArea, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
 import type { Shape } from '../types';
 import { cellStyle, cellTextBox, tableLayout, type TableFields } from './tableLayout';
 
@@ -33,39 +33,27 @@ export function openCellEditor(
   if (row < 0 || col < 0 || row >= layout.rows || col >= layout.cols) return null;
   const style = cellStyle(table, row, col);
   const box = cellTextBox(layout, row, col);
-  const s = stage.scaleX();
-  const area = stage.container().getBoundingClientRect();
-  const cx = area.left + window.scrollX;
-  const cy = area.top + window.scrollY;
+  const place = stagePagePlace(stage);
+  const s = place.scale;
   // The table's rotation is not applied: the area lies over the cell of the upright table.
   const tx = table.x - layout.width / 2;
   const ty = table.y - layout.height / 2;
 
-  const textarea = document.createElement('textarea');
-  textarea.value = style.text;
+  const textarea = createOverlayTextArea(style.text, s, {
+    color: style.color,
+    fontFamily: style.fontFamily,
+    fontSize: style.fontSize,
+    bold: style.bold,
+    italic: style.italic,
+    textDecoration: style.underline ? 'underline' : 'none',
+    lineHeight: CELL_LINE_HEIGHT,
+  });
   const css = textarea.style;
-  css.position = 'absolute';
-  css.left = `${cx + (tx + box.x) * s + stage.x()}px`;
-  css.top = `${cy + (ty + box.y) * s + stage.y()}px`;
+  css.left = `${place.left(tx + box.x)}px`;
+  css.top = `${place.top(ty + box.y)}px`;
   css.width = `${box.width * s}px`;
   css.height = `${box.height * s}px`;
-  css.margin = '0';
-  css.padding = '0';
-  // The page's style sheet gives text areas a white ground with !important; the editor must stay see-through.
-  css.setProperty('background', 'transparent', 'important');
-  css.border = 'none';
-  css.outline = 'none';
-  css.resize = 'none';
-  css.overflow = 'hidden';
-  css.color = style.color;
-  css.fontFamily = style.fontFamily;
-  css.fontSize = `${style.fontSize * s}px`;
-  css.fontWeight = style.bold ? 'bold' : 'normal';
-  css.fontStyle = style.italic ? 'italic' : 'normal';
-  css.textDecoration = style.underline ? 'underline' : 'none';
   css.textAlign = style.horizontalAlign;
-  css.lineHeight = String(CELL_LINE_HEIGHT);
-  css.zIndex = '1000';
   document.body.appendChild(textarea);
   hooks.opened();
   textarea.focus();

@@ -1,15 +1,10 @@
+import { fontFieldDefaults } from '../base';
 import type { TableCell } from '../types';
 
-/** The style that `createTableCells` writes into every new cell; `fill` stays absent. */
+/** The style that `createTableCells` writes into every new cell: a new shape's font, centred; `fill` stays absent. */
 export function tableCellDefaults(): Omit<TableCell, 'text'> {
   return {
-    fontSize: 12,
-    fontFamily: 'Arial',
-    bold: false,
-    italic: false,
-    underline: false,
-    strikethrough: false,
-    textTransform: 'none',
+    ...fontFieldDefaults(),
     horizontalAlign: 'center',
     verticalAlign: 'middle',
   };

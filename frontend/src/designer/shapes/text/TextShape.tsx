@@ -1,11 +1,9 @@
 import type Konva from 'konva';
 import { useRef } from 'react';
 import { Text } from 'react-konva';
-import { useDesignStore } from '../../designStore';
 import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
-import { topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
-import { currentShape, selectAlone } from '../../canvas/stageAccess';
-import { editTextInPlace, type EditedShape } from './editTextInPlace';
+import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { openTextEditor } from './openTextEditor';
 import { textBoxEditHandler } from './textEdit';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 
@@ -14,21 +12,13 @@ export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'t
   const fontStyle = fontStyleOf(s);
   useCanvasFont(ref, canvasFont(fontStyle, s.fontSize, s.fontFamily));
 
-  const edit = () => {
-    selectAlone(s.id);
-    const shape = currentShape(s.id);
-    if (!shape) return;
-    editTextInPlace(ref.current, shape as EditedShape, textBoxEditHandler(useDesignStore.getState, shape), true);
-  };
+  const edit = () => openTextEditor(ref.current, s.id, textBoxEditHandler, true);
 
   return (
     <Text
       ref={ref}
       {...topNodeProps(s, isBackground)}
-      width={s.width}
-      height={s.height}
-      offsetX={s.width / 2}
-      offsetY={s.height / 2}
+      {...centredBox(s.width, s.height)}
       text={applyTextTransform(s.text, s.textTransform)}
       fontFamily={s.fontFamily}
       fontSize={s.fontSize}
@@ -40,10 +30,7 @@ export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'t
       verticalAlign={s.verticalAlign}
       wrap={s.wrap}
       fill={s.fill}
-      stroke={s.stroke}
-      strokeWidth={s.strokeWidth}
-      dash={Array.isArray(s.strokeDash) ? s.strokeDash : undefined}
-      dashEnabled={s.hasStrokeDash === true}
+      {...dashedStroke(s)}
       onDblClick={edit}
       onDblTap={edit}
     />

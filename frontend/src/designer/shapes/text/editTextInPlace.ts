@@ -3,19 +3,12 @@
 
 import type { Shape } from '../types';
 import { measureText, type MeasuredTextFields, type TextSize } from './measureText';
+import { createOverlayTextArea, stagePagePlace, type EditorStage } from './overlayTextArea';
+
+export type { EditorStage } from './overlayTextArea';
 
 /** (text, size or null, live): live for the running updates while typing, false for the final commit. */
 export type TextEditChange = (text: string, size: TextSize | null, live: boolean) => void;
-
-/** What the editor needs of the stage: its zoom, position, element and wheel events. */
-export interface EditorStage {
-  scaleX(): number;
-  x(): number;
-  y(): number;
-  container(): HTMLElement;
-  on(event: string, handler: () => void): unknown;
-  off(event: string): unknown;
-}
 
 /** What the editor needs of the shape's node. */
 export interface EditableNode {
@@ -44,41 +37,28 @@ export function editTextInPlace(
   if (!node || !stage) return null;
   node.hide();
 
-  const s = stage.scaleX();
-  const area = stage.container().getBoundingClientRect();
-  const cx = area.left + window.scrollX;
-  const cy = area.top + window.scrollY;
+  const place = stagePagePlace(stage);
+  const s = place.scale;
   const initialText = shape.text ?? '';
 
-  const textarea = document.createElement('textarea');
-  textarea.value = initialText;
+  const textarea = createOverlayTextArea(initialText, s, {
+    color: shape.fill,
+    fontFamily: shape.fontFamily ?? '',
+    fontSize: shape.fontSize ?? 12,
+    bold: Boolean(shape.bold),
+    italic: Boolean(shape.italic),
+    textDecoration:
+      [shape.underline ? 'underline' : '', shape.strikethrough ? 'line-through' : ''].filter(Boolean).join(' ') || 'none',
+    lineHeight: shape.lineHeight ?? 1,
+  });
   const style = textarea.style;
-  style.position = 'absolute';
-  style.left = `${cx + (shape.x - shape.width / 2) * s + stage.x()}px`;
-  style.top = `${cy + (shape.y - shape.height / 2) * s + stage.y() - 2}px`;
+  style.left = `${place.left(shape.x - shape.width / 2)}px`;
+  style.top = `${place.top(shape.y - shape.height / 2) - 2}px`;
   style.width = `${shape.width * s}px`;
   style.minHeight = `${shape.height * s}px`;
-  style.margin = '0';
-  style.padding = '0';
-  // The page's style sheet gives text areas a white ground with !important; the editor must stay see-through.
-  style.setProperty('background', 'transparent', 'important');
-  style.border = 'none';
-  style.outline = 'none';
-  style.resize = 'none';
-  style.overflow = 'hidden';
-  style.color = shape.fill;
-  style.fontFamily = shape.fontFamily ?? '';
-  style.fontSize = `${(shape.fontSize ?? 12) * s}px`;
-  style.fontWeight = shape.bold ? 'bold' : 'normal';
-  style.fontStyle = shape.italic ? 'italic' : 'normal';
-  style.textDecoration = [shape.underline ? 'underline' : '', shape.strikethrough ? 'line-through' : '']
-    .filter(Boolean)
-    .join(' ') || 'none';
   style.letterSpacing = `${(shape.letterSpacing ?? 0) * 3}px`;
-  style.lineHeight = String(shape.lineHeight ?? 1);
   style.transform = `rotate(${shape.rotation ?? 0}deg)`;
   style.transformOrigin = 'center center';
-  style.zIndex = '1000';
   // A text that the canvas does not wrap is not wrapped while typing either; the area widens instead.
   const wraps = shape.wrap === 'word' || shape.wrap === 'char';
   if (!wraps) {

@@ -1,0 +1,69 @@
+// The text area that the in-place editors (a text's, a table cell's) lay over the canvas: placed on the page
+// from label coordinates, see-through and bare but for the font, so that the text seems to be typed on the
+// label itself.
+
+/** What the editors need of the stage: its zoom, position, element and wheel events. */
+export interface EditorStage {
+  scaleX(): number;
+  x(): number;
+  y(): number;
+  container(): HTMLElement;
+  on(event: string, handler: () => void): unknown;
+  off(event: string): unknown;
+}
+
+/** The page position of label coordinates at the stage's zoom and pan as they are now. */
+export interface StagePagePlace {
+  scale: number;
+  left(x: number): number;
+  top(y: number): number;
+}
+
+export function stagePagePlace(stage: EditorStage): StagePagePlace {
+  const scale = stage.scaleX();
+  const area = stage.container().getBoundingClientRect();
+  const cx = area.left + window.scrollX;
+  const cy = area.top + window.scrollY;
+  return {
+    scale,
+    left: (x) => cx + x * scale + stage.x(),
+    top: (y) => cy + y * scale + stage.y(),
+  };
+}
+
+export interface OverlayFont {
+  color: string;
+  fontFamily: string;
+  /** In label units; the area shows it at the stage's zoom. */
+  fontSize: number;
+  bold: boolean;
+  italic: boolean;
+  /** A CSS text-decoration value. */
+  textDecoration: string;
+  lineHeight: number;
+}
+
+/** A text area holding `value` in the font at the zoom `scale`; the caller places it and adds it to the page. */
+export function createOverlayTextArea(value: string, scale: number, font: OverlayFont): HTMLTextAreaElement {
+  const textarea = document.createElement('textarea');
+  textarea.value = value;
+  const css = textarea.style;
+  css.position = 'absolute';
+  css.margin = '0';
+  css.padding = '0';
+  // The page's style sheet gives text areas a white ground with !important; the editor must stay see-through.
+  css.setProperty('background', 'transparent', 'important');
+  css.border = 'none';
+  css.outline = 'none';
+  css.resize = 'none';
+  css.overflow = 'hidden';
+  css.color = font.color;
+  css.fontFamily = font.fontFamily;
+  css.fontSize = `${font.fontSize * scale}px`;
+  css.fontWeight = font.bold ? 'bold' : 'normal';
+  css.fontStyle = font.italic ? 'italic' : 'normal';
+  css.textDecoration = font.textDecoration;
+  css.lineHeight = String(font.lineHeight);
+  css.zIndex = '1000';
+  return textarea;
+}
