@@ -95,6 +95,21 @@ template <class... Values> Result<void> run(Connection& db, const char* sql, con
     return {};
 }
 
+// Prepares and binds a query for one row and steps onto it; no row is "not found".
+template <class Value> Result<Statement> find_row(Connection& db, const char* sql, const Value& value) {
+    auto stmt = db.prepare(sql);
+    if (!stmt.ok())
+        return Err(stmt.error());
+    if (auto bound = stmt.value().bind(1, value); !bound.ok())
+        return Err(bound.error());
+    auto found = stmt.value().step();
+    if (!found.ok())
+        return Err(found.error());
+    if (!found.value())
+        return Err(kNotFound);
+    return std::move(stmt).value();
+}
+
 // Moves a successful column read into place, or hands the failure on.
 template <class T> bool take(Result<T>&& read, T& into, std::string& error) {
     if (!read.ok()) {
@@ -382,17 +397,10 @@ Result<LabelDetailRow> get_label(const fs::path& data_dir, std::int64_t id) {
     if (!db.ok())
         return Err(db.error());
 
-    auto stmt = db.value().prepare(kSelectDetail);
-    if (!stmt.ok())
-        return Err(stmt.error());
-    Statement& s = stmt.value();
-    if (auto bound = s.bind(1, id); !bound.ok())
-        return Err(bound.error());
-    auto found = s.step();
+    auto found = find_row(db.value(), kSelectDetail, id);
     if (!found.ok())
         return Err(found.error());
-    if (!found.value())
-        return Err(kNotFound);
+    const Statement& s = found.value();
 
     LabelDetailRow row;
     std::string error;
@@ -408,18 +416,11 @@ Result<StoredLabel> get_label_by_key(const fs::path& data_dir, const std::string
     if (!db.ok())
         return Err(db.error());
 
-    auto stmt = db.value().prepare(kSelectByKey);
-    if (!stmt.ok())
-        return Err(stmt.error());
-    Statement& s = stmt.value();
     // Bound exactly as received: lookups compare the stored key byte for byte.
-    if (auto bound = s.bind(1, std::string_view(key)); !bound.ok())
-        return Err(bound.error());
-    auto found = s.step();
+    auto found = find_row(db.value(), kSelectByKey, std::string_view(key));
     if (!found.ok())
         return Err(found.error());
-    if (!found.value())
-        return Err(kNotFound);
+    const Statement& s = found.value();
 
     StoredLabel label;
     std::string error;
