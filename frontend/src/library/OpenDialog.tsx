@@ -6,7 +6,7 @@ import { FileUp, Plus, Search, X } from 'lucide-react';
 import { invokeCommand } from '../bridge';
 import { LabelSetupDialog } from '../designer/labelSetup/LabelSetupDialog';
 import { MM_PER_INCH } from '../designer/labelParameters';
-import { Input, SelectBox, showErrorAlert, showSuccessToast } from '../shell/ui';
+import { Input, ModalWindow, SelectBox, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { useUiStore } from '../shell/uiStore';
 import { DesignCard } from './DesignCard';
 import { compactButton, dangerButton, iconButton, secondaryButton } from './dialogButtons';
@@ -185,99 +185,101 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
 
   return (
     <>
-      <div className="fixed inset-0 z-30 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-open-dialog="">
-        <div
-          role="dialog"
-          aria-modal="true"
-          aria-labelledby="open-dialog-title"
-          className="flex max-h-[90vh] w-[900px] max-w-[95vw] flex-col rounded-lg bg-white shadow-2xl"
-        >
-          <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
-            <h2 id="open-dialog-title" className="text-lg font-semibold text-[#111827]">
-              Open Label
-            </h2>
-            <button type="button" aria-label="Close" className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6]" onClick={onClose}>
-              <X size={20} aria-hidden="true" />
+      <ModalWindow
+        marker="data-open-dialog"
+        layerClassName="z-30 bg-[rgba(0,0,0,0.5)]"
+        aria-labelledby="open-dialog-title"
+        className="flex max-h-[90vh] w-[900px] max-w-[95vw] flex-col rounded-lg bg-white shadow-2xl"
+      >
+        <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
+          <h2 id="open-dialog-title" className="text-lg font-semibold text-[#111827]">
+            Open Label
+          </h2>
+          <button type="button" aria-label="Close" className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6]" onClick={onClose}>
+            <X size={20} aria-hidden="true" />
+          </button>
+        </div>
+        <div className="min-h-0 flex-1 overflow-hidden px-6 py-4">{body}</div>
+        <div className="flex items-center justify-between gap-3 border-t border-[#e5e7eb] px-6 py-3">
+          <div className="flex min-w-0 items-center gap-2">
+            <button type="button" title="Open JSON file" className={compactButton} onClick={() => fileInput.current?.click()}>
+              <FileUp size={16} aria-hidden="true" />
+              Import a Design
             </button>
-          </div>
-          <div className="min-h-0 flex-1 overflow-hidden px-6 py-4">{body}</div>
-          <div className="flex items-center justify-between gap-3 border-t border-[#e5e7eb] px-6 py-3">
-            <div className="flex min-w-0 items-center gap-2">
-              <button type="button" title="Open JSON file" className={compactButton} onClick={() => fileInput.current?.click()}>
-                <FileUp size={16} aria-hidden="true" />
-                Import a Design
-              </button>
-              <input ref={fileInput} type="file" accept=".json" className="hidden" data-import-input="" onChange={(e) => void importChosenFile(e)} />
-              <div className="relative w-64 min-w-0">
-                <Input
-                  type="text"
-                  className="w-full text-sm"
-                  style={{ paddingLeft: 12, paddingRight: searchText === '' ? 12 : 32 }}
-                  placeholder="Search by name or description"
-                  value={searchText}
-                  onChange={(event) => setSearchText(event.target.value)}
-                  onKeyDown={(event) => {
-                    if (event.key === 'Enter') searchLabels();
-                  }}
-                />
-                {searchText !== '' && (
-                  <button
-                    type="button"
-                    title="Clear search"
-                    className="absolute right-2 top-1/2 -translate-y-1/2 text-[#9ca3af] hover:text-[#4b5563]"
-                    onClick={() => setSearchText('')}
-                  >
-                    ✕
-                  </button>
-                )}
-              </div>
-              <button type="button" title="Search" aria-label="Search" className={iconButton} onClick={searchLabels}>
-                <Search size={16} aria-hidden="true" />
-              </button>
-            </div>
-            <div className="flex shrink-0 items-center gap-2 whitespace-nowrap text-sm text-[rgb(55,65,81)]">
-              <span data-library-total="">Total: {total}</span>
-              <SelectBox
-                className="w-20"
-                options={PAGE_SIZE_OPTIONS}
-                value={String(pageSize)}
-                placement="top"
-                onChange={(value) => {
-                  setPage(1);
-                  setPageSize(Number(value));
+            <input ref={fileInput} type="file" accept=".json" className="hidden" data-import-input="" onChange={(e) => void importChosenFile(e)} />
+            <div className="relative w-64 min-w-0">
+              <Input
+                type="text"
+                className="w-full text-sm"
+                style={{ paddingLeft: 12, paddingRight: searchText === '' ? 12 : 32 }}
+                placeholder="Search by name or description"
+                value={searchText}
+                onChange={(event) => setSearchText(event.target.value)}
+                onKeyDown={(event) => {
+                  if (event.key === 'Enter') searchLabels();
                 }}
               />
-              <button type="button" className={compactButton} disabled={page <= 1} onClick={() => setPage(Math.max(1, page - 1))}>
-                Prev
-              </button>
-              <span data-library-page="">
-                Page {page} / {Math.max(1, pageCount)}
-              </span>
-              <button type="button" className={compactButton} disabled={page >= pageCount} onClick={() => page < pageCount && setPage(page + 1)}>
-                Next
-              </button>
+              {searchText !== '' && (
+                <button
+                  type="button"
+                  title="Clear search"
+                  className="absolute right-2 top-1/2 -translate-y-1/2 text-[#9ca3af] hover:text-[#4b5563]"
+                  onClick={() => setSearchText('')}
+                >
+                  ✕
+                </button>
+              )}
             </div>
+            <button type="button" title="Search" aria-label="Search" className={iconButton} onClick={searchLabels}>
+              <Search size={16} aria-hidden="true" />
+            </button>
+          </div>
+          <div className="flex shrink-0 items-center gap-2 whitespace-nowrap text-sm text-[rgb(55,65,81)]">
+            <span data-library-total="">Total: {total}</span>
+            <SelectBox
+              className="w-20"
+              options={PAGE_SIZE_OPTIONS}
+              value={String(pageSize)}
+              placement="top"
+              onChange={(value) => {
+                setPage(1);
+                setPageSize(Number(value));
+              }}
+            />
+            <button type="button" className={compactButton} disabled={page <= 1} onClick={() => setPage(Math.max(1, page - 1))}>
+              Prev
+            </button>
+            <span data-library-page="">
+              Page {page} / {Math.max(1, pageCount)}
+            </span>
+            <button type="button" className={compactButton} disabled={page >= pageCount} onClick={() => page < pageCount && setPage(page + 1)}>
+              Next
+            </button>
           </div>
         </div>
-        {pendingDeletion !== null && (
-          <div className="fixed inset-0 z-40 flex items-center justify-center bg-[rgba(0,0,0,0.3)]">
-            <div role="alertdialog" aria-modal="true" aria-labelledby="confirm-delete-title" className="w-[420px] max-w-[90vw] rounded-lg bg-white p-6 shadow-2xl" data-confirm-delete="">
-              <h3 id="confirm-delete-title" className="text-lg font-semibold text-[#111827]">
-                Confirm Delete
-              </h3>
-              <p className="my-4 text-[rgb(55,65,81)]">Are you sure you want to delete this label? This action cannot be undone.</p>
-              <div className="flex justify-end gap-3">
-                <button type="button" className={secondaryButton} onClick={() => setPendingDeletion(null)}>
-                  Cancel
-                </button>
-                <button type="button" className={dangerButton} onClick={() => void confirmDeletion()}>
-                  Delete
-                </button>
-              </div>
-            </div>
+      </ModalWindow>
+      {pendingDeletion !== null && (
+        <ModalWindow
+          marker="data-confirm-delete"
+          layerClassName="z-40 bg-[rgba(0,0,0,0.3)]"
+          role="alertdialog"
+          aria-labelledby="confirm-delete-title"
+          className="w-[420px] max-w-[90vw] rounded-lg bg-white p-6 shadow-2xl"
+        >
+          <h3 id="confirm-delete-title" className="text-lg font-semibold text-[#111827]">
+            Confirm Delete
+          </h3>
+          <p className="my-4 text-[rgb(55,65,81)]">Are you sure you want to delete this label? This action cannot be undone.</p>
+          <div className="flex justify-end gap-3">
+            <button type="button" className={secondaryButton} onClick={() => setPendingDeletion(null)}>
+              Cancel
+            </button>
+            <button type="button" className={dangerButton} onClick={() => void confirmDeletion()}>
+              Delete
+            </button>
           </div>
-        )}
-      </div>
+        </ModalWindow>
+      )}
       <LabelSetupDialog
         isOpen={setupOpen}
         onClose={() => setSetupOpen(false)}

@@ -8,7 +8,7 @@ import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { primaryButton, secondaryButton } from '../library/dialogButtons';
 import { errorText } from '../library/errorText';
-import { showErrorAlert, showSuccessToast } from '../shell/ui';
+import { ModalWindow, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { Switch } from './Switch';
 import { buildDesignFile, designFileText, encodeDesignFile } from './designFile';
 import { exportBaseName, labelPdfBytes, pngBytes } from './exportFile';
@@ -98,73 +98,66 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
   };
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-export-dialog="">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="export-dialog-title"
-        className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl"
-      >
-        <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
-          <h2 id="export-dialog-title" className="text-lg font-semibold text-[#111827]">
-            Export Design
-          </h2>
-          <button type="button" aria-label="Close" className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6]" onClick={onClose}>
-            <X size={20} aria-hidden="true" />
-          </button>
-        </div>
-        <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 py-5">
-          <section>
-            <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Export Format</h3>
-            <div className="flex gap-3">
-              {EXPORT_FORMATS.map((choice) => {
-                const Icon = FORMAT_ICONS[choice.value];
-                return (
-                  <ChoiceCard
-                    key={choice.value}
-                    selected={settings.format === choice.value}
-                    onSelect={() => update({ format: choice.value })}
-                    data-export-format={choice.value}
-                  >
-                    <Icon size={28} aria-hidden="true" className="text-[#0a84ff]" />
-                    <span className="font-medium text-[#111827]">{choice.title}</span>
-                    <span className="text-xs text-[#6b7280]">{choice.description}</span>
-                  </ChoiceCard>
-                );
-              })}
-            </div>
-          </section>
-          <section>
-            <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Printer DPI</h3>
-            <div className="flex gap-3">
-              {EXPORT_DPIS.map((choice) => (
+    <ModalWindow marker="data-export-dialog" aria-labelledby="export-dialog-title" className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
+      <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
+        <h2 id="export-dialog-title" className="text-lg font-semibold text-[#111827]">
+          Export Design
+        </h2>
+        <button type="button" aria-label="Close" className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6]" onClick={onClose}>
+          <X size={20} aria-hidden="true" />
+        </button>
+      </div>
+      <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 py-5">
+        <section>
+          <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Export Format</h3>
+          <div className="flex gap-3">
+            {EXPORT_FORMATS.map((choice) => {
+              const Icon = FORMAT_ICONS[choice.value];
+              return (
                 <ChoiceCard
                   key={choice.value}
-                  selected={settings.dpi === choice.value}
-                  onSelect={() => update({ dpi: choice.value })}
-                  data-export-dpi={choice.value}
+                  selected={settings.format === choice.value}
+                  onSelect={() => update({ format: choice.value })}
+                  data-export-format={choice.value}
                 >
-                  <span className="font-medium text-[#111827]">{choice.label}</span>
+                  <Icon size={28} aria-hidden="true" className="text-[#0a84ff]" />
+                  <span className="font-medium text-[#111827]">{choice.title}</span>
                   <span className="text-xs text-[#6b7280]">{choice.description}</span>
                 </ChoiceCard>
-              ))}
-            </div>
-          </section>
-          <section className="flex items-center justify-between">
-            <span className="text-sm font-semibold text-[rgb(55,65,81)]">Include Background</span>
-            <Switch label="Include Background" checked={settings.includeBackground} onChange={(includeBackground) => update({ includeBackground })} />
-          </section>
-        </div>
-        <div className="flex justify-end gap-3 border-t border-[#e5e7eb] px-6 py-4">
-          <button type="button" className={secondaryButton} onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className={primaryButton} disabled={exporting} onClick={() => void exportDesign()}>
-            {exporting ? 'Exporting...' : 'Export'}
-          </button>
-        </div>
+              );
+            })}
+          </div>
+        </section>
+        <section>
+          <h3 className="mb-3 text-sm font-semibold text-[rgb(55,65,81)]">Printer DPI</h3>
+          <div className="flex gap-3">
+            {EXPORT_DPIS.map((choice) => (
+              <ChoiceCard
+                key={choice.value}
+                selected={settings.dpi === choice.value}
+                onSelect={() => update({ dpi: choice.value })}
+                data-export-dpi={choice.value}
+              >
+                <span className="font-medium text-[#111827]">{choice.label}</span>
+                <span className="text-xs text-[#6b7280]">{choice.description}</span>
+              </ChoiceCard>
+            ))}
+          </div>
+        </section>
+        <section className="flex items-center justify-between">
+          <span className="text-sm font-semibold text-[rgb(55,65,81)]">Include Background</span>
+          <Switch label="Include Background" checked={settings.includeBackground} onChange={(includeBackground) => update({ includeBackground })} />
+        </section>
       </div>
-    </div>
+      <div className="flex justify-end gap-3 border-t border-[#e5e7eb] px-6 py-4">
+        <button type="button" className={secondaryButton} onClick={onClose}>
+          Cancel
+        </button>
+        <button type="button" className={primaryButton} disabled={exporting} onClick={() => void exportDesign()}>
+          {exporting ? 'Exporting...' : 'Export'}
+        </button>
+      </div>
+    </ModalWindow>
   );
 }
 ExportDialog.displayName = 'ExportDialog';

@@ -25,6 +25,7 @@ import {
 } from './imageProcessorSettings';
 import { decodeFile } from './decodeFile';
 import { processImage, rasterToPngDataUrl } from './processImage';
+import { ModalWindow } from '../../shell/ui';
 
 export interface ImageProcessingDialogProps {
   isOpen: boolean;
@@ -199,151 +200,143 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
   );
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-image-processing-dialog="">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label="Image Processing"
-        className="flex flex-col overflow-hidden rounded-lg bg-white shadow-2xl"
-        style={{ width: 800, maxWidth: '90vw', maxHeight: '90vh' }}
-      >
-        <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
-          <h2 className="text-lg font-semibold text-[#111827]">Image Processing</h2>
+    <ModalWindow marker="data-image-processing-dialog" aria-label="Image Processing" className="flex flex-col overflow-hidden rounded-lg bg-white shadow-2xl" style={{ width: 800, maxWidth: '90vw', maxHeight: '90vh' }}>
+      <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
+        <h2 className="text-lg font-semibold text-[#111827]">Image Processing</h2>
+        <button
+          type="button"
+          aria-label="Close"
+          onClick={onClose}
+          className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6] hover:text-[rgb(55,65,81)]"
+        >
+          <X size={20} aria-hidden="true" />
+        </button>
+      </div>
+
+      <div className="flex flex-col gap-4 overflow-auto px-6 py-4">
+        <div className="grid grid-cols-2 gap-4">
+          <div className="flex flex-col gap-2">
+            <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Original Image (Crop)</h3>
+            <div
+              ref={panelRef}
+              className="relative w-full overflow-hidden rounded border border-[#e5e7eb] bg-[#f3f4f6]"
+              style={{ height: CROP_PANEL_HEIGHT }}
+              data-crop-panel=""
+            >
+              {sourceUrl && (
+                <Cropper
+                  image={sourceUrl}
+                  crop={cropPosition}
+                  zoom={zoom}
+                  minZoom={CROP_BOX_SHARE}
+                  maxZoom={10}
+                  cropSize={cropBoxSize}
+                  showGrid={false}
+                  onCropChange={setCropPosition}
+                  onZoomChange={setZoom}
+                  onInteractionStart={() => {
+                    userCropping.current = true;
+                  }}
+                  onCropComplete={onCropComplete}
+                  onMediaLoaded={onMediaLoaded}
+                />
+              )}
+              {loadError && <p className="p-4 text-sm text-[#b91c1c]">{loadError}</p>}
+            </div>
+          </div>
+          <div className="flex flex-col gap-2">
+            <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Processed Image</h3>
+            <div
+              className="flex w-full items-center justify-center overflow-hidden rounded border border-[#e5e7eb] bg-white"
+              style={{ height: CROP_PANEL_HEIGHT }}
+            >
+              {processed && (
+                <img
+                  src={processed.url}
+                  alt="Processed"
+                  data-processed-image=""
+                  data-raster-width={processed.width}
+                  data-raster-height={processed.height}
+                  className="max-h-full max-w-full object-contain"
+                />
+              )}
+            </div>
+          </div>
+        </div>
+
+        <div>
           <button
             type="button"
-            aria-label="Close"
-            onClick={onClose}
-            className="rounded-md p-1 text-[#6b7280] hover:bg-[#f3f4f6] hover:text-[rgb(55,65,81)]"
+            onClick={resetCrop}
+            disabled={!completedCrop}
+            className="rounded-md border border-[#d1d5db] px-3 py-1.5 text-sm text-[rgb(55,65,81)] hover:bg-[#f9fafb] disabled:cursor-not-allowed disabled:opacity-50"
           >
-            <X size={20} aria-hidden="true" />
+            Reset Crop
           </button>
         </div>
 
-        <div className="flex flex-col gap-4 overflow-auto px-6 py-4">
-          <div className="grid grid-cols-2 gap-4">
-            <div className="flex flex-col gap-2">
-              <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Original Image (Crop)</h3>
-              <div
-                ref={panelRef}
-                className="relative w-full overflow-hidden rounded border border-[#e5e7eb] bg-[#f3f4f6]"
-                style={{ height: CROP_PANEL_HEIGHT }}
-                data-crop-panel=""
-              >
-                {sourceUrl && (
-                  <Cropper
-                    image={sourceUrl}
-                    crop={cropPosition}
-                    zoom={zoom}
-                    minZoom={CROP_BOX_SHARE}
-                    maxZoom={10}
-                    cropSize={cropBoxSize}
-                    showGrid={false}
-                    onCropChange={setCropPosition}
-                    onZoomChange={setZoom}
-                    onInteractionStart={() => {
-                      userCropping.current = true;
-                    }}
-                    onCropComplete={onCropComplete}
-                    onMediaLoaded={onMediaLoaded}
-                  />
-                )}
-                {loadError && <p className="p-4 text-sm text-[#b91c1c]">{loadError}</p>}
-              </div>
-            </div>
-            <div className="flex flex-col gap-2">
-              <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Processed Image</h3>
-              <div
-                className="flex w-full items-center justify-center overflow-hidden rounded border border-[#e5e7eb] bg-white"
-                style={{ height: CROP_PANEL_HEIGHT }}
-              >
-                {processed && (
-                  <img
-                    src={processed.url}
-                    alt="Processed"
-                    data-processed-image=""
-                    data-raster-width={processed.width}
-                    data-raster-height={processed.height}
-                    className="max-h-full max-w-full object-contain"
-                  />
-                )}
-              </div>
-            </div>
+        <div className="flex flex-col gap-2">
+          <div className="flex items-center justify-between text-sm text-[rgb(55,65,81)]">
+            <span className="font-medium">Threshold</span>
+            <span data-threshold-value="">{thresholdPercent(settings.threshold)}</span>
           </div>
-
-          <div>
+          <div className="flex items-center gap-2">
             <button
               type="button"
-              onClick={resetCrop}
-              disabled={!completedCrop}
-              className="rounded-md border border-[#d1d5db] px-3 py-1.5 text-sm text-[rgb(55,65,81)] hover:bg-[#f9fafb] disabled:cursor-not-allowed disabled:opacity-50"
+              title="Decrease Threshold"
+              aria-label="Decrease Threshold"
+              onClick={() => stepThreshold(-THRESHOLD_STEP)}
+              className="rounded-md border border-[#d1d5db] p-1 hover:bg-[#f9fafb]"
             >
-              Reset Crop
+              <ChevronLeft size={16} aria-hidden="true" />
+            </button>
+            <input
+              type="range"
+              min={0}
+              max={255}
+              step={1}
+              value={settings.threshold}
+              aria-label="Threshold"
+              onChange={(event) => change({ threshold: clampThreshold(Math.round(Number(event.target.value))) })}
+              className="flex-1"
+            />
+            <button
+              type="button"
+              title="Increase Threshold"
+              aria-label="Increase Threshold"
+              onClick={() => stepThreshold(THRESHOLD_STEP)}
+              className="rounded-md border border-[#d1d5db] p-1 hover:bg-[#f9fafb]"
+            >
+              <ChevronRight size={16} aria-hidden="true" />
             </button>
           </div>
-
-          <div className="flex flex-col gap-2">
-            <div className="flex items-center justify-between text-sm text-[rgb(55,65,81)]">
-              <span className="font-medium">Threshold</span>
-              <span data-threshold-value="">{thresholdPercent(settings.threshold)}</span>
-            </div>
-            <div className="flex items-center gap-2">
-              <button
-                type="button"
-                title="Decrease Threshold"
-                aria-label="Decrease Threshold"
-                onClick={() => stepThreshold(-THRESHOLD_STEP)}
-                className="rounded-md border border-[#d1d5db] p-1 hover:bg-[#f9fafb]"
-              >
-                <ChevronLeft size={16} aria-hidden="true" />
-              </button>
-              <input
-                type="range"
-                min={0}
-                max={255}
-                step={1}
-                value={settings.threshold}
-                aria-label="Threshold"
-                onChange={(event) => change({ threshold: clampThreshold(Math.round(Number(event.target.value))) })}
-                className="flex-1"
-              />
-              <button
-                type="button"
-                title="Increase Threshold"
-                aria-label="Increase Threshold"
-                onClick={() => stepThreshold(THRESHOLD_STEP)}
-                className="rounded-md border border-[#d1d5db] p-1 hover:bg-[#f9fafb]"
-              >
-                <ChevronRight size={16} aria-hidden="true" />
-              </button>
-            </div>
-          </div>
-
-          <div className="grid grid-cols-2 gap-2">
-            {checkbox('invertColor', 'Invert Color')}
-            {checkbox('makeWhiteTransparent', 'Make White Transparent')}
-            {checkbox('smoothEdges', 'Smooth Edges')}
-            {checkbox('removeWhitespace', 'Remove Whitespace')}
-          </div>
         </div>
 
-        <div className="flex justify-end gap-3 border-t border-[#e5e7eb] px-6 py-4">
-          <button
-            type="button"
-            onClick={onClose}
-            className="rounded-md border border-[#d1d5db] px-4 py-2 text-sm text-[rgb(55,65,81)] hover:bg-[#f9fafb]"
-          >
-            Cancel
-          </button>
-          <button
-            type="button"
-            onClick={confirm}
-            disabled={!processed}
-            className="rounded-md bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1d4ed8] disabled:cursor-not-allowed disabled:opacity-50"
-          >
-            Confirm
-          </button>
+        <div className="grid grid-cols-2 gap-2">
+          {checkbox('invertColor', 'Invert Color')}
+          {checkbox('makeWhiteTransparent', 'Make White Transparent')}
+          {checkbox('smoothEdges', 'Smooth Edges')}
+          {checkbox('removeWhitespace', 'Remove Whitespace')}
         </div>
       </div>
-    </div>
+
+      <div className="flex justify-end gap-3 border-t border-[#e5e7eb] px-6 py-4">
+        <button
+          type="button"
+          onClick={onClose}
+          className="rounded-md border border-[#d1d5db] px-4 py-2 text-sm text-[rgb(55,65,81)] hover:bg-[#f9fafb]"
+        >
+          Cancel
+        </button>
+        <button
+          type="button"
+          onClick={confirm}
+          disabled={!processed}
+          className="rounded-md bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1d4ed8] disabled:cursor-not-allowed disabled:opacity-50"
+        >
+          Confirm
+        </button>
+      </div>
+    </ModalWindow>
   );
 }

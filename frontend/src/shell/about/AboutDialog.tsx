@@ -4,6 +4,7 @@
 import { X } from 'lucide-react';
 import { invokeCommand } from '../../bridge';
 import { productWebAddress } from '../../designer/buildSettings';
+import { ModalWindow } from '../ui';
 
 export const PRODUCT_NAME = 'Quorix';
 export const VERSION_TEXT = 'Version 1.2.0';
@@ -47,43 +48,36 @@ export interface AboutDialogProps {
 export function AboutDialog({ isOpen, onClose }: AboutDialogProps) {
   if (!isOpen) return null;
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-about-dialog="">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-label={`About ${PRODUCT_NAME}`}
-        className="relative w-full max-w-md rounded-lg bg-white p-6 text-center dark:bg-[rgb(31,41,55)]"
+    <ModalWindow marker="data-about-dialog" aria-label={`About ${PRODUCT_NAME}`} className="relative w-full max-w-md rounded-lg bg-white p-6 text-center dark:bg-[rgb(31,41,55)]">
+      <button
+        type="button"
+        aria-label="Close"
+        onClick={onClose}
+        className="absolute right-4 top-4 text-[#6b7280] hover:text-[rgb(55,65,81)] dark:text-[#9ca3af] dark:hover:text-[#e5e7eb]"
       >
-        <button
-          type="button"
-          aria-label="Close"
-          onClick={onClose}
-          className="absolute right-4 top-4 text-[#6b7280] hover:text-[rgb(55,65,81)] dark:text-[#9ca3af] dark:hover:text-[#e5e7eb]"
-        >
-          <X size={20} aria-hidden="true" />
-        </button>
-        <div className="mx-auto mb-4 h-20 w-20 p-1">
-          <img src="/logo.png" alt="Logo" className="h-full w-full object-contain" />
-        </div>
-        <h2 className="mb-2 text-2xl font-bold text-[#111827] dark:text-white">{PRODUCT_NAME}</h2>
-        <p className="mb-6 text-[#4b5563] dark:text-[#d1d5db]">{VERSION_TEXT}</p>
-        <div className="mb-6 text-left">
-          <h3 className="mb-2 font-semibold text-[rgb(31,41,55)] dark:text-[#e5e7eb]">Features:</h3>
-          <ul className="list-inside list-disc space-y-1 text-[rgb(55,65,81)] dark:text-[#d1d5db]">
-            {FEATURES.map((feature) => (
-              <li key={feature}>{feature}</li>
-            ))}
-          </ul>
-        </div>
-        <div className="border-t border-[#e5e7eb] pt-4 dark:border-[rgb(55,65,81)]">
-          <p className="text-sm text-[#2563eb] dark:text-[#60a5fa]">
-            <button type="button" className="underline hover:no-underline" onClick={() => void openProductWebsite()}>
-              {hostNameOf(productWebAddress)}
-            </button>
-          </p>
-        </div>
+        <X size={20} aria-hidden="true" />
+      </button>
+      <div className="mx-auto mb-4 h-20 w-20 p-1">
+        <img src="/logo.png" alt="Logo" className="h-full w-full object-contain" />
       </div>
-    </div>
+      <h2 className="mb-2 text-2xl font-bold text-[#111827] dark:text-white">{PRODUCT_NAME}</h2>
+      <p className="mb-6 text-[#4b5563] dark:text-[#d1d5db]">{VERSION_TEXT}</p>
+      <div className="mb-6 text-left">
+        <h3 className="mb-2 font-semibold text-[rgb(31,41,55)] dark:text-[#e5e7eb]">Features:</h3>
+        <ul className="list-inside list-disc space-y-1 text-[rgb(55,65,81)] dark:text-[#d1d5db]">
+          {FEATURES.map((feature) => (
+            <li key={feature}>{feature}</li>
+          ))}
+        </ul>
+      </div>
+      <div className="border-t border-[#e5e7eb] pt-4 dark:border-[rgb(55,65,81)]">
+        <p className="text-sm text-[#2563eb] dark:text-[#60a5fa]">
+          <button type="button" className="underline hover:no-underline" onClick={() => void openProductWebsite()}>
+            {hostNameOf(productWebAddress)}
+          </button>
+        </p>
+      </div>
+    </ModalWindow>
   );
 }
 AboutDialog.displayName = 'AboutDialog';

@@ -3,6 +3,7 @@
 
 import { MousePointer, X } from 'lucide-react';
 import { FAQ_CARDS, SHORTCUTS, splitKeyText } from './guideContent';
+import { ModalWindow } from '../ui';
 
 export interface ShortcutsHelpProps {
   isOpen: boolean;
@@ -30,55 +31,48 @@ function KeyText({ keys }: { keys: string }) {
 export function ShortcutsHelp({ isOpen, onClose }: ShortcutsHelpProps) {
   if (!isOpen) return null;
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[rgba(0,0,0,0.5)]" data-user-guide="">
-      <div
-        role="dialog"
-        aria-modal="true"
-        aria-labelledby="user-guide-title"
-        className="flex max-h-[90vh] w-[800px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl"
-      >
-        <div className="flex items-center justify-between border-b border-gray-200 p-4">
-          <h2 id="user-guide-title" className="text-xl font-bold text-[rgb(31,41,55)]">
-            User Guide
-          </h2>
-          <button type="button" aria-label="Close" onClick={onClose} className="text-[#6b7280] hover:text-[rgb(55,65,81)]">
-            <X size={24} aria-hidden="true" />
-          </button>
-        </div>
-        <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 pb-4 pt-3">
-          <section>
-            <h3 className="mb-4 text-lg font-semibold text-[rgb(31,41,55)]">Frequently Asked Questions</h3>
-            <div className="space-y-4">
-              {FAQ_CARDS.map((card) => (
-                <div key={card.question} className="rounded-lg p-4" style={{ backgroundColor: card.colors.background }}>
-                  <h4 className="mb-2 font-medium" style={{ color: card.colors.question }}>
-                    {card.question}
-                  </h4>
-                  <p className="text-sm" style={{ color: card.colors.answer }}>
-                    {card.answer}
-                  </p>
-                </div>
-              ))}
-            </div>
-          </section>
-          <section>
-            <h3 className="mb-4 text-lg font-semibold text-[rgb(31,41,55)]">Keyboard Shortcuts</h3>
-            <div>
-              {SHORTCUTS.map((shortcut) => (
-                <div
-                  key={shortcut.keys}
-                  className="flex items-center justify-between border-b border-gray-200 p-3 last:border-b-0"
-                  data-shortcut-row=""
-                >
-                  <KeyText keys={shortcut.keys} />
-                  <span className="text-[rgb(55,65,81)]">{shortcut.description}</span>
-                </div>
-              ))}
-            </div>
-          </section>
-        </div>
+    <ModalWindow marker="data-user-guide" aria-labelledby="user-guide-title" className="flex max-h-[90vh] w-[800px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
+      <div className="flex items-center justify-between border-b border-gray-200 p-4">
+        <h2 id="user-guide-title" className="text-xl font-bold text-[rgb(31,41,55)]">
+          User Guide
+        </h2>
+        <button type="button" aria-label="Close" onClick={onClose} className="text-[#6b7280] hover:text-[rgb(55,65,81)]">
+          <X size={24} aria-hidden="true" />
+        </button>
       </div>
-    </div>
+      <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 pb-4 pt-3">
+        <section>
+          <h3 className="mb-4 text-lg font-semibold text-[rgb(31,41,55)]">Frequently Asked Questions</h3>
+          <div className="space-y-4">
+            {FAQ_CARDS.map((card) => (
+              <div key={card.question} className="rounded-lg p-4" style={{ backgroundColor: card.colors.background }}>
+                <h4 className="mb-2 font-medium" style={{ color: card.colors.question }}>
+                  {card.question}
+                </h4>
+                <p className="text-sm" style={{ color: card.colors.answer }}>
+                  {card.answer}
+                </p>
+              </div>
+            ))}
+          </div>
+        </section>
+        <section>
+          <h3 className="mb-4 text-lg font-semibold text-[rgb(31,41,55)]">Keyboard Shortcuts</h3>
+          <div>
+            {SHORTCUTS.map((shortcut) => (
+              <div
+                key={shortcut.keys}
+                className="flex items-center justify-between border-b border-gray-200 p-3 last:border-b-0"
+                data-shortcut-row=""
+              >
+                <KeyText keys={shortcut.keys} />
+                <span className="text-[rgb(55,65,81)]">{shortcut.description}</span>
+              </div>
+            ))}
+          </div>
+        </section>
+      </div>
+    </ModalWindow>
   );
 }
 ShortcutsHelp.displayName = 'ShortcutsHelp';

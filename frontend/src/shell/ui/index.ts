@@ -13,3 +13,4 @@ export {
 export { Input, type InputProps, type InputChange } from './Input';
 export { SelectBox, type SelectBoxProps, type SelectOption } from './SelectBox';
 export { joinClassNames } from './classNames';
+export { ModalWindow, type ModalWindowProps } from './ModalWindow';

@@ -1,0 +1,25 @@
+// A window-sized dimmed layer holding one modal panel in its centre. The layer does not close on a
+// click: the windows that use it close through their own buttons, so a stray click keeps what was typed.
+
+import type { HTMLAttributes } from 'react';
+import { joinClassNames } from './classNames';
+
+export interface ModalWindowProps extends HTMLAttributes<HTMLDivElement> {
+  /** The data attribute that marks the layer, e.g. "data-export-dialog". */
+  marker: `data-${string}`;
+  /** Classes of the layer beside its placement; the stacking level and the dimming. */
+  layerClassName?: string;
+  role?: 'dialog' | 'alertdialog';
+}
+
+export function ModalWindow({ marker, layerClassName = 'z-50 bg-[rgba(0,0,0,0.5)]', role = 'dialog', children, ...panel }: ModalWindowProps) {
+  const markerProps = { [marker]: '' };
+  return (
+    <div className={joinClassNames('fixed inset-0 flex items-center justify-center', layerClassName)} {...markerProps}>
+      <div role={role} aria-modal="true" {...panel}>
+        {children}
+      </div>
+    </div>
+  );
+}
+ModalWindow.displayName = 'ModalWindow';
