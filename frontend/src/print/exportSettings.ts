@@ -1,6 +1,7 @@
 // The export dialog's remembered choices and its formats.
 
 import type { DialogFilter } from '../bridge';
+import { parseStoredRecord } from '../shell/storedSettings';
 
 export const EXPORT_SETTINGS_KEY = 'exportSettings';
 
@@ -64,15 +65,8 @@ export function formatChoice(format: ExportFormat): ExportFormatChoice {
 export function parseExportSettings(text: string | null): ExportSettings {
   const settings: ExportSettings = { ...DEFAULT_EXPORT_SETTINGS };
   if (text === null) return settings;
-  let stored: unknown;
-  try {
-    stored = JSON.parse(text);
-  } catch (error) {
-    console.error('Failed to parse saved export settings:', error);
-    return settings;
-  }
-  if (typeof stored !== 'object' || stored === null || Array.isArray(stored)) return settings;
-  const record = stored as Record<string, unknown>;
+  const record = parseStoredRecord(text, 'export settings');
+  if (record === null) return settings;
   if (EXPORT_FORMATS.some((choice) => choice.value === record.format)) settings.format = record.format as ExportFormat;
   if (typeof record.dpi === 'number' && Number.isFinite(record.dpi) && record.dpi > 0) settings.dpi = record.dpi;
   if (record.includeBackground === true) settings.includeBackground = true;

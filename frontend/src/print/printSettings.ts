@@ -1,5 +1,7 @@
 // The print dialog's remembered choices and the options it offers.
 
+
+import { parseStoredRecord, readStoredText } from '../shell/storedSettings';
 import type { SelectOption } from '../shell/ui';
 
 export const PRINT_SETTINGS_KEY = 'printSettings';
@@ -34,10 +36,6 @@ export const DEFAULT_PRINT_SETTINGS: Readonly<PrintSettings> = Object.freeze({
   printDepth: 12,
 });
 
-function isStoredRecord(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 /**
  * The settings a stored text gives, member by member over the defaults: a member that is missing, 0, empty,
  * false or null, or of another type than the member's, takes its default. A text that does not parse gives
@@ -46,14 +44,8 @@ function isStoredRecord(value: unknown): value is Record<string, unknown> {
 export function parsePrintSettings(text: string | null): PrintSettings {
   const settings = { ...DEFAULT_PRINT_SETTINGS };
   if (text === null) return settings;
-  let stored: unknown;
-  try {
-    stored = JSON.parse(text);
-  } catch (error) {
-    console.error('Failed to parse saved print settings:', error);
-    return settings;
-  }
-  if (!isStoredRecord(stored)) return settings;
+  const stored = parseStoredRecord(text, 'print settings');
+  if (stored === null) return settings;
   const text_ = (name: 'printerName' | 'protocol') => {
     const value = stored[name];
     if (typeof value === 'string' && value !== '') settings[name] = value;
@@ -81,13 +73,8 @@ export function printSettingsText(settings: PrintSettings): string {
 
 /** Reads the stored record; storage that refuses to be read gives the defaults. */
 export function readPrintSettings(): PrintSettings {
-  let text: string | null = null;
-  try {
-    text = localStorage.getItem(PRINT_SETTINGS_KEY);
-  } catch {
-    // The choices then last until the front end closes.
-  }
-  return parsePrintSettings(text);
+  // Storage that refuses to be read leaves the choices to last until the front end closes.
+  return parsePrintSettings(readStoredText(PRINT_SETTINGS_KEY));
 }
 
 export function writePrintSettings(settings: PrintSettings): void {

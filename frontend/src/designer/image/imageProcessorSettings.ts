@@ -1,6 +1,8 @@
 // The image processor's five settings, kept in local storage as JSON text. A text that does not parse
 // counts as absent; a field that is missing or of the wrong kind takes its default.
 
+import { parseStoredRecord, readStoredText } from '../../shell/storedSettings';
+
 export const IMAGE_PROCESSOR_SETTINGS_KEY = 'imageProcessorSettings';
 
 export interface ImageProcessorSettings {
@@ -50,22 +52,10 @@ const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' 
 /** The settings as stored, over the defaults. A stored threshold of 0 reads as the default. */
 export function loadImageProcessorSettings(): ImageProcessorSettings {
   const settings = defaultImageProcessorSettings();
-  let text: string | null | undefined;
-  try {
-    text = storage()?.getItem(IMAGE_PROCESSOR_SETTINGS_KEY);
-  } catch {
-    return settings;
-  }
-  if (text === null || text === undefined) return settings;
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch (error) {
-    console.error('Failed to parse saved image processor settings:', error);
-    return settings;
-  }
-  if (typeof parsed !== 'object' || parsed === null || Array.isArray(parsed)) return settings;
-  const stored = parsed as Record<string, unknown>;
+  const text = readStoredText(IMAGE_PROCESSOR_SETTINGS_KEY);
+  if (text === null) return settings;
+  const stored = parseStoredRecord(text, 'image processor settings');
+  if (stored === null) return settings;
   const threshold = stored.threshold;
   if (typeof threshold === 'number' && Number.isFinite(threshold) && threshold !== 0) {
     settings.threshold = clampThreshold(threshold);

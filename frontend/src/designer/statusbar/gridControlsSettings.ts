@@ -1,5 +1,7 @@
 // The zoom kept across runs under "gridControlsSettings".
 
+import { parseStoredRecord, readStoredText } from '../../shell/storedSettings';
+
 export const GRID_CONTROLS_SETTINGS_KEY = 'gridControlsSettings';
 
 export interface GridControlsSettings {
@@ -11,22 +13,11 @@ export interface GridControlsSettings {
  * a text that is not JSON is logged and ignored.
  */
 export function loadStoredZoom(): number | null {
-  let text: string | null;
-  try {
-    text = window.localStorage.getItem(GRID_CONTROLS_SETTINGS_KEY);
-  } catch {
-    return null;
-  }
+  const text = readStoredText(GRID_CONTROLS_SETTINGS_KEY);
   if (text === null) return null;
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch (error) {
-    console.error('Failed to parse saved grid controls settings:', error);
-    return null;
-  }
-  if (typeof parsed !== 'object' || parsed === null) return null;
-  const { canvasScale } = parsed as Partial<GridControlsSettings>;
+  const stored = parseStoredRecord(text, 'grid controls settings');
+  if (stored === null) return null;
+  const { canvasScale } = stored as Partial<GridControlsSettings>;
   return typeof canvasScale === 'number' && Number.isFinite(canvasScale) ? canvasScale : null;
 }
 
