@@ -6,6 +6,11 @@ export function pressKeys(...keys) {
   execFileSync('xdotool', ['key', '--clearmodifiers', ...keys]);
 }
 
+/** Gives the window the input focus and waits until it has it, so that the next keys reach it. */
+export function activateWindow(id) {
+  execFileSync('xdotool', ['windowactivate', '--sync', id]);
+}
+
 export function activeWindowName() {
   try {
     return execFileSync('xdotool', ['getactivewindow', 'getwindowname'], { encoding: 'utf8' }).trim();

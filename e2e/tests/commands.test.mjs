@@ -2,7 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { withApp, sleep } from '../wd.mjs';
 import { appWindows } from '../x11.mjs';
-import { pressKeys, windowState } from '../keys.mjs';
+import { activateWindow, pressKeys, windowState } from '../keys.mjs';
 
 const mainWindow = () => appWindows().find((w) => w.width >= 1000 && w.viewable);
 
@@ -66,11 +66,17 @@ test('window commands act on the real window and events reach the page', async (
 test('the page gets key presses before the menu, and the menu gets the rest', async () => {
   await withApp('keys', async (s) => {
     const w = await untilMainShown();
+    // Keys go to the window with the input focus: the splash may still hold it while it goes away.
+    activateWindow(w.id);
     await s.execute(`
       document.body.insertAdjacentHTML('beforeend',
         '<input id="a" value="hello quorix"><input id="b" value="">');
+      window.__copied = false;
+      document.addEventListener('copy', () => { window.__copied = true; });
       const a = document.getElementById('a'); a.focus(); a.select();`);
     pressKeys('ctrl+c');
+    // The key reaches the page asynchronously; the focus may move on only once the copy was made.
+    await s.waitFor('return window.__copied');
     await s.execute(`document.getElementById('b').focus();`);
     pressKeys('ctrl+v');
     await s.waitFor(`return document.getElementById('b').value === 'hello quorix'`);

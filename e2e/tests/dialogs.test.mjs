@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { APP, ELEMENT, OUT, sleep, withApp } from '../wd.mjs';
 import { mouse, moveTo, openCanvas, page, pngSize, settle } from './canvas.helpers.mjs';
+import { activateWindow } from '../keys.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -266,7 +267,7 @@ async function answerSaveDialog(path, shot) {
   assert.ok(id, 'the save dialog did not appear');
   await sleep(500);
   if (shot) execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
-  execFileSync('xdotool', ['windowactivate', '--sync', id]);
+  activateWindow(id);
   if (path === null) {
     execFileSync('xdotool', ['key', '--clearmodifiers', 'Escape']);
   } else {
