@@ -70,9 +70,7 @@ add_custom_command(TARGET quorix POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/resources/README.html
           $<TARGET_FILE_DIR:quorix>/README.html
   VERBATIM)
-include(GNUInstallDirs)
-install(TARGETS quorix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES resources/README.html DESTINATION ${CMAKE_INSTALL_DATADIR}/quorix)
+include(cmake/install.cmake)
 
 if(QUORIX_BUILD_TESTS)
   find_package(GTest REQUIRED)
