@@ -13,6 +13,10 @@ PACKAGES=(
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
   fonts-liberation
+  # install and package: the launcher and metadata checks, dpkg-shlibdeps for the package's dependencies
+  desktop-file-utils appstream dpkg-dev file
+  # fonts that draw Chinese, Japanese, Korean and emoji (the package recommends them too)
+  fonts-noto-cjk fonts-noto-color-emoji
 )
 
 SUDO=()
