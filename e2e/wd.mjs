@@ -81,12 +81,12 @@ export class Driver {
     throw new Error('WebKitWebDriver did not start');
   }
 
-  async session(args = []) {
+  async session(args = [], binary = APP) {
     const value = await request(
       this.base,
       'POST',
       '/session',
-      { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: APP, args } } } },
+      { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } },
       60000,
     );
     return new Session(this.base, value.sessionId);
