@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds Quorix and makes its Debian package from the install rule (CPack), as
 # ${QUORIX_BUILD_DIR:-build}/quorix_<version>_<arch>.deb. Install it with
-#   sudo dpkg -i build/quorix_*.deb; sudo apt-get -f install
+#   sudo apt-get install ./build/quorix_<version>_<arch>.deb
+# which brings its dependencies and the fonts it recommends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
