@@ -5,7 +5,6 @@
 import { ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import ReactCrop, { type PercentCrop } from 'react-image-crop';
-import 'react-image-crop/dist/ReactCrop.css';
 import { useDesignStore } from '../designStore';
 import { sizeRelativeToLabel } from '../labelParameters';
 import {
@@ -89,6 +88,8 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
     let alive = true;
     const { url, loaded } = decodeFile(imageFile);
     setLoadError(null);
+    // The result of the previous picture is not offered for confirming while the new one is decoded.
+    setProcessed(null);
     loaded.then(
       (image) => {
         if (!alive) return;
@@ -151,8 +152,10 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
     setMeasured(null);
   };
 
+  // Processed while the dialog is open only: a label change while it is closed would otherwise make the
+  // editor wait for a picture nobody sees.
   useEffect(() => {
-    if (!source) return;
+    if (!source || !isOpen) return;
     try {
       const raster = processImage({
         source: source.image,
@@ -168,7 +171,7 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
       setProcessed(null);
       void showErrorAlert('Image Processing Failed', error instanceof Error ? error.message : String(error));
     }
-  }, [source, completedCrop, measured, canvasSize, settings]);
+  }, [source, completedCrop, measured, canvasSize, settings, isOpen]);
 
   const change = (patch: Partial<ImageProcessorSettings>) => setSettings((current) => ({ ...current, ...patch }));
   const stepThreshold = (delta: number) =>
