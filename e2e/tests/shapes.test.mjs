@@ -1,6 +1,6 @@
 // Pictures, barcodes, QR codes and tables in the real application: one of each on a label and in its
 // 300 dpi picture, the placeholder of an invalid barcode, a table cell edited in place and a column border
-// dragged, each undone.
+// dragged, each undone, and the cell padding stepped down to 0.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -112,7 +112,7 @@ test('one picture, barcode, QR code and table on a label, an invalid barcode as 
   });
 });
 
-test('a table cell edited in place is one undo step; a dragged column border is another', async () => {
+test('a table cell edited in place is one undo step; a dragged column border is another; padding 0 is drawn as 0', async () => {
   await withApp('shapes-table', async (s) => {
     await openCanvas(s);
     await page(s, `d.addShape('table', { id: 'grid', x: 113, y: 56, fontSize: 10 }); d.clearSelection();`);
@@ -167,5 +167,14 @@ test('a table cell edited in place is one undo step; a dragged column border is 
     await page(s, `d.history.undo();`);
     await settle(s);
     assert.deepEqual(await page(s, `return d.shapes[0].colWidths;`), [60, 60, 60]);
+
+    // The panel's Cell Padding stepped down to 0: the cell texts are drawn at the cells' edges, not 2 px in.
+    await s.click('[title="Decrease Cell Padding"]');
+    await s.click('[title="Decrease Cell Padding"]');
+    await settle(s);
+    const texts = await page(s, `return t.stage().findOne('#grid').find('Text').map((n) => [n.x(), n.y(), n.width()]);`);
+    assert.equal(await page(s, `return d.shapes[0].cellPadding;`), 0);
+    assert.deepEqual(texts[0], [0, 0, 60], 'cell (0, 0) text at its corner, the whole cell wide');
+    await s.screenshot('shapes-table-padding-0');
   });
 });
