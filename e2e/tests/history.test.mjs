@@ -170,5 +170,12 @@ test('fifteen mixed edits, undone and redone, give back each state as it was dra
     }
     await s.screenshot('history-all-redone');
     assert.deepEqual(mismatches, []);
+
+    // The pasted QR code is selected: its stroke colour's hexadecimal field shows "#000000" whole.
+    await s.click('[title="Stroke Color"]');
+    const hex = await s.execute(`const f = document.querySelector('input[aria-label="Hex color"]'); return [f.value, f.scrollWidth, f.clientWidth];`);
+    assert.equal(hex[0], '#000000');
+    assert.ok(hex[1] <= hex[2], `the text fits the field: ${hex}`);
+    await s.screenshot('history-colour-picker');
   });
 });

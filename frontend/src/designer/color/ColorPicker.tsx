@@ -114,7 +114,8 @@ export function ColorPicker({ value, onChange, title = 'Select Color', className
                   type="text"
                   aria-label="Hex color"
                   placeholder="#000000"
-                  className="h-8 w-20 px-2 text-sm"
+                  // Narrow padding and figures of one width, so that a whole "#000000" fits the 80 px field.
+                  className="h-8 w-20 px-1 text-[13px] tabular-nums"
                   value={customText}
                   onChange={(event) => editCustom(event.target.value)}
                   onBlur={leaveCustom}
