@@ -144,7 +144,9 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     await s.click('[data-zoom-level]');
     await s.waitFor(`return !!document.querySelector('[data-zoom-menu]')`);
     await s.screenshot('frame-zoom-menu');
-    await clickButtonWithText(s, '25%', '[data-zoom-menu]');
+    // Only zooms the canvas can take are offered: 50 % is the first.
+    assert.equal(await s.execute(`return document.querySelector('[data-zoom-menu] button').textContent`), '50%');
+    await clickButtonWithText(s, '50%', '[data-zoom-menu]');
     assert.equal(await page(s, 'return d.canvasScale'), 0.5);
     assert.equal(await textOf(s, '[data-zoom-level]'), '50%');
     assert.deepEqual(await s.execute(`return JSON.parse(localStorage.getItem('gridControlsSettings'))`), { canvasScale: 0.5 });

@@ -1,13 +1,12 @@
 // Pictures, barcodes, QR codes and tables in the real application: one of each on a label and in its
 // 300 dpi picture, the placeholder of an invalid barcode, a table cell edited in place and a column border
-// dragged, each undone, and a picture imported through the image processing dialog.
+// dragged, each undone, and the cell padding stepped down to 0.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { ELEMENT, OUT, sleep, withApp } from '../wd.mjs';
+import { OUT, withApp } from '../wd.mjs';
 import { keys, mouse, moveTo, openCanvas, page, path, pngSize, press, release, settle, toScreen } from './canvas.helpers.mjs';
 
 const ENTER = '\uE007';
@@ -46,28 +45,6 @@ function regionStats(s, dataUrl, regions, ratio) {
     regions,
     ratio,
   );
-}
-
-/** Clicks the button whose text or title is `label`, where it is on the screen. */
-async function clickButton(s, label) {
-  const at = await s.execute(
-    `const b = [...document.querySelectorAll('button')].find((x) => x.textContent.trim() === arguments[0] || x.title === arguments[0]);
-     if (!b) return null; const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`,
-    label,
-  );
-  assert.ok(at, `a button "${label}"`);
-  await mouse(s, [moveTo(...at), press, release]);
-}
-
-/** Clicks the check box label with the text `label`. */
-async function clickLabel(s, label) {
-  const at = await s.execute(
-    `const l = [...document.querySelectorAll('label')].find((x) => x.textContent.trim() === arguments[0]);
-     if (!l) return null; const r = l.getBoundingClientRect(); return [r.left + 10, r.top + r.height / 2];`,
-    label,
-  );
-  assert.ok(at, `a label "${label}"`);
-  await mouse(s, [moveTo(...at), press, release]);
 }
 
 test('one picture, barcode, QR code and table on a label, an invalid barcode as a black box, all in the 300 dpi picture', async () => {
@@ -135,7 +112,7 @@ test('one picture, barcode, QR code and table on a label, an invalid barcode as 
   });
 });
 
-test('a table cell edited in place is one undo step; a dragged column border is another', async () => {
+test('a table cell edited in place is one undo step; a dragged column border is another; padding 0 is drawn as 0', async () => {
   await withApp('shapes-table', async (s) => {
     await openCanvas(s);
     await page(s, `d.addShape('table', { id: 'grid', x: 113, y: 56, fontSize: 10 }); d.clearSelection();`);
@@ -190,73 +167,14 @@ test('a table cell edited in place is one undo step; a dragged column border is 
     await page(s, `d.history.undo();`);
     await settle(s);
     assert.deepEqual(await page(s, `return d.shapes[0].colWidths;`), [60, 60, 60]);
-  });
-});
 
-test('a picture file imported through the image processing dialog becomes a two-tone image shape', async () => {
-  await withApp('shapes-image-import', async (s) => {
-    await openCanvas(s);
-    // A 400 x 200 picture: white, a black block, a mid-grey block (dark enough for the threshold) and a
-    // pale one (too light).
-    const source = await s.execute(`const c = document.createElement('canvas'); c.width = 400; c.height = 200;
-      const g = c.getContext('2d'); g.fillStyle = '#fff'; g.fillRect(0, 0, 400, 200);
-      g.fillStyle = '#000'; g.fillRect(120, 60, 100, 80); g.fillStyle = '#777'; g.fillRect(230, 60, 50, 80);
-      g.fillStyle = '#eee'; g.fillRect(10, 10, 60, 60); return c.toDataURL('image/png');`);
-    const dir = mkdtempSync(join(tmpdir(), 'quorix-import-'));
-    const file = join(dir, 'logo.png');
-    writeFileSync(file, Buffer.from(source.slice(source.indexOf(',') + 1), 'base64'));
-
-    // The sidebar's hidden file chooser takes the file, as the user's choice would reach it.
-    const input = await s.cmd('POST', '/element', { using: 'css selector', value: 'input[data-image-input]' });
-    await s.cmd('POST', `/element/${input[ELEMENT]}/value`, { text: file });
-    await s.waitFor(`return !!document.querySelector('[data-processed-image]')`, { timeoutMs: 10000 });
-    await sleep(300);
-    const raster = () =>
-      s.execute(`const img = document.querySelector('[data-processed-image]');
-        return [Number(img.dataset.rasterWidth), Number(img.dataset.rasterHeight)];`);
-    // The initial crop keeps the middle 80 % (320 x 160); the black and grey blocks span 160 x 80 of it.
-    const cropped = await raster();
-    assert.ok(Math.abs(cropped[0] - 283) <= 3 && Math.abs(cropped[1] - 141) <= 3, `trimmed to the blocks: ${cropped}`);
-    assert.equal(await s.execute(`return document.querySelector('[data-threshold-value]').textContent;`), '75%');
-    await s.screenshot('shapes-image-dialog');
-
-    await clickButton(s, 'Reset Crop');
-    await sleep(200);
-    const whole = await raster();
-    assert.ok(Math.abs(whole[0] - 226) <= 3 && Math.abs(whole[1] - 113) <= 3, `the whole picture, trimmed: ${whole}`);
-    assert.equal(await s.execute(`return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Reset Crop').disabled;`), true);
-
-    // Dragging the picture under the crop box crops anew.
-    const panel = await s.execute(`const r = document.querySelector('[data-crop-panel]').getBoundingClientRect();
-      return [r.left + r.width / 2, r.top + r.height / 2];`);
-    await mouse(s, [moveTo(...panel), press, ...path(panel, [panel[0] + 40, panel[1]], 8), release]);
-    await sleep(300);
-    assert.equal(await s.execute(`return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Reset Crop').disabled;`), false);
-    await s.screenshot('shapes-image-dialog-recropped');
-
-    // Without a transparent white the new shape gets a white background.
-    await clickLabel(s, 'Make White Transparent');
-    await clickButton(s, 'Confirm');
+    // The panel's Cell Padding stepped down to 0: the cell texts are drawn at the cells' edges, not 2 px in.
+    await s.click('[title="Decrease Cell Padding"]');
+    await s.click('[title="Decrease Cell Padding"]');
     await settle(s);
-    const added = await page(s, `return { shape: d.shapes.at(-1), selected: d.selectedShapes, dialog: !!document.querySelector('[data-image-processing-dialog]'),
-      stored: JSON.parse(localStorage.getItem('imageProcessorSettings')), size: d.canvasSizePixels };`);
-    assert.equal(added.dialog, false, 'the dialog closed');
-    assert.equal(added.shape.type, 'image');
-    assert.equal(added.shape.fill, '#ffffff');
-    assert.equal(added.shape.width, 100, 'a landscape result is 0.9 of the label side, in steps of 5');
-    assert.ok(Math.abs(added.shape.height - (100 * added.shape.originalHeight) / added.shape.originalWidth) < 1e-9);
-    assert.deepEqual([added.shape.x, added.shape.y].map((v) => v.toFixed(3)), [added.size.width / 2, added.size.height / 2].map((v) => v.toFixed(3)));
-    assert.deepEqual(added.selected, [added.shape.id]);
-    assert.equal(added.stored.makeWhiteTransparent, false);
-    assert.ok(added.shape.src.startsWith('data:image/png;base64,'));
-    await s.screenshot('shapes-image-imported');
-
-    const picture = await s.executeAsync(`const done = arguments[0];
-      window.__quorixTest.renderLabelImage({ dpi: 300 }).then(done, (e) => done('failed: ' + e));`);
-    const { x, y, width, height } = added.shape;
-    const [stats] = await regionStats(s, picture, [[x - width / 2 + 2, y - height / 2 + 2, width - 4, height - 4]], DPI_RATIO);
-    assert.ok(stats.dark > stats.total * 0.3, `the imported picture is in the label picture: ${JSON.stringify(stats)}`);
-    writeFileSync(join(OUT, 'shapes-image-300dpi.png'), pngSize(picture).bytes);
-    rmSync(dir, { recursive: true, force: true });
+    const texts = await page(s, `return t.stage().findOne('#grid').find('Text').map((n) => [n.x(), n.y(), n.width()]);`);
+    assert.equal(await page(s, `return d.shapes[0].cellPadding;`), 0);
+    assert.deepEqual(texts[0], [0, 0, 60], 'cell (0, 0) text at its corner, the whole cell wide');
+    await s.screenshot('shapes-table-padding-0');
   });
 });

@@ -4,6 +4,7 @@
 
 import { v4 as uuidv4 } from 'uuid';
 import { create } from 'zustand';
+import { measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
 import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
@@ -82,11 +83,14 @@ export interface DesignStoreOptions {
   /** Maker of new shape ids (UUID version 4 by default). */
   newId?: () => string;
   historyCapacity?: number;
+  /** Measures what a text shape draws, for fitting text boxes after undo, redo and loading. */
+  measureText?: TextMeasurer;
 }
 
 /** Makes a store; the page has one (`useDesignStore`), tests make their own. */
 export function createDesignStore(options: DesignStoreOptions = {}) {
   const newId = options.newId ?? uuidv4;
+  const measureText = options.measureText ?? measureDrawnText;
 
   return create<DesignStore>()((set, get) => {
     let pushing = false;
@@ -245,6 +249,20 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       toggleField(record.data, record.command === 'toggleVisible' ? 'visible' : 'locked');
     }
 
+    /**
+     * Fits the boxes of the listed texts (all when none are listed) to their text, unrecorded. The fit is
+     * derived, never recorded, so a state that undo, redo or loading gives back would otherwise keep the
+     * box of the state it came from: a text drawn off its place or cut off.
+     */
+    function fittedTexts(shapes: readonly Shape[], ids?: ReadonlySet<string>): Map<string, Shape> {
+      return new Map(textFits(shapes, measureText, ids).map(({ shape, change }) => [shape.id, applyFieldUpdate(shape, change)]));
+    }
+
+    function refitTexts(record: HistoryCommand): void {
+      const changed = fittedTexts(get().shapes, new Set(shapeIdsOf(record)));
+      if (changed.size > 0) set(replaceShapes(changed));
+    }
+
     function applyUndo(record: HistoryCommand): void {
       if (isFlip(record)) return flipAgain(record);
       switch (record.command) {
@@ -308,6 +326,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       past.closeMergeWindow();
       publishHistory([...get().history.future, record]);
       applyUndo(record);
+      refitTexts(record);
       publishHistory(get().history.future);
     }
 
@@ -320,6 +339,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       past.closeMergeWindow();
       publishHistory(future.slice(0, -1));
       applyRedo(record);
+      refitTexts(record);
       publishHistory(get().history.future);
     }
 
@@ -367,8 +387,9 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
           console.warn('loadDesign: Shape has a duplicate id, giving it a new one:', shape.id, id);
           return { ...shape, id };
         });
+        const fitted = fittedTexts(shapes);
         past.clear();
-        set({ shapes, selectedShapes: [], history: historyView([]) });
+        set({ shapes: shapes.map((shape) => fitted.get(shape.id) ?? shape), selectedShapes: [], history: historyView([]) });
       },
 
       addShape: (type, props = {}, record = true) => {
@@ -491,6 +512,19 @@ type FlipCommand = Extract<HistoryCommand, { command: 'toggleVisible' | 'toggleL
 
 function isFlip(record: HistoryCommand): record is FlipCommand {
   return record.command === 'toggleVisible' || record.command === 'toggleLocked';
+}
+
+/** The shapes a record adds, changes or removes. */
+function shapeIdsOf(record: HistoryCommand): string[] {
+  switch (record.command) {
+    case 'add':
+    case 'delete':
+      return record.data.map((shape) => shape.id);
+    case 'update':
+      return record.data.map((entry) => entry.id);
+    default:
+      return [];
+  }
 }
 
 function exhaustive(record: never): never {

@@ -1,8 +1,32 @@
 // Drives a fresh document store the way the editor does, with a hand-wound clock and predictable ids.
 
+import type { TextMeasurer } from './canvas/textFit';
 import { deepCopy } from './copy';
 import { createDesignStore, type DesignStoreApi, type ShapeUpdate } from './designStore';
+import type { TextLayouter } from './shapes/text/measureText';
 import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
+
+/**
+ * Text layout by a simple rule, for tests without a canvas: every character is half the font size wide
+ * (0.6 in bold); lines break at their line breaks and at the wrap width.
+ */
+export const stubTextLayout: TextLayouter = (text, style, wrapWidth) => {
+  const charWidth = ((style.fontSize ?? 12) * (style.bold ? 0.6 : 0.5));
+  let lineCount = 0;
+  let widestLine = 0;
+  for (const line of text.split('\n')) {
+    const width = line.length * charWidth;
+    const wraps = wrapWidth === null ? 1 : Math.max(1, Math.ceil(width / wrapWidth));
+    lineCount += wraps;
+    widestLine = Math.max(widestLine, wrapWidth === null ? width : Math.min(width, wrapWidth));
+  }
+  return { lineCount, widestLine };
+};
+
+export interface TestDesignerOptions {
+  /** How texts are measured for the fits after undo, redo and loading; by default nothing is measured. */
+  measureText?: TextMeasurer;
+}
 
 export class TestDesigner {
   /** Milliseconds on the history's clock. */
@@ -10,8 +34,12 @@ export class TestDesigner {
   private nextId = 0;
   readonly store: DesignStoreApi;
 
-  constructor(canvas = { width: 200, height: 100 }) {
-    this.store = createDesignStore({ now: () => this.clock, newId: () => `id-${++this.nextId}` });
+  constructor(canvas = { width: 200, height: 100 }, options: TestDesignerOptions = {}) {
+    this.store = createDesignStore({
+      now: () => this.clock,
+      newId: () => `id-${++this.nextId}`,
+      measureText: options.measureText ?? (() => null),
+    });
     this.store.getState().setCanvasSizePixels(canvas);
   }
 

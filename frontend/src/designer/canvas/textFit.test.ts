@@ -1,5 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { TestDesigner } from '../testDesigner';
+import { MAX_SHAPE_SIZE } from '../shapes/base';
+import { measureDrawnShapeText } from '../shapes/text/measureText';
+import type { Shape } from '../shapes/types';
+import { stubTextLayout, TestDesigner } from '../testDesigner';
 import { autoSizeSelectedText, fitTextBox } from './textFit';
 
 describe('fitting a text box to its text', () => {
@@ -15,6 +18,89 @@ describe('fitting a text box to its text', () => {
   it('leaves a box within half a pixel alone, and never goes below the minimum size', () => {
     expect(fitTextBox({ x: 0, y: 0, width: 40, height: 14.4 }, { width: 40.5, height: 13.9 })).toBeNull();
     expect(fitTextBox({ x: 10, y: 10, width: 20, height: 20 }, { width: 0, height: 1 })).toMatchObject({ width: 2.01, height: 2.01 });
+  });
+
+  it('holds a text too large for any shape at the largest size, and leaves it there', () => {
+    const huge = { width: 40 * MAX_SHAPE_SIZE, height: 20 };
+    const change = fitTextBox({ x: 0, y: 0, width: 100, height: 20 }, huge)!;
+    expect(change.width).toBe(MAX_SHAPE_SIZE);
+    expect(fitTextBox({ x: Number(change.x), y: 0, width: MAX_SHAPE_SIZE, height: 20 }, huge)).toBeNull();
+  });
+});
+
+/** What the stand-in canvas measures a text shape's node to. */
+const measure = (shape: Shape) => measureDrawnShapeText(shape, stubTextLayout);
+
+/** The shapes with their numbers rounded, so states are compared as they draw. */
+const drawn = (d: TestDesigner) =>
+  JSON.parse(JSON.stringify(d.shapes, (_key, value) => (typeof value === 'number' ? Math.round(value * 1e9) / 1e9 : value)));
+
+describe('fitting texts again after undo, redo and loading', () => {
+  it('gives back every state of a text as it was drawn, also while the text is not selected', () => {
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: measure });
+    // The canvas keeps a lone selected text fitted after every change.
+    const canvasFit = () => autoSizeSelectedText(d.store, (id) => measure(d.shape(id)));
+    const states = [drawn(d)];
+    const step = (edit: () => void) => {
+      d.advance(3000);
+      edit();
+      canvasFit();
+      states.push(drawn(d));
+    };
+    let text = '';
+    step(() => (text = d.add('text', { width: 80, height: 10, fontSize: 10 })));
+    step(() => {
+      // The in-place editor records the text with its measured box, keeping the top-left corner.
+      const shape = d.shape(text);
+      const size = measure({ ...shape, text: 'Hello short' });
+      const left = shape.x - shape.width / 2;
+      const top = shape.y - shape.height / 2;
+      d.update(text, { text: 'Hello short', ...size, x: left + size.width / 2, y: top + size.height / 2 });
+    });
+    step(() => d.update(text, { bold: true }));
+    step(() => d.update(text, { x: d.shape(text).x - 30, y: d.shape(text).y + 20 }));
+    step(() => d.update(text, { fontSize: 16 }));
+    step(() => d.add('rectangle'));
+    expect(d.shape(text)).toMatchObject({ text: 'Hello short', bold: true, fontSize: 16, width: 16 * 0.6 * 11 });
+
+    for (let k = states.length - 2; k >= 0; k--) {
+      d.undo();
+      expect(drawn(d), `undo to state ${k}`).toEqual(states[k]);
+    }
+    for (let k = 1; k < states.length; k++) {
+      d.redo();
+      d.state.clearSelection();
+      expect(drawn(d), `redo to state ${k}`).toEqual(states[k]);
+    }
+  });
+
+  it('fits only the texts that the undone step touched, unrecorded', () => {
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: measure });
+    // Loaded as it is: a box that does not fit its text is fitted on load, the rest keeps its box.
+    d.state.loadDesign([
+      { id: 'a', type: 'text', text: 'abcd', x: 50, y: 50, width: 24, height: 14.4 },
+      { id: 'b', type: 'text', text: 'abcdefgh', x: 50, y: 80, width: 10, height: 14.4 },
+      { id: 'c', type: 'rectangle', x: 10, y: 10, width: 5, height: 5 },
+    ]);
+    expect(d.shape('a')).toMatchObject({ width: 24, x: 50 });
+    expect(d.shape('b')).toMatchObject({ width: 48, x: 69 });
+    expect(d.pastLength).toBe(0);
+
+    // An unfitted text that the undone step does not touch keeps its box.
+    d.update('a', { text: 'abcdefghijkl' });
+    d.update('c', { x: 20 });
+    d.undo();
+    expect(d.shape('a').width).toBe(24);
+    d.undo();
+    expect(d.shape('a')).toMatchObject({ text: 'abcd', width: 24, x: 50 });
+    expect(d.pastLength).toBe(0);
+    expect(d.state.history.canRedo()).toBe(true);
+  });
+
+  it('leaves a text whose font cannot be measured yet as it is', () => {
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: () => null });
+    d.state.loadDesign([{ id: 'a', type: 'text', text: 'abcdefgh', x: 50, y: 50, width: 10, height: 14.4 }]);
+    expect(d.shape('a')).toMatchObject({ width: 10, x: 50 });
   });
 });
 

@@ -1,25 +1,71 @@
-import { MIN_SHAPE_SIZE } from '../shapes/base';
-import type { Shape, ShapeChanges } from '../shapes/types';
-import type { TextSize } from '../shapes/text/measureText';
+import { MAX_SHAPE_SIZE, MIN_SHAPE_SIZE } from '../shapes/base';
+import { fontStyleOf } from '../shapes/text/textStyle';
+import { measureDrawnShapeText, type TextSize } from '../shapes/text/measureText';
+import { getShapeDefaults } from '../shapes/model';
+import type { Shape, ShapeChanges, ShapeOf } from '../shapes/types';
+import { canvasFont } from './canvasFonts';
 
 /** A text box is refitted only when its text needs more than this much more or less room. */
 export const TEXT_FIT_TOLERANCE = 0.5;
 /** The fit runs this long after a change of the design or the selection. */
 export const TEXT_FIT_DELAY_MS = 10;
 
+const boxSide = (measured: number) => Math.min(MAX_SHAPE_SIZE, Math.max(MIN_SHAPE_SIZE, measured));
+
 /**
  * The change that fits a text's box to the measured size of its text, keeping the box's top-left corner;
- * null when the box already fits.
+ * null when the box already fits. The box stays within the sizes a shape may have, so a text too large for
+ * them is not refitted again and again.
  */
 export function fitTextBox(shape: Pick<Shape, 'x' | 'y' | 'width' | 'height'>, measured: TextSize): ShapeChanges | null {
-  const width = Math.max(MIN_SHAPE_SIZE, measured.width);
-  const height = Math.max(MIN_SHAPE_SIZE, measured.height);
+  const width = boxSide(measured.width);
+  const height = boxSide(measured.height);
   if (Math.abs(width - shape.width) <= TEXT_FIT_TOLERANCE && Math.abs(height - shape.height) <= TEXT_FIT_TOLERANCE) {
     return null;
   }
   const left = shape.x - shape.width / 2;
   const top = shape.y - shape.height / 2;
   return { width, height, x: left + width / 2, y: top + height / 2 };
+}
+
+/** Measures what a text shape draws; null when that cannot be told now. */
+export type TextMeasurer = (shape: Shape) => TextSize | null;
+
+/**
+ * The page's measurer: a text shape's size as its node lays it out. A face of the page's own fonts that has
+ * not arrived yet would be measured in a fallback font, so such a text is not measured (null) and keeps
+ * the box it has. Without a font list (no engine to draw with) nothing is measured.
+ */
+export const measureDrawnText: TextMeasurer = (shape) => {
+  const fonts = typeof document === 'undefined' ? undefined : document.fonts;
+  if (!fonts) return null;
+  const s = { ...getShapeDefaults('text'), ...shape } as ShapeOf<'text'>;
+  try {
+    if (!fonts.check(canvasFont(fontStyleOf(s), s.fontSize, s.fontFamily))) return null;
+    return measureDrawnShapeText(s);
+  } catch {
+    return null;
+  }
+};
+
+/**
+ * The text shapes among `shapes` (those listed in `ids`, or all) whose boxes do not fit their text, each
+ * with the change that fits it. Undo, redo and loading derive the fit again this way: the fit is never
+ * recorded, so a restored state would otherwise keep the box of the state it came from.
+ */
+export function textFits(
+  shapes: readonly Shape[],
+  measure: TextMeasurer,
+  ids?: ReadonlySet<string>,
+): Array<{ shape: Shape; change: ShapeChanges }> {
+  const fits: Array<{ shape: Shape; change: ShapeChanges }> = [];
+  for (const shape of shapes) {
+    if (shape.type !== 'text' || (ids && !ids.has(shape.id))) continue;
+    const measured = measure(shape);
+    const change = measured && fitTextBox(shape, measured);
+    if (change) fits.push({ shape, change });
+  }
+  return fits;
 }
 
 interface AutoSizeStore {

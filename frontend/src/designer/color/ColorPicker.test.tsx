@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { useState } from 'react';
+import { act, useState } from 'react';
 import { ColorPicker } from './ColorPicker';
 import { colorPalette } from './colorPalette';
 import { channelFromText, channelOf, withChannel } from './colorText';
@@ -169,6 +169,21 @@ describe('ColorPicker', () => {
     expect(p.onChange).toHaveBeenLastCalledWith('#ff80ff');
     expect(p.hexField().value).toBe('#ff80ff');
     expect(p.popover()).not.toBeNull();
+  });
+
+  it('a value typed below 0 gives 0: the field keeps the minus while it is being typed', () => {
+    const p = picker('#ff8000');
+    p.open();
+    const red = p.channelField('R');
+    act(() => red.focus());
+    // A lone minus in a number field reads as an empty field.
+    typeInto(red, '');
+    expect(red.value).toBe('');
+    typeInto(red, '-5');
+    expect(p.onChange).toHaveBeenLastCalledWith('#008000');
+    expect(p.hexField().value).toBe('#008000');
+    blur(red);
+    expect(red.value).toBe('0');
   });
 
   it('with no custom text, setting G to 128 gives #008000', () => {

@@ -3,6 +3,7 @@
 
 import { useState, type CSSProperties } from 'react';
 import { Input } from '../../shell/ui/Input';
+import { NumberField } from '../panels/NumberField';
 import { joinClassNames } from '../../shell/ui/classNames';
 import { colorPalette } from './colorPalette';
 import { channelFromText, channelOf, customTextFor, isHexColor, TRANSPARENT, withChannel, type Channel } from './colorText';
@@ -113,7 +114,8 @@ export function ColorPicker({ value, onChange, title = 'Select Color', className
                   type="text"
                   aria-label="Hex color"
                   placeholder="#000000"
-                  className="h-8 w-20 px-2 text-sm"
+                  // Narrow padding and figures of one width, so that a whole "#000000" fits the 80 px field.
+                  className="h-8 w-20 px-1 text-[13px] tabular-nums"
                   value={customText}
                   onChange={(event) => editCustom(event.target.value)}
                   onBlur={leaveCustom}
@@ -123,14 +125,15 @@ export function ColorPicker({ value, onChange, title = 'Select Color', className
                   return (
                     <label key={label} className="flex items-center gap-1 text-xs text-gray-700">
                       <span>{label}</span>
-                      <Input
-                        type="number"
+                      {/* Keeps what is typed while focused: a lone minus (which the engine reports as an
+                          empty field) must not snap to 0 before the digits that follow it. */}
+                      <NumberField
                         aria-label={label.slice(0, 1)}
                         min={0}
                         max={255}
                         className="h-8 w-20 text-sm"
                         value={amount === null ? '' : String(amount)}
-                        onChange={(event) => editChannel(channel, event.target.value)}
+                        onEdit={(text) => editChannel(channel, text)}
                       />
                     </label>
                   );

@@ -1,4 +1,4 @@
-import { act } from 'react';
+import { act, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { cleanup, click, render } from '../../shell/ui/testing';
 import { useDesignStore } from '../designStore';
@@ -7,18 +7,31 @@ import type { ProcessInput } from './processImage';
 
 // This environment decodes no pictures and has no raster surfaces: the decoder, the pixel pipeline and the
 // crop widget stand in, so that what the dialog does with their results can be checked.
-const processed = vi.hoisted(() => ({ calls: [] as unknown[], size: { width: 566, height: 283 } }));
+const processed = vi.hoisted(() => ({ calls: [] as ProcessInput[], size: { width: 566, height: 283 }, failure: null as Error | null }));
+const cropWidget = vi.hoisted(() => ({ props: null as null | { crop?: unknown; onComplete: (pixels: unknown, box: unknown) => void } }));
+const alerts = vi.hoisted(() => ({ errors: [] as Array<[string, string]> }));
 vi.mock('./decodeFile', () => ({
   decodeFile: () => ({ url: 'blob:picture', loaded: Promise.resolve({ naturalWidth: 400, naturalHeight: 200 }) }),
 }));
 vi.mock('./processImage', () => ({
   processImage: (input: ProcessInput) => {
     processed.calls.push(input);
+    if (processed.failure) throw processed.failure;
     return { ...processed.size, data: new Uint8ClampedArray(processed.size.width * processed.size.height * 4) };
   },
   rasterToPngDataUrl: () => 'data:image/png;base64,UFJPQ0VTU0VE',
 }));
-vi.mock('react-easy-crop', () => ({ default: () => null }));
+vi.mock('react-image-crop', () => ({
+  default: (props: { children: ReactNode; crop?: unknown; onComplete: (pixels: unknown, box: unknown) => void }) => {
+    cropWidget.props = props;
+    return props.children;
+  },
+}));
+vi.mock('../../shell/ui/alerts', () => ({
+  showErrorAlert: async (title: string, text: string) => {
+    alerts.errors.push([title, text]);
+  },
+}));
 
 const { ImageProcessingDialog } = await import('./ImageProcessingDialog');
 
@@ -38,6 +51,9 @@ async function open(onClose = vi.fn()) {
 beforeEach(() => {
   localStorage.clear();
   processed.calls.length = 0;
+  processed.failure = null;
+  alerts.errors.length = 0;
+  cropWidget.props = null;
   useDesignStore.getState().loadDesign([]);
   useDesignStore.getState().setCanvasSizePixels({ width: 60 * 3.779528, height: 30 * 3.779528 });
 });
@@ -91,5 +107,43 @@ describe('the image processing dialog', () => {
     expect(useDesignStore.getState().shapes).toEqual([]);
     expect(localStorage.getItem(IMAGE_PROCESSOR_SETTINGS_KEY)).toBeNull();
     expect(onClose).toHaveBeenCalledOnce();
+  });
+
+  it('starts the crop box at 80 % of the shown picture, centred, 100 ms after the picture is shown', async () => {
+    await open();
+    const shown = document.querySelector<HTMLImageElement>('img[data-crop-source]')!;
+    await act(async () => {
+      shown.dispatchEvent(new Event('load'));
+      await new Promise((resolve) => setTimeout(resolve, 150));
+    });
+    // Without a layout the picture counts as fitted into the panel less 20 px: 340 x 170 of 400 x 200.
+    expect(cropWidget.props!.crop).toEqual({ unit: '%', x: 10, y: 10, width: 80, height: 80 });
+    expect(processed.calls.at(-1)).toMatchObject({ crop: { x: 34, y: 17, width: 272, height: 136 }, shown: { width: 340, height: 170 } });
+    expect(button('Reset Crop').disabled).toBe(false);
+  });
+
+  it('processes the box the user moved or resized once the move ends, and Reset Crop takes the whole picture', async () => {
+    await open();
+    act(() => cropWidget.props!.onComplete({}, { unit: '%', x: 50, y: 0, width: 50, height: 100 }));
+    expect(processed.calls.at(-1)).toMatchObject({ crop: { x: 170, y: 0, width: 170, height: 170 }, shown: { width: 340, height: 170 } });
+    // A box without area (a click that drew nothing) changes nothing.
+    const count = processed.calls.length;
+    act(() => cropWidget.props!.onComplete({}, { unit: '%', x: 5, y: 5, width: 0, height: 0 }));
+    expect(processed.calls).toHaveLength(count);
+    click(button('Reset Crop'));
+    expect(processed.calls.at(-1)).toMatchObject({ crop: null, shown: null });
+    expect(cropWidget.props!.crop).toBeUndefined();
+    expect(button('Reset Crop').disabled).toBe(true);
+  });
+
+  it('tells the user when the picture cannot be processed, and offers nothing to confirm', async () => {
+    processed.failure = new Error('No raster could be made');
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    await open();
+    expect(logged).toHaveBeenCalledWith('Failed to process image:', processed.failure);
+    logged.mockRestore();
+    expect(alerts.errors).toEqual([['Image Processing Failed', 'No raster could be made']]);
+    expect(document.querySelector('[data-processed-image]')).toBeNull();
+    expect(button('Confirm').disabled).toBe(true);
   });
 });

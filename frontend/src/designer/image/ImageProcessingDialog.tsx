@@ -4,7 +4,7 @@
 
 import { ChevronLeft, ChevronRight, X } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
-import Cropper, { type Area as PercentArea } from 'react-easy-crop';
+import ReactCrop, { type PercentCrop } from 'react-image-crop';
 import { useDesignStore } from '../designStore';
 import { sizeRelativeToLabel } from '../labelParameters';
 import {
@@ -26,6 +26,7 @@ import {
 import { decodeFile } from './decodeFile';
 import { processImage, rasterToPngDataUrl } from './processImage';
 import { ModalWindow } from '../../shell/ui';
+import { showErrorAlert } from '../../shell/ui/alerts';
 
 export interface ImageProcessingDialogProps {
   isOpen: boolean;
@@ -44,20 +45,30 @@ interface Processed {
   url: string;
 }
 
-/** Height of the crop panel; the source picture is fitted into it. */
+/** Height of the crop panel; the source picture is fitted into it (inside its border). */
 const CROP_PANEL_HEIGHT = 300;
-/** The crop box starts at this share of the shown picture, so the whole picture is one zoom step out. */
-const CROP_BOX_SHARE = INITIAL_CROP_PERCENT.width / 100;
+const SHOWN_PICTURE_MAX_HEIGHT = CROP_PANEL_HEIGHT - 2;
 const INITIAL_CROP_DELAY_MS = 100;
+/** The crop box is never made smaller than this many shown pixels each way. */
+const MIN_CROP_BOX = 4;
+
+/** The shown size of a picture element: its computed size, or its bounding box where that is missing. */
+function displayedSize(image: HTMLImageElement): Size {
+  const style = getComputedStyle(image);
+  const width = Number.parseFloat(style.width);
+  const height = Number.parseFloat(style.height);
+  if (width > 0 && height > 0) return { width, height };
+  const box = image.getBoundingClientRect();
+  return { width: box.width, height: box.height };
+}
 
 export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProcessingDialogProps) {
   const [settings, setSettings] = useState<ImageProcessorSettings>(loadImageProcessorSettings);
   const [source, setSource] = useState<SourcePicture | null>(null);
   const [sourceUrl, setSourceUrl] = useState<string | null>(null);
   const [loadError, setLoadError] = useState<string | null>(null);
-  const [cropPosition, setCropPosition] = useState({ x: 0, y: 0 });
-  const [zoom, setZoom] = useState(1);
-  const [cropBoxSize, setCropBoxSize] = useState<Size | undefined>(undefined);
+  /** The crop box in per cent of the shown picture, as the crop widget moves and resizes it. */
+  const [crop, setCrop] = useState<PercentCrop | undefined>(undefined);
   /** The completed crop in pixels of the shown picture. */
   const [completedCrop, setCompletedCrop] = useState<Area | null>(null);
   /** The shown picture's size the crop is measured on. */
@@ -66,10 +77,8 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
   const canvasSize = useDesignStore((state) => state.canvasSizePixels);
 
   const panelRef = useRef<HTMLDivElement>(null);
-  /** The size at which the crop widget draws the picture. */
-  const displayedSize = useRef<Size | null>(null);
-  /** Crops the widget reports count only once the user has moved the box since the last reset. */
-  const userCropping = useRef(false);
+  const shownRef = useRef<HTMLImageElement>(null);
+  /** The picture whose initial crop is due; a newer file cancels the pending one. */
   const initialCropFor = useRef<HTMLImageElement | null>(null);
 
   // A new file replaces the source; its temporary URL is released when a later file replaces it or the
@@ -79,17 +88,17 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
     let alive = true;
     const { url, loaded } = decodeFile(imageFile);
     setLoadError(null);
+    // The result of the previous picture is not offered for confirming while the new one is decoded.
+    setProcessed(null);
     loaded.then(
       (image) => {
         if (!alive) return;
         setSourceUrl(url);
         setSource({ image, natural: { width: image.naturalWidth, height: image.naturalHeight } });
+        setCrop(undefined);
         setCompletedCrop(null);
         setMeasured(null);
-        setCropPosition({ x: 0, y: 0 });
-        setZoom(1);
-        setCropBoxSize(undefined);
-        userCropping.current = false;
+        initialCropFor.current = null;
       },
       (error: Error) => {
         if (!alive) return;
@@ -106,46 +115,47 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
   }, [imageFile]);
 
   const measure = useCallback((): Size | null => {
-    if (!source) return null;
+    const shown = shownRef.current;
+    if (!source || !shown) return null;
     const panel = panelRef.current?.getBoundingClientRect();
     const panelSize = { width: panel?.width || 360, height: panel?.height || CROP_PANEL_HEIGHT };
-    return shownPictureSize(displayedSize.current, source.natural, panelSize);
+    return shownPictureSize(displayedSize(shown), source.natural, panelSize);
   }, [source]);
 
-  const onMediaLoaded = (media: { width: number; height: number }) => {
-    displayedSize.current = { width: media.width, height: media.height };
-    setCropBoxSize({ width: media.width * CROP_BOX_SHARE, height: media.height * CROP_BOX_SHARE });
+  // The crop box starts at 80 % of the shown picture, centred, once the picture has been laid out.
+  const onShownPictureLoaded = () => {
     if (!source || initialCropFor.current === source.image) return;
-    initialCropFor.current = source.image;
     const picture = source.image;
+    initialCropFor.current = picture;
     window.setTimeout(() => {
       if (initialCropFor.current !== picture) return;
       const shown = measure();
       if (!shown) return;
       setMeasured(shown);
+      setCrop({ unit: '%', ...INITIAL_CROP_PERCENT });
       setCompletedCrop(percentToShownPixels(INITIAL_CROP_PERCENT, shown));
     }, INITIAL_CROP_DELAY_MS);
   };
 
-  const onCropComplete = (area: PercentArea) => {
-    if (!userCropping.current) return;
+  const onCropComplete = (_pixels: unknown, box: PercentCrop) => {
+    if (!(box.width > 0 && box.height > 0)) return;
     const shown = measured ?? measure();
     if (!shown) return;
     setMeasured(shown);
-    setCompletedCrop(percentToShownPixels(area, shown));
+    setCompletedCrop(percentToShownPixels(box, shown));
   };
 
   const resetCrop = () => {
-    userCropping.current = false;
+    // Without a crop the whole picture is processed; dragging over the picture draws a new box.
+    setCrop(undefined);
     setCompletedCrop(null);
     setMeasured(null);
-    // The box then covers the whole picture, which is what is processed.
-    setZoom(CROP_BOX_SHARE);
-    setCropPosition({ x: 0, y: 0 });
   };
 
+  // Processed while the dialog is open only: a label change while it is closed would otherwise make the
+  // editor wait for a picture nobody sees.
   useEffect(() => {
-    if (!source) return;
+    if (!source || !isOpen) return;
     try {
       const raster = processImage({
         source: source.image,
@@ -159,8 +169,9 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
     } catch (error) {
       console.error('Failed to process image:', error);
       setProcessed(null);
+      void showErrorAlert('Image Processing Failed', error instanceof Error ? error.message : String(error));
     }
-  }, [source, completedCrop, measured, canvasSize, settings]);
+  }, [source, completedCrop, measured, canvasSize, settings, isOpen]);
 
   const change = (patch: Partial<ImageProcessorSettings>) => setSettings((current) => ({ ...current, ...patch }));
   const stepThreshold = (delta: number) =>
@@ -219,27 +230,22 @@ export function ImageProcessingDialog({ isOpen, onClose, imageFile }: ImageProce
             <h3 className="text-sm font-medium text-[rgb(55,65,81)]">Original Image (Crop)</h3>
             <div
               ref={panelRef}
-              className="relative w-full overflow-hidden rounded border border-[#e5e7eb] bg-[#f3f4f6]"
+              className="relative flex w-full items-center justify-center overflow-hidden rounded border border-[#e5e7eb] bg-[#f3f4f6]"
               style={{ height: CROP_PANEL_HEIGHT }}
               data-crop-panel=""
             >
               {sourceUrl && (
-                <Cropper
-                  image={sourceUrl}
-                  crop={cropPosition}
-                  zoom={zoom}
-                  minZoom={CROP_BOX_SHARE}
-                  maxZoom={10}
-                  cropSize={cropBoxSize}
-                  showGrid={false}
-                  onCropChange={setCropPosition}
-                  onZoomChange={setZoom}
-                  onInteractionStart={() => {
-                    userCropping.current = true;
-                  }}
-                  onCropComplete={onCropComplete}
-                  onMediaLoaded={onMediaLoaded}
-                />
+                <ReactCrop
+                  crop={crop}
+                  onChange={(_pixels, box) => setCrop(box)}
+                  onComplete={onCropComplete}
+                  keepSelection
+                  minWidth={MIN_CROP_BOX}
+                  minHeight={MIN_CROP_BOX}
+                  style={{ maxHeight: SHOWN_PICTURE_MAX_HEIGHT }}
+                >
+                  <img ref={shownRef} src={sourceUrl} alt="Original" onLoad={onShownPictureLoaded} data-crop-source="" />
+                </ReactCrop>
               )}
               {loadError && <p className="p-4 text-sm text-[#b91c1c]">{loadError}</p>}
             </div>

@@ -55,14 +55,28 @@ export function cropInPicture(crop: Area, shown: Size, natural: Size): Area {
   };
 }
 
+/** The working raster is never finer than the label at this resolution along its longer side. */
+export const MAX_WORKING_DPI = 600;
+const CANVAS_DPI = 96;
+
 /**
  * The working raster: five times the label's shorter side in canvas pixels wide (the fraction dropped),
- * as high as keeps the picture's proportions. A large photograph is reduced before the per-pixel passes.
+ * as high as keeps the picture's proportions, so a large photograph is reduced before the per-pixel
+ * passes. A picture far taller than wide would make that raster enormous (a 50 x 1000 picture on a 200 mm
+ * label: 3779 x 75580), so its longer side is held to the label's longer side at 600 dpi, both sides
+ * scaled alike.
  */
 export function workingRasterSize(canvasSize: Size, picture: Size): Size {
   const width = Math.max(1, Math.floor(5 * Math.min(canvasSize.width, canvasSize.height)));
   const height = Math.max(1, Math.floor((width * picture.height) / picture.width + 1e-9));
-  return { width, height };
+  const cap = Math.max(1, Math.floor((MAX_WORKING_DPI / CANVAS_DPI) * Math.max(canvasSize.width, canvasSize.height)));
+  const longest = Math.max(width, height);
+  if (!(longest > cap)) return { width, height };
+  const scale = cap / longest;
+  return {
+    width: Math.min(cap, Math.max(1, Math.round(width * scale))),
+    height: Math.min(cap, Math.max(1, Math.round(height * scale))),
+  };
 }
 
 /** The new shape's box: `side` along the raster's longer direction, the other in proportion. */

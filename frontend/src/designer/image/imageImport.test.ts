@@ -24,8 +24,10 @@ describe('the stored image processor settings', () => {
     ['nothing stored', null, defaults],
     ['a whole record', '{"threshold":120.5,"invertColor":true,"makeWhiteTransparent":false,"smoothEdges":true,"removeWhitespace":false}',
       { threshold: 120.5, invertColor: true, makeWhiteTransparent: false, smoothEdges: true, removeWhitespace: false }],
-    ['a threshold of 0', '{"threshold":0,"invertColor":true}', { ...defaults, invertColor: true }],
-    ['a threshold out of range', '{"threshold":999}', { ...defaults, threshold: 255 }],
+    ['a threshold of 0', '{"threshold":0,"invertColor":true}', { ...defaults, threshold: 0, invertColor: true }],
+    ['a threshold of 255', '{"threshold":255}', { ...defaults, threshold: 255 }],
+    ['a threshold above the range', '{"threshold":999}', defaults],
+    ['a threshold below the range', '{"threshold":-1}', defaults],
     ['fields of the wrong kind', '{"threshold":"80","invertColor":"yes","removeWhitespace":0}', defaults],
     ['a record that is no object', '[1,2]', defaults],
   ])('reads %s', (_name, text, expected) => {
@@ -80,7 +82,18 @@ describe('sizes of the image import', () => {
   it('works at five times the label shorter side, the fraction dropped, in the picture proportions', () => {
     const label = { width: 60 * 3.779528, height: 30 * 3.779528 };
     expect(workingRasterSize(label, { width: 400, height: 200 })).toEqual({ width: 566, height: 283 });
-    expect(workingRasterSize(label, { width: 100, height: 300 })).toEqual({ width: 566, height: 1698 });
+    expect(workingRasterSize(label, { width: 100, height: 200 })).toEqual({ width: 566, height: 1132 });
+  });
+
+  it('holds the longer side of the working raster to the label at 600 dpi', () => {
+    // 200 x 200 mm: five times the side is 3779 px wide; a 50 x 1000 picture would be 75580 px high.
+    const big = { width: 200 * 3.779528, height: 200 * 3.779528 };
+    expect(workingRasterSize(big, { width: 50, height: 1000 })).toEqual({ width: 236, height: 4724 });
+    expect(workingRasterSize(big, { width: 1000, height: 1000 })).toEqual({ width: 3779, height: 3779 });
+    const label = { width: 60 * 3.779528, height: 30 * 3.779528 };
+    expect(workingRasterSize(label, { width: 100, height: 300 })).toEqual({ width: 472, height: 1417 });
+    expect(workingRasterSize(label, { width: 50, height: 1000 })).toEqual({ width: 71, height: 1417 });
+    expect(workingRasterSize(label, { width: 3000, height: 10 })).toEqual({ width: 566, height: 1 });
   });
 
   it('makes the new shape the given size along the raster longer side', () => {

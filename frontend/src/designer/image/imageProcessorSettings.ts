@@ -49,17 +49,19 @@ function storage(): Storage | null {
 
 const flag = (value: unknown, fallback: boolean) => (typeof value === 'boolean' ? value : fallback);
 
-/** The settings as stored, over the defaults. A stored threshold of 0 reads as the default. */
+/** A stored threshold is taken when it is a finite number from 0 (every pixel white) to 255. */
+export function isStoredThreshold(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value) && value >= 0 && value <= 255;
+}
+
+/** The settings as stored, over the defaults; a threshold outside 0 to 255 reads as the default. */
 export function loadImageProcessorSettings(): ImageProcessorSettings {
   const settings = defaultImageProcessorSettings();
   const text = readStoredText(IMAGE_PROCESSOR_SETTINGS_KEY);
   if (text === null) return settings;
   const stored = parseStoredRecord(text, 'image processor settings');
   if (stored === null) return settings;
-  const threshold = stored.threshold;
-  if (typeof threshold === 'number' && Number.isFinite(threshold) && threshold !== 0) {
-    settings.threshold = clampThreshold(threshold);
-  }
+  if (isStoredThreshold(stored.threshold)) settings.threshold = stored.threshold;
   settings.invertColor = flag(stored.invertColor, settings.invertColor);
   settings.makeWhiteTransparent = flag(stored.makeWhiteTransparent, settings.makeWhiteTransparent);
   settings.smoothEdges = flag(stored.smoothEdges, settings.smoothEdges);

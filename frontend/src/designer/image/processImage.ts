@@ -1,5 +1,5 @@
-// The import's pipeline on raster surfaces of the page: crop at the picture's own resolution, scale to the
-// working raster, then the two-tone passes.
+// The import's pipeline on raster surfaces of the page: the cropped region scaled into the working raster,
+// then the two-tone passes.
 
 import { cropInPicture, workingRasterSize, type Area, type Size } from './cropGeometry';
 import { twoTone, type ProcessingOptions, type Raster } from './rasterPasses';
@@ -27,37 +27,33 @@ function surface(size: Size): { canvas: HTMLCanvasElement; context: CanvasRender
   return { canvas, context };
 }
 
-/** The region of the source to work on, at the picture's own resolution. */
-function croppedSource(input: ProcessInput): { image: CanvasImageSource; size: Size } {
-  const whole = { image: input.source, size: input.natural };
-  if (!input.crop) return whole;
-  try {
-    const region = cropInPicture(input.crop, input.shown ?? input.natural, input.natural);
-    const size = { width: Math.max(1, Math.round(region.width)), height: Math.max(1, Math.round(region.height)) };
-    const { canvas, context } = surface(size);
-    context.drawImage(input.source, region.x, region.y, region.width, region.height, 0, 0, size.width, size.height);
-    return { image: canvas, size };
-  } catch (error) {
-    console.error('Error creating cropped image:', error);
-    return whole;
-  }
+/** The region of the source to work on, in the picture's own pixels: the crop, or the whole picture. */
+function sourceRegion(input: ProcessInput): Area {
+  const whole = { x: 0, y: 0, width: input.natural.width, height: input.natural.height };
+  return input.crop ? cropInPicture(input.crop, input.shown ?? input.natural, input.natural) : whole;
 }
 
-/** The processed raster: black on transparent, trimmed when asked. */
+/**
+ * The processed raster: black on transparent, trimmed when asked. The region is drawn straight into the
+ * working raster, so no raster larger than that is ever made, whatever the size of the picture.
+ */
 export function processImage(input: ProcessInput): Raster {
-  const { image, size } = croppedSource(input);
-  const working = workingRasterSize(input.canvasSize, size);
+  const region = sourceRegion(input);
+  const working = workingRasterSize(input.canvasSize, region);
   const { context } = surface(working);
-  context.drawImage(image, 0, 0, working.width, working.height);
+  context.drawImage(input.source, region.x, region.y, region.width, region.height, 0, 0, working.width, working.height);
   const pixels = context.getImageData(0, 0, working.width, working.height);
   return twoTone({ width: working.width, height: working.height, data: pixels.data }, input.options);
 }
 
-/** A raster as a PNG data URL. */
+/** A raster as a PNG data URL; fails when the engine cannot encode it. */
 export function rasterToPngDataUrl(raster: Raster): string {
   const { canvas, context } = surface(raster);
   const image = context.createImageData(raster.width, raster.height);
   image.data.set(raster.data);
   context.putImageData(image, 0, 0);
-  return canvas.toDataURL('image/png');
+  const url = canvas.toDataURL('image/png');
+  // An engine that cannot encode the raster answers an empty data URL, which would show a broken picture.
+  if (!url.startsWith('data:image/png')) throw new Error('The processed picture could not be encoded.');
+  return url;
 }

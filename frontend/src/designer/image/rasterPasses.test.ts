@@ -35,6 +35,22 @@ describe('the threshold', () => {
   });
 
   it.each([
+    ['a faint black shadow (alpha 20) is a light grey', [0, 0, 0, 20], 235],
+    ['half-transparent black is a mid grey', [0, 0, 0, 128], 127],
+    ['an opaque colour keeps its own level', [100, 200, 50, 255], 153.5],
+    ['a fully transparent dark pixel is white', [0, 0, 0, 0], 255],
+  ])('composites over white: %s', (_name, pixel, level) => {
+    expect(luminance(new Uint8ClampedArray(pixel), 0)).toBeCloseTo(level, 0);
+  });
+
+  it('draws a logo with a soft shadow black where it is solid and white where the shadow is faint', () => {
+    const shadow = raster([[0, 0]]);
+    shadow.data.set([0, 0, 0, 20], 4);
+    thresholdRaster(shadow, 191, false);
+    expect(picture(shadow)).toEqual(['#.']);
+  });
+
+  it.each([
     [false, ['#..']],
     [true, ['.##']],
   ])('with threshold 191 and inverted %s, grey 190 is one side and 191 and transparent the other', (invert, expected) => {

@@ -8,10 +8,14 @@ export interface Raster {
   data: Uint8ClampedArray;
 }
 
-/** The luminance of a pixel; a fully transparent pixel counts as white. */
+/**
+ * The luminance of a pixel as it shows over white paper: its colour composited over white by its alpha, so
+ * a fully transparent pixel is white and a faint shadow (alpha 20 of black) is a light grey, not black.
+ */
 export function luminance(data: Uint8ClampedArray, i: number): number {
-  if (data[i + 3] === 0) return 255;
-  return 0.3 * data[i] + 0.59 * data[i + 1] + 0.11 * data[i + 2];
+  const alpha = data[i + 3] / 255;
+  const grey = 0.3 * data[i] + 0.59 * data[i + 1] + 0.11 * data[i + 2];
+  return grey * alpha + 255 * (1 - alpha);
 }
 
 function paint(data: Uint8ClampedArray, i: number, white: boolean): void {

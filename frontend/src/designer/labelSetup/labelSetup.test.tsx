@@ -4,14 +4,15 @@ import { useUiStore } from '../../shell/uiStore';
 import { setLabelParameters } from '../labelParameters';
 import { LabelSetupDialog, type LabelSetupDialogProps } from './LabelSetupDialog';
 import { previewBox, previewCaption } from './LabelPreview';
-import { fieldText, presetCaption, validateLabelSetup } from './labelSetupRules';
+import { fieldLimits, fieldText, presetCaption, validateLabelSetup } from './labelSetupRules';
 
 const alerts = vi.hoisted(() => ({ showErrorAlert: vi.fn(async () => undefined) }));
 vi.mock('../../shell/ui/alerts', async (original) => ({ ...(await original<object>()), showErrorAlert: alerts.showErrorAlert }));
 
 describe('validating the label setup', () => {
   it.each([
-    [[0.39, 1, 0], 'in', 'Label width cannot be less than 10mm (0.39")'],
+    // The quoted inch limit is one the dialog accepts, never the refused value itself.
+    [[0.39, 1, 0], 'in', 'Label width cannot be less than 10mm (0.40")'],
     [[0, 30, 0], 'mm', 'Label width cannot be less than 10mm (10mm)'],
     [[201, 30, 0], 'mm', 'Label width cannot be greater than 200mm (200mm)'],
     [[7.88, 1, 0], 'in', 'Label width cannot be greater than 200mm (7.87")'],
@@ -19,7 +20,9 @@ describe('validating the label setup', () => {
     [[60, 250, 0], 'mm', 'Label height cannot be greater than 200mm (200mm)'],
     [[60, 30, -1], 'mm', 'Margin cannot be less than 0mm'],
     [[150, 150, 51], 'mm', 'Margin cannot be greater than 50mm (50mm)'],
-    [[6, 6, 2], 'in', 'Margin cannot be greater than 50mm (1.97")'],
+    [[6, 6, 2], 'in', 'Margin cannot be greater than 50mm (1.96")'],
+    [[6, 6, 1.97], 'in', 'Margin cannot be greater than 50mm (1.96")'],
+    [[1, 7.88, 0], 'in', 'Label height cannot be greater than 200mm (7.87")'],
     [[40, 20, 11], 'mm', 'Margin cannot exceed half of the label size'],
     [[Number.NaN, 20, 0], 'mm', 'Label width cannot be less than 10mm (10mm)'],
   ] as const)('%j in %s is refused: %s', ([w, h, m], unit, message) => {
@@ -30,6 +33,8 @@ describe('validating the label setup', () => {
     [[40, 20, 10], 'mm', { widthMm: 40, heightMm: 20, marginMm: 10 }],
     [[10, 200, 0], 'mm', { widthMm: 10, heightMm: 200, marginMm: 0 }],
     [[2.36, 1, 0.1], 'in', { widthMm: 2.36 * 25.4, heightMm: 25.4, marginMm: 0.1 * 25.4 }],
+    [[0.4, 7.87, 0], 'in', { widthMm: 0.4 * 25.4, heightMm: 7.87 * 25.4, marginMm: 0 }],
+    [[4, 4, 1.96], 'in', { widthMm: 4 * 25.4, heightMm: 4 * 25.4, marginMm: 1.96 * 25.4 }],
   ] as const)('%j in %s is handed over in millimetres, unrounded', ([w, h, m], unit, values) => {
     expect(validateLabelSetup(w, h, m, unit)).toEqual({ ok: true, values });
   });
@@ -117,13 +122,24 @@ describe('LabelSetupDialog', () => {
     expect(alerts.showErrorAlert).toHaveBeenCalledWith('Invalid Label Size', 'Label width cannot be less than 10mm (10mm)');
   });
 
+  it('the inch fields step only to values that apply', () => {
+    const { width, height, margin } = fieldLimits.in;
+    const edges = [[width.min, 4, 0], [width.max, 4, 0], [4, height.min, 0], [4, height.max, 0], [4, 4, margin.min], [4, 4, margin.max]];
+    expect(edges.map(([w, h, m]) => validateLabelSetup(w, h, m, 'in').ok)).toEqual(edges.map(() => true));
+    expect(fieldLimits.in).toEqual({
+      width: { min: 0.4, max: 7.87, step: 0.01 },
+      height: { min: 0.4, max: 7.87, step: 0.01 },
+      margin: { min: 0, max: 1.96, step: 0.01 },
+    });
+  });
+
   it('a width typed in inches is applied unrounded; 0.39 in is refused', () => {
     useUiStore.getState().setRulerUnit('in');
     const { field, button } = open({ currentWidth: 60 / 25.4, currentHeight: 30 / 25.4 });
     expect(field('width').value).toBe('2.36');
     typeInto(field('width'), '0.39');
     click(button('Apply Changes'));
-    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Invalid Label Size', 'Label width cannot be less than 10mm (0.39")');
+    expect(alerts.showErrorAlert).toHaveBeenCalledWith('Invalid Label Size', 'Label width cannot be less than 10mm (0.40")');
     typeInto(field('width'), '2.36');
     click(button('Apply Changes'));
     expect(onSizeChange.mock.calls[0][0]).toBeCloseTo(59.944, 10);

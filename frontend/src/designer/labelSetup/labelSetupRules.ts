@@ -8,13 +8,30 @@ export interface FieldLimits {
   step: number;
 }
 
+/** The label's limits, millimetres. */
+const LIMITS_MM = { width: { min: 10, max: 200 }, height: { min: 10, max: 200 }, margin: { min: 0, max: 50 } } as const;
+
+/**
+ * A limit in inches with two decimals, rounded towards the allowed side, so that the inch value quoted
+ * as a limit is itself allowed: 50 mm is 1.9685 in, and 1.97 in would already be refused.
+ */
+function inchLimit(mm: number, side: 'min' | 'max'): number {
+  const hundredths = (mm / MM_PER_INCH) * 100;
+  const rounded = side === 'min' ? Math.ceil(hundredths - 1e-9) : Math.floor(hundredths + 1e-9);
+  return rounded / 100 || 0;
+}
+
+function inchField(limits: { min: number; max: number }): FieldLimits {
+  return { min: inchLimit(limits.min, 'min'), max: inchLimit(limits.max, 'max'), step: 0.01 };
+}
+
 export const fieldLimits: Record<RulerUnit, { width: FieldLimits; height: FieldLimits; margin: FieldLimits }> = {
-  mm: { width: { min: 10, max: 200, step: 1 }, height: { min: 10, max: 200, step: 1 }, margin: { min: 0, max: 50, step: 1 } },
-  in: {
-    width: { min: 0.4, max: 7.87, step: 0.01 },
-    height: { min: 0.4, max: 7.87, step: 0.01 },
-    margin: { min: 0, max: 1.97, step: 0.01 },
+  mm: {
+    width: { ...LIMITS_MM.width, step: 1 },
+    height: { ...LIMITS_MM.height, step: 1 },
+    margin: { ...LIMITS_MM.margin, step: 1 },
   },
+  in: { width: inchField(LIMITS_MM.width), height: inchField(LIMITS_MM.height), margin: inchField(LIMITS_MM.margin) },
 };
 
 export const widthPresets: Record<RulerUnit, readonly number[]> = {
@@ -54,9 +71,9 @@ export function readField(text: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-/** The limit named in a message, in the unit: "10mm", or 0.39" in inches. */
-function limitText(mm: number, unit: RulerUnit): string {
-  return unit === 'mm' ? `${mm}mm` : `${(mm / MM_PER_INCH).toFixed(2)}"`;
+/** The limit named in a message, in the unit: "10mm", or 0.40" in inches (rounded to an allowed value). */
+function limitText(mm: number, side: 'min' | 'max', unit: RulerUnit): string {
+  return unit === 'mm' ? `${mm}mm` : `${inchLimit(mm, side).toFixed(2)}"`;
 }
 
 export interface LabelSetupValues {
@@ -77,12 +94,13 @@ export function validateLabelSetup(
   const h = height * factor;
   const m = margin * factor;
   const fail = (message: string) => ({ ok: false as const, message });
-  if (!(w >= 10)) return fail(`Label width cannot be less than 10mm (${limitText(10, unit)})`);
-  if (w > 200) return fail(`Label width cannot be greater than 200mm (${limitText(200, unit)})`);
-  if (!(h >= 10)) return fail(`Label height cannot be less than 10mm (${limitText(10, unit)})`);
-  if (h > 200) return fail(`Label height cannot be greater than 200mm (${limitText(200, unit)})`);
-  if (!(m >= 0)) return fail('Margin cannot be less than 0mm');
-  if (m > 50) return fail(`Margin cannot be greater than 50mm (${limitText(50, unit)})`);
+  const { width: wl, height: hl, margin: ml } = LIMITS_MM;
+  if (!(w >= wl.min)) return fail(`Label width cannot be less than ${wl.min}mm (${limitText(wl.min, 'min', unit)})`);
+  if (w > wl.max) return fail(`Label width cannot be greater than ${wl.max}mm (${limitText(wl.max, 'max', unit)})`);
+  if (!(h >= hl.min)) return fail(`Label height cannot be less than ${hl.min}mm (${limitText(hl.min, 'min', unit)})`);
+  if (h > hl.max) return fail(`Label height cannot be greater than ${hl.max}mm (${limitText(hl.max, 'max', unit)})`);
+  if (!(m >= ml.min)) return fail(`Margin cannot be less than ${ml.min}mm`);
+  if (m > ml.max) return fail(`Margin cannot be greater than ${ml.max}mm (${limitText(ml.max, 'max', unit)})`);
   if (m > w / 2 || m > h / 2) return fail('Margin cannot exceed half of the label size');
   return { ok: true, values: { widthMm: w, heightMm: h, marginMm: m } };
 }

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { useUiStore } from '../../shell/uiStore';
-import { cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { blur, cleanup, click, render, typeInto } from '../../shell/ui/testing';
 import { useDesignStore } from '../designStore';
 import { addShape, byTitle, history, resetStores, selectOnly, shapeOf } from './panelTesting';
 import { PropertiesPanel } from './PropertiesPanel';
@@ -73,19 +73,41 @@ describe('the layer list', () => {
     expect(useDesignStore.getState().selectedShapes).toEqual([a, b]);
   });
 
-  it('renames on every edit with the blanks at the ends dropped, and ignores an all-blank name', () => {
+  it('edits the name like any text field and stores it trimmed on every edit', () => {
     const [a] = threeLayers();
     const { container } = render(<PropertiesPanel />);
     const field = rows(container)[2].querySelector('input')!;
-    typeInto(field, '  Logo ');
-    expect(shapeOf(a).name).toBe('Logo');
-    expect(field.value).toBe('Logo');
-    typeInto(field, '   ');
-    expect(shapeOf(a).name).toBe('Logo');
-    expect(field.value).toBe('Logo');
-    typeInto(field, 'Lo go');
-    expect(shapeOf(a).name).toBe('Lo go');
+    act(() => field.focus());
+    // Select all and Backspace: the field is empty, and what is typed next replaces the name.
+    typeInto(field, '');
+    expect(field.value).toBe('');
+    expect(shapeOf(a).name).toBe('A');
+    typeInto(field, 'M');
+    typeInto(field, 'MyLabel ');
+    expect(field.value).toBe('MyLabel ');
+    expect(shapeOf(a).name).toBe('MyLabel');
+    typeInto(field, 'My Label');
+    expect(shapeOf(a).name).toBe('My Label');
     expect(history().past.peek()?.command).toBe('update');
+    blur(field);
+    expect(field.value).toBe('My Label');
+  });
+
+  it('keeps the name from before the edit when the field is left blank', () => {
+    const [a] = threeLayers();
+    const { container } = render(<PropertiesPanel />);
+    const field = rows(container)[2].querySelector('input')!;
+    act(() => field.focus());
+    typeInto(field, 'X');
+    expect(shapeOf(a).name).toBe('X');
+    typeInto(field, '   ');
+    expect(shapeOf(a).name).toBe('A');
+    expect(field.value).toBe('   ');
+    act(() => {
+      field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    });
+    expect(document.activeElement).not.toBe(field);
+    expect(field.value).toBe('A');
   });
 
   it('hides, shows, locks and unlocks a shape, each one undo step, without selecting its row', () => {
@@ -118,7 +140,7 @@ describe('the layer list', () => {
     expect(order()).toEqual(['A', 'B', 'C']);
     confirmAnswer.value = true;
     await act(async () => byTitle(rows(container)[1], 'Delete').click());
-    expect(confirmAnswer.asked[1]).toEqual(['Delete Layer', 'Are you sure you want to delete "B"? This action cannot be undone.']);
+    expect(confirmAnswer.asked[1]).toEqual(['Delete Layer', 'Are you sure you want to delete "B"? Undo (Ctrl+Z) brings it back.']);
     expect(order()).toEqual(['A', 'C']);
     act(() => history().undo());
     expect(order()).toContain('B');

@@ -1,7 +1,7 @@
 // The layer list: one row per shape, top-most first, to select, rename, show or hide, lock, delete and
 // restack shapes. Every change is recorded in the undo history.
 
-import { useRef, type MouseEvent } from 'react';
+import { useRef, useState, type MouseEvent } from 'react';
 import { Eye, EyeOff, GripVertical, Layers, Lock, LockOpen, Trash2 } from 'lucide-react';
 import { useUiStore } from '../../shell/uiStore';
 import { showConfirm } from '../../shell/ui/alerts';
@@ -18,7 +18,41 @@ export interface LayersPanelProps {
 }
 
 export function deleteLayerText(name: string): string {
-  return `Are you sure you want to delete "${name}"? This action cannot be undone.`;
+  return `Are you sure you want to delete "${name}"? Undo (Ctrl+Z) brings it back.`;
+}
+
+/** The name a rename stores for the typed text: the text trimmed, or the name from before the edit when blank. */
+export function renamedTo(typed: string, before: string): string {
+  const name = typed.trim();
+  return name === '' ? before : name;
+}
+
+/**
+ * A layer's name field. While it has the focus it shows what is typed, as any text field does; every edit
+ * stores the trimmed text, and a blank text stores the name from before the edit, which the field shows
+ * again when the edit ends (Enter or leaving it).
+ */
+function LayerNameField({ shape, selected, onRename }: { shape: Shape; selected: boolean; onRename: (name: string) => void }) {
+  const [editing, setEditing] = useState<{ before: string; text: string } | null>(null);
+  return (
+    <Input
+      aria-label="Layer name"
+      className={joinClassNames('h-7 min-w-0 flex-1 px-2 text-sm', selected && '!border-blue-400')}
+      value={editing ? editing.text : shape.name}
+      onFocus={() => setEditing({ before: shape.name, text: shape.name })}
+      onBlur={() => setEditing(null)}
+      onKeyDown={(event) => {
+        if (event.key === 'Enter') event.currentTarget.blur();
+      }}
+      onChange={(event) => {
+        const text = event.target.value;
+        const before = editing?.before ?? shape.name;
+        setEditing({ before, text });
+        const name = renamedTo(text, before);
+        if (name !== shape.name) onRename(name);
+      }}
+    />
+  );
 }
 
 /** Keeps a button's click from selecting its row. */
@@ -50,10 +84,7 @@ export function LayersPanel({ shapes, selectedShapes }: LayersPanelProps) {
     store().selectShape(id);
   };
 
-  const rename = (id: string, text: string) => {
-    const name = text.trim();
-    if (name !== '') store().updateShapes([{ id, props: { name } }]);
-  };
+  const rename = (id: string, name: string) => store().updateShapes([{ id, props: { name } }]);
 
   const remove = async (shape: Shape) => {
     if (await showConfirm('Delete Layer', deleteLayerText(shape.name))) store().deleteShapes([shape.id]);
@@ -107,12 +138,7 @@ export function LayersPanel({ shapes, selectedShapes }: LayersPanelProps) {
                 {visible ? <Eye size={16} aria-hidden="true" /> : <EyeOff size={16} aria-hidden="true" />}
               </button>
               <FieldBackground color={selected ? '#eff6ff' : null}>
-                <Input
-                  aria-label="Layer name"
-                  className={joinClassNames('h-7 min-w-0 flex-1 px-2 text-sm', selected && '!border-blue-400')}
-                  value={shape.name}
-                  onChange={(event) => rename(shape.id, event.target.value)}
-                />
+                <LayerNameField shape={shape} selected={selected} onRename={(name) => rename(shape.id, name)} />
               </FieldBackground>
               <button
                 type="button"

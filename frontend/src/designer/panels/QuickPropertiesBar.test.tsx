@@ -103,6 +103,27 @@ describe('edits', () => {
     expect(shapeOf(table).strokeWidth).toBe(1);
   });
 
+  it('stores only sizes and widths that the design keeps when it is saved and opened again', () => {
+    const [text] = selectionOf([['text', { fontSize: 14 }]]);
+    const view = bar();
+    const stored: number[] = [];
+    for (const typed of ['-3', '99999', '0.2']) {
+      typeInto(byLabel(view.container, 'Font Size'), typed);
+      stored.push(shapeOf(text).fontSize!);
+    }
+    expect(stored).toEqual([1, 1000, 1]);
+    view.unmount();
+    const [rect] = selectionOf([['rectangle', { strokeWidth: 3 }]]);
+    const { container } = bar();
+    typeInto(byLabel(container, 'Stroke Width'), '-4');
+    expect(shapeOf(rect).strokeWidth).toBe(0);
+    typeInto(byLabel(container, 'Stroke Width'), '500');
+    expect(shapeOf(rect).strokeWidth).toBe(30);
+    const design = deepCopy(useDesignStore.getState().shapes);
+    useDesignStore.getState().loadDesign(deepCopy(design));
+    expect(useDesignStore.getState().shapes).toStrictEqual(design);
+  });
+
   it('leaves the font size alone for an emptied field and writes every typed family as it stands', () => {
     const ids = selectionOf([['text', { fontSize: 14 }], ['path-text']]);
     const { container } = bar();

@@ -1,8 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { MAX_SHAPE_SIZE } from './base';
-import { clampLoadedShape } from './fieldRules';
+import { applyFieldUpdate, clampLoadedShape } from './fieldRules';
 import { MAX_OUTLINE_VALUES } from './geometry/geometry.schema';
-import type { Shape } from './types';
+import { getShapeDefaults } from './model';
+import type { Shape, ShapeType } from './types';
 
 const loaded = (fields: Record<string, unknown>) =>
   ({ id: 'a', name: 'A', x: 10, y: 10, width: 50, height: 50, ...fields }) as unknown as Shape;
@@ -77,5 +78,31 @@ describe('clamping a loaded shape to what its panels allow', () => {
       loaded({ type: 'image', originalWidth: 300, originalHeight: 200, cropLeft: 500, cropRight: 10, cropTop: -8, cropBottom: 900 }),
     );
     expect(image).toMatchObject({ cropLeft: 299, cropRight: 300, cropTop: 0, cropBottom: 200 });
+  });
+});
+
+describe('an update stores what loading keeps', () => {
+  it.each([
+    ['a negative font size', 'text', { fontSize: -3 }, { fontSize: 1 }],
+    ['a huge font size', 'text', { fontSize: 99999 }, { fontSize: 1000 }],
+    ['a font size typed as text', 'barcode', { fontSize: '14' }, { fontSize: 14 }],
+    ['a negative stroke width', 'rectangle', { strokeWidth: -4 }, { strokeWidth: 0 }],
+    ['a table grid line thinner than 1', 'table', { strokeWidth: 0 }, { strokeWidth: 1 }],
+    ['a width below the minimum', 'circle', { width: 1 }, { width: 2.01 }],
+    ['a width beyond any label', 'image', { width: 1e9 }, { width: MAX_SHAPE_SIZE }],
+    ['a rotation below 0', 'rectangle', { rotation: -30 }, { rotation: 330 }],
+    ['a fractional count', 'polygon', { sides: 3.6 }, { sides: 4 }],
+    ['an opacity above 1', 'text', { opacity: 5 }, { opacity: 1 }],
+    ['a cell padding beyond the slider', 'table', { cellPadding: 40 }, { cellPadding: 10 }],
+    ['a line height of 0', 'text', { lineHeight: 0 }, { lineHeight: 0.5 }],
+  ])('%s', (_, type, update, expected) => {
+    const updated = applyFieldUpdate(loaded({ ...getShapeDefaults(type as ShapeType) }), update);
+    expect(updated).toMatchObject(expected);
+    // Saving and opening the design gives back what the update stored.
+    expect(clampLoadedShape(updated)).toStrictEqual(updated);
+  });
+
+  it('keeps a value that is no number out, and leaves positions unbounded', () => {
+    expect(applyFieldUpdate(loaded({ type: 'text', fontSize: 12 }), { fontSize: 'big', x: -5e6 })).toMatchObject({ fontSize: 12, x: -5e6 });
   });
 });

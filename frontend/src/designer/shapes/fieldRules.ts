@@ -1,4 +1,4 @@
-import { commonRanges, fontRanges, MIN_SHAPE_SIZE, STROKE_DASH_RANGE } from './base';
+import { commonRanges, fontRanges, STROKE_DASH_RANGE } from './base';
 import { getShapeDefaults } from './model';
 import { clampToRange, toFiniteNumber, wrapDegrees } from './numbers';
 import { findShapeSchema } from './registry';
@@ -26,11 +26,15 @@ function keepsHeight(type: ShapeType): boolean {
 
 /**
  * Sets fields on a copy of a shape by the numeric field rule: a field whose default is a number takes the
- * given value as a number, and keeps its value when that is not a finite number; width and height are at
- * least 2.01; a type with a fixed height keeps it. Other fields are stored as given (undefined removes one).
+ * given value as a number, and keeps its value when that is not a finite number; a type with a fixed
+ * height keeps it. The number is held inside the range that loading a design keeps (width and height at
+ * least 2.01, a font size within the font range, the rotation within one turn, ...), so that what a field
+ * stores is what saving and opening the design gives back. Other fields are stored as given (undefined
+ * removes one).
  */
 export function applyFieldUpdate(shape: Shape, props: Fields): Shape {
   const numeric = numericFieldsOf(shape.type);
+  const ranges = rangesOf(shape.type);
   const next: Fields = { ...shape };
   for (const [field, value] of Object.entries(props)) {
     if (!numeric.has(field)) {
@@ -41,7 +45,7 @@ export function applyFieldUpdate(shape: Shape, props: Fields): Shape {
     if (field === 'height' && keepsHeight(shape.type)) continue;
     const n = toFiniteNumber(value);
     if (!Number.isFinite(n)) continue;
-    next[field] = field === 'width' || field === 'height' ? Math.max(MIN_SHAPE_SIZE, n) : n;
+    next[field] = keptNumber(field, n, ranges);
   }
   return next as unknown as Shape;
 }
@@ -60,6 +64,12 @@ function rangesOf(type: ShapeType): Readonly<Record<string, NumericRange>> {
   const schema = findShapeSchema(type);
   if (!schema) return commonRanges;
   return { ...commonRanges, ...(schema.capabilities.hasFont ? fontRanges : {}), ...schema.ranges };
+}
+
+/** A numeric field's value as a design keeps it: within its range, a rotation within one turn. */
+function keptNumber(field: string, value: number, ranges: Readonly<Record<string, NumericRange>>): number {
+  if (field === 'rotation') return wrapDegrees(value);
+  return ranges[field] ? clampToRange(value, ranges[field]) : value;
 }
 
 function repairDash(value: unknown): number[] {
@@ -89,9 +99,7 @@ export function clampLoadedShape(shape: Shape): Shape {
     if (!(field in next) || field === 'x' || field === 'y') continue;
     if (field === 'height' && schema.capabilities.fixedHeight) continue;
     const n = toFiniteNumber(next[field]);
-    const value = Number.isFinite(n) ? n : (defaults[field] as number);
-    if (field === 'rotation') next[field] = wrapDegrees(value);
-    else next[field] = ranges[field] ? clampToRange(value, ranges[field]) : value;
+    next[field] = keptNumber(field, Number.isFinite(n) ? n : (defaults[field] as number), ranges);
   }
   if ('strokeDash' in next) next.strokeDash = repairDash(next.strokeDash);
   const clamped = next as unknown as Shape;

@@ -1,6 +1,7 @@
 // The zoom kept across runs under "gridControlsSettings".
 
 import { parseStoredRecord, readStoredText } from '../../shell/storedSettings';
+import { DEFAULT_ZOOM, isZoomInRange } from './zoom';
 
 export const GRID_CONTROLS_SETTINGS_KEY = 'gridControlsSettings';
 
@@ -9,8 +10,9 @@ export interface GridControlsSettings {
 }
 
 /**
- * The stored zoom, or null when none can be used. A stored zoom is taken as it is, without a range test;
- * a text that is not JSON is logged and ignored.
+ * The stored zoom, or null when none is stored. A stored zoom outside the zoom range (0, a negative one,
+ * 1e6: the label would vanish or fill the screen) is restored as the default zoom; a text that is not JSON
+ * is logged and ignored.
  */
 export function loadStoredZoom(): number | null {
   const text = readStoredText(GRID_CONTROLS_SETTINGS_KEY);
@@ -18,7 +20,8 @@ export function loadStoredZoom(): number | null {
   const stored = parseStoredRecord(text, 'grid controls settings');
   if (stored === null) return null;
   const { canvasScale } = stored as Partial<GridControlsSettings>;
-  return typeof canvasScale === 'number' && Number.isFinite(canvasScale) ? canvasScale : null;
+  if (typeof canvasScale !== 'number' || !Number.isFinite(canvasScale)) return null;
+  return isZoomInRange(canvasScale) ? canvasScale : DEFAULT_ZOOM;
 }
 
 /** Stores the zoom; a storage that refuses the write only costs the zoom at the next start. */

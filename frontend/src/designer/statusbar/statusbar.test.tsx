@@ -8,7 +8,7 @@ import { LABEL_SETTINGS_KEY, loadLabelSettings } from '../labelSettings';
 import { applyLabelSize } from './applyLabelSize';
 import { GRID_CONTROLS_SETTINGS_KEY, loadStoredZoom, storeZoom } from './gridControlsSettings';
 import { GridControls, keepZoomWhileWindowSettles, labelSizeText, WINDOW_SETTLE_MS } from './GridControls';
-import { clampZoom, formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut } from './zoom';
+import { clampZoom, formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets } from './zoom';
 
 const MM = 3.779528;
 
@@ -37,6 +37,10 @@ describe('zoom steps', () => {
     expect(step(from)).toBe(to);
   });
 
+  it('offers only presets inside the zoom range', () => {
+    expect(zoomPresets).toEqual([50, 75, 100, 125, 150, 175, 200, 225, 250, 300, 400, 500]);
+  });
+
   it.each([
     [25, 0.5],
     [100, 1],
@@ -58,7 +62,11 @@ describe('zoom steps', () => {
 describe('stored zoom ("gridControlsSettings")', () => {
   it.each([
     ['a valid record', '{"canvasScale":3}', 3],
-    ['a zoom outside the range (taken as it is)', '{"canvasScale":42}', 42],
+    ['a zoom above the range, restored as the default', '{"canvasScale":42}', 1],
+    ['a zoom of 0', '{"canvasScale":0}', 1],
+    ['a negative zoom', '{"canvasScale":-2}', 1],
+    ['a zoom of 1e6', '{"canvasScale":1e6}', 1],
+    ['the edges of the range', '{"canvasScale":0.5}', 0.5],
     ['no record', null, null],
     ['a record without canvasScale', '{"zoom":2}', null],
     ['a canvasScale that is no number', '{"canvasScale":"2"}', null],
@@ -174,7 +182,8 @@ describe('GridControls', () => {
     click(document.querySelector('button[title="Zoom In"]')!);
     expect(zoomText()).toBe('125%');
     click(document.querySelector('[data-zoom-level]')!);
-    click(button('25%'));
+    expect(button('25%')).toBeUndefined();
+    click(button('50%'));
     expect(zoomText()).toBe('50%');
     expect(document.querySelector('[data-zoom-menu]')).toBeNull();
     click(document.querySelector('button[title="Zoom Out"]')!);
@@ -205,11 +214,17 @@ describe('GridControls', () => {
     }
   });
 
-  it('restores a stored zoom at its first display', () => {
-    localStorage.setItem(GRID_CONTROLS_SETTINGS_KEY, '{"canvasScale":4}');
+  it.each([
+    ['{"canvasScale":4}', 4, '400%'],
+    ['{"canvasScale":0}', 1, '100%'],
+    ['{"canvasScale":-2}', 1, '100%'],
+    ['{"canvasScale":1000000}', 1, '100%'],
+  ])('restores the stored zoom %s at its first display as %d', (stored, scale, shown) => {
+    useDesignStore.getState().setCanvasScale(2);
+    localStorage.setItem(GRID_CONTROLS_SETTINGS_KEY, stored);
     render(<GridControls />);
-    expect(useDesignStore.getState().canvasScale).toBe(4);
-    expect(zoomText()).toBe('400%');
+    expect(useDesignStore.getState().canvasScale).toBe(scale);
+    expect(zoomText()).toBe(shown);
   });
 
   it('switching to inches stores the unit and shows the size in inches; hiding the rulers hides the switch', () => {

@@ -3,9 +3,18 @@
 export const MIN_ZOOM = 0.5;
 export const MAX_ZOOM = 20;
 export const ZOOM_STEP = 0.25;
+/** The zoom a stored zoom outside the range is restored as: the document store's start value. */
+export const DEFAULT_ZOOM = 1;
 
-/** Per cent. */
-export const zoomPresets: readonly number[] = [25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 300, 400, 500];
+export const isZoomInRange = (scale: number) => Number.isFinite(scale) && scale >= MIN_ZOOM && scale <= MAX_ZOOM;
+
+/**
+ * Per cent. Only steps inside the zoom range are offered: a 25 % entry would give 50 %, the nearest zoom
+ * there is.
+ */
+export const zoomPresets: readonly number[] = [25, 50, 75, 100, 125, 150, 175, 200, 225, 250, 300, 400, 500].filter(
+  (percent) => isZoomInRange(percent / 100),
+);
 
 export function clampZoom(scale: number): number {
   return Math.min(MAX_ZOOM, Math.max(MIN_ZOOM, scale));

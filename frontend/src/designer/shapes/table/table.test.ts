@@ -30,8 +30,11 @@ describe('the drawn table', () => {
   });
 
   it.each([
-    ['a padding of 0 is drawn as 2', { cellPadding: 0 }, { padding: 2 }],
-    ['an opacity of 0 draws the table opaque', { opacity: 0 }, { opacity: 1 }],
+    ['a padding of 0 is drawn as stored', { cellPadding: 0 }, { padding: 0 }],
+    ['a missing or unreadable padding is 2', { cellPadding: 'wide' }, { padding: 2 }],
+    ['an opacity of 0 draws the table invisible', { opacity: 0 }, { opacity: 0 }],
+    ['a half opacity is kept', { opacity: 0.5 }, { opacity: 0.5 }],
+    ['a missing opacity draws the table opaque', { opacity: undefined }, { opacity: 1 }],
     ['a grid width of 0 is drawn as 1', { strokeWidth: 0 }, { gridWidth: 1 }],
     ['missing counts and sizes take 3 x 3 cells of 60 x 20', { rows: undefined, cols: 0, colWidths: undefined, rowHeights: [] }, { rows: 3, cols: 3, width: 180, height: 60 }],
     ['an empty background is white', { fill: '' }, { background: '#ffffff' }],

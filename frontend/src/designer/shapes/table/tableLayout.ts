@@ -52,6 +52,13 @@ function positiveOr(value: unknown, fallback: number): number {
   return Number.isFinite(n) && n > 0 ? n : fallback;
 }
 
+/** A finite number held within the range, or the fallback (missing and unreadable values). */
+function withinOr(value: unknown, min: number, max: number, fallback: number): number {
+  if (value === undefined || value === null || value === '') return fallback;
+  const n = Number(value);
+  return Number.isFinite(n) ? Math.min(max, Math.max(min, n)) : fallback;
+}
+
 function nonEmpty(value: unknown, fallback: string): string {
   return typeof value === 'string' && value !== '' ? value : fallback;
 }
@@ -71,11 +78,12 @@ export function tableLayout(table: TableFields): TableLayout {
     // The sum of the columns drawn: the stored width equals it whenever the table's lists are whole.
     width: sum(colWidths),
     height: sum(rowHeights),
-    padding: positiveOr(table.cellPadding, DEFAULT_CELL_PADDING),
+    // The stored padding and opacity as they are, 0 included; only a missing or unreadable one takes the default.
+    padding: withinOr(table.cellPadding, 0, Number.POSITIVE_INFINITY, DEFAULT_CELL_PADDING),
     gridWidth: positiveOr(table.strokeWidth, 1),
     gridColor: nonEmpty(table.stroke, '#000000'),
     background: nonEmpty(table.fill, '#ffffff'),
-    opacity: positiveOr(table.opacity, 1),
+    opacity: withinOr(table.opacity, 0, 1, 1),
     rotation: Number(table.rotation) || 0,
   };
 }

@@ -1,6 +1,7 @@
 import Konva from 'konva';
 import { MIN_SHAPE_SIZE } from '../base';
-import type { Shape } from '../types';
+import { getShapeDefaults } from '../model';
+import type { Shape, ShapeOf } from '../types';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 
 export interface TextSize {
@@ -76,6 +77,19 @@ function atLeastMinimum(value: number): number {
 }
 
 /**
+ * The size of a text as the canvas draws it: laid out at the box's width when it wraps, unconstrained
+ * otherwise; as wide as the box or as its widest line, as high as its lines.
+ */
+function drawnTextSize(text: string, style: TextStyleFields, boxWidth: number, layout: TextLayouter): TextSize {
+  const wrapping = style.wrap !== 'none';
+  const lines = layout(text, style, wrapping ? boxWidth : null);
+  return {
+    width: atLeastMinimum(wrapping ? boxWidth : lines.widestLine),
+    height: atLeastMinimum(lines.lineCount * (style.lineHeight ?? 1) * (style.fontSize ?? 12)),
+  };
+}
+
+/**
  * The size of a drawn text node with its own settings: at its width when it wraps, unconstrained otherwise.
  * The canvas keeps a lone selected text fitted to this.
  */
@@ -95,10 +109,14 @@ export function measureTextNode(node: Konva.Text, layout: TextLayouter = canvasT
     verticalAlign: node.verticalAlign() as TextStyleFields['verticalAlign'],
     wrap: node.wrap() as TextStyleFields['wrap'],
   };
-  const wrapping = style.wrap !== 'none';
-  const lines = layout(node.text(), style, wrapping ? node.width() : null);
-  return {
-    width: atLeastMinimum(wrapping ? node.width() : lines.widestLine),
-    height: atLeastMinimum(lines.lineCount * style.lineHeight! * style.fontSize!),
-  };
+  return drawnTextSize(node.text(), style, node.width(), layout);
+}
+
+/**
+ * The size that a text shape's node measures to, computed from the shape's fields (laid over the text
+ * defaults, as the canvas draws them), so a text can be fitted without a node.
+ */
+export function measureDrawnShapeText(shape: Shape, layout: TextLayouter = canvasTextLayout): TextSize {
+  const s = { ...getShapeDefaults('text'), ...shape } as ShapeOf<'text'>;
+  return drawnTextSize(applyTextTransform(s.text, s.textTransform), s, s.width, layout);
 }

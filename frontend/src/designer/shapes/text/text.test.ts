@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { getShapeDefaults } from '../model';
+import { stubTextLayout as stubLayout } from '../../testDesigner';
 import { measureText, type TextLayouter } from './measureText';
 import { applyTextTransform } from './textStyle';
 
@@ -16,20 +17,6 @@ describe('case transform', () => {
     expect(applyTextTransform(text, transform)).toBe(shown);
   });
 });
-
-/** Every character is half the font size wide; lines break at their line breaks and at the wrap width. */
-const stubLayout: TextLayouter = (text, style, wrapWidth) => {
-  const charWidth = (style.fontSize ?? 12) / 2;
-  let lineCount = 0;
-  let widestLine = 0;
-  for (const line of text.split('\n')) {
-    const width = line.length * charWidth;
-    const wraps = wrapWidth === null ? 1 : Math.max(1, Math.ceil(width / wrapWidth));
-    lineCount += wraps;
-    widestLine = Math.max(widestLine, wrapWidth === null ? width : Math.min(width, wrapWidth));
-  }
-  return { lineCount, widestLine };
-};
 
 const text = (fields: Record<string, unknown> = {}) => ({ ...getShapeDefaults('text'), ...fields });
 
