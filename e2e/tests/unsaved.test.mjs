@@ -4,6 +4,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -17,6 +18,20 @@ const MM = 3.779528;
 const PROMPT = '[data-unsaved-changes-dialog]';
 
 const mainWindow = () => appWindows().find((w) => w.width >= 1000 && w.viewable);
+
+/** Whether a menu of the application is open: GTK shows it as a top-level window named after the program. */
+function menuShown() {
+  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+  return tree.split('\n').some((line) => {
+    const id = line.match(/^\s*(0x[0-9a-f]+) "quorix"/)?.[1];
+    if (!id) return false;
+    try {
+      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    } catch {
+      return false; // closed meanwhile
+    }
+  });
+}
 
 /** Gives the main window the input focus, so that the next X key presses reach it. */
 async function focusMain() {
@@ -42,10 +57,13 @@ const leave = {
     await focusMain();
     pressKeys('ctrl+q');
   },
-  // F10 opens the menu bar on its first menu, whose last item is Quit.
+  // F10 opens the menu bar on its first menu, whose last item is Quit; the keys wait for the menu to show.
   'menu Quit': async () => {
     await focusMain();
-    pressKeys('F10', 'Up', 'Return');
+    pressKeys('F10');
+    for (let i = 0; i < 200 && !menuShown(); i++) await sleep(25);
+    assert.ok(menuShown(), 'F10 opened the menu');
+    pressKeys('Up', 'Return');
   },
   close_window: (s) => s.invoke('close_window'),
 };
