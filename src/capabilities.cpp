@@ -34,6 +34,8 @@ const Namespace kGranted[] = {
       "is_resizable", "is_visible", "maximize", "minimize", "monitor_from_point", "outer_position", "outer_size",
       "primary_monitor", "scale_factor", "set_focus", "start_dragging", "theme", "title", "toggle_maximize",
       "unmaximize"}},
+    // The page holds a close request while it asks the user about unsaved changes, and lets it go.
+    {"window", {"hold_close", "release_close"}},
     {"dialog", {"save"}},
     {"fs", {"open", "read_dir", "read_file", "write", "write_file"}},
 };

@@ -31,6 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
                     AclCase{"plugin:event|listen", "main", true, true},
                     AclCase{"plugin:dialog|save", "main", true, true},
                     AclCase{"plugin:fs|write_file", "main", true, true},
+                    AclCase{"plugin:window|hold_close", "main", true, true},
+                    AclCase{"plugin:window|release_close", "main", true, true},
+                    AclCase{"plugin:window|hold_close", "splashscreen", true, false},
                     AclCase{"plugin:window|set_title", "main", true, false},
                     AclCase{"plugin:window|hide", "main", true, false},
                     AclCase{"plugin:dialog|open", "main", true, false},
@@ -43,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MainWindowAccess, GrantsExactlyTheResolvedCommandSet) {
     auto names = quorix_lib::main_window_access_list()->granted_commands();
-    EXPECT_EQ(names.size(), 102u);
+    // The framework's resolved set and the two commands of the held close request.
+    EXPECT_EQ(names.size(), 104u);
     for (const auto& n : names) EXPECT_EQ(n.rfind("plugin:", 0), 0u) << n;
 }
 

@@ -99,6 +99,9 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     await s.screenshot('dialogs-library');
     assert.equal(await s.execute(`return document.querySelector('[data-design-card] img').naturalWidth`), 200);
     await s.click('[data-design-card]');
+    // The other design on the canvas was never saved: the library asks before it replaces it.
+    await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
+    await clickButton(s, '[data-unsaved-changes-dialog]', "Don't Save");
     assert.equal(await toast(s), 'Successfully loaded "Shelf <A> & B"');
     await settle(s);
     const opened = await page(s, `return [d.shapes.map((x) => x.type + ':' + (x.text ?? '')), window.designId, window.labelName, window.labelWidth, window.labelHeight, window.isNewDesign, !!document.querySelector('[data-open-dialog]')]`);
@@ -182,6 +185,9 @@ test('a design file is imported from the library dialog', async () => {
     await sleep(400);
     await s.screenshot('dialogs-new-design');
     await clickButton(s, 'body', 'Apply Changes');
+    // The shapes on the canvas are unsaved: the library asks before it replaces them.
+    await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
+    await clickButton(s, '[data-unsaved-changes-dialog]', "Don't Save");
     await s.waitFor(`return !document.querySelector('[data-open-dialog]')`);
     assert.deepEqual(await page(s, `return [d.shapes.length, window.labelName, window.isNewDesign, window.designKey]`), [0, '', true, '']);
 
@@ -189,10 +195,13 @@ test('a design file is imported from the library dialog', async () => {
     await s.waitFor(`return !!document.querySelector('[data-new-design]')`);
     // The file chooser is the page's own file input; WebDriver hands it the file as a user would choose it.
     await s.type('[data-import-input]', file);
+    await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
+    await clickButton(s, '[data-unsaved-changes-dialog]', "Don't Save");
     assert.equal(await toast(s), 'Successfully loaded design from Crate-203dpi-2025-03-05.json');
     await settle(s);
     const state = await page(s, `return [d.shapes.map((x) => x.id + ':' + x.type), window.labelName, window.designKey, window.labelWidth, window.labelHeight, window.labelMargin, window.isNewDesign, window.designId ?? null, !!document.querySelector('[data-open-dialog]')]`);
-    assert.deepEqual(state, [['r1:rectangle', 't1:text'], 'Crate', 'IMPORTKEY1', 80, 40, 0, true, null, false]);
+    // An import is new to the library: its first save draws a key of its own.
+    assert.deepEqual(state, [['r1:rectangle', 't1:text'], 'Crate', '', 80, 40, 0, true, null, false]);
     await s.screenshot('dialogs-imported');
   }, appEnv());
 });
@@ -334,7 +343,7 @@ test('the export dialog writes PNG, PDF and JSON through the native save dialog;
     assert.equal(await toast(s), 'Design successfully exported as PDF (203 DPI)!');
 
     const json = JSON.parse((await exportAs('json', 600, 'label.json')).toString('utf8'));
-    assert.deepEqual(json.labelProperties, { designKey: '', name: 'Shelf A', templateId: 0, labelWidth: 60, labelHeight: 30, labelType: 'rectangle' });
+    assert.deepEqual(json.labelProperties, { designKey: '', name: 'Shelf A', templateId: 0, labelWidth: 60, labelHeight: 30, labelType: 'rectangle', margin: 0 });
     assert.deepEqual(json.children[0].children.map((n) => n.attrs.type), ['rectangle', 'text']);
     assert.equal(await toast(s), 'Design successfully exported as JSON!');
     assert.deepEqual(JSON.parse(await s.execute(`return localStorage.getItem('exportSettings')`)), { format: 'json', dpi: 600, includeBackground: false });

@@ -60,4 +60,20 @@ export async function runOnce(home, name, run) {
   }
 }
 
+
+/** Waits until the application that the driver started has ended. */
+export async function waitForExit(driver) {
+  for (let i = 0; i < 100; i++) {
+    let children = '';
+    try {
+      children = execFileSync('ps', ['-o', 'comm=', '--ppid', String(driver.proc.pid)], { encoding: 'utf8' });
+    } catch {
+      // ps answers 1 when the driver has no children left.
+    }
+    if (!children.split('\n').some((line) => line.trim() === 'quorix')) return;
+    await sleep(100);
+  }
+  throw new Error('the application did not end after the close request');
+}
+
 export { freshHome };

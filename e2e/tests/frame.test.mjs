@@ -1,13 +1,12 @@
 // The editor frame in the real application: layout, adding shapes from the sidebar and the gallery, the
 // context menu, the label setup, zoom and unit, renaming, and the label settings kept across a close.
 
-import { execFileSync } from 'node:child_process';
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { sleep, withApp } from '../wd.mjs';
 import { pressKeys } from '../keys.mjs';
 import { mouse, moveTo, page, settle, toScreen } from './canvas.helpers.mjs';
-import { clickButtonWithText, freshHome, openEditor, runOnce, screenshotRoot, textOf, typeInto } from './frame.helpers.mjs';
+import { clickButtonWithText, freshHome, openEditor, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
 
 const MM = 3.779528;
 const TIMES = '\u00d7';
@@ -226,18 +225,3 @@ test('closing the main window stores the label settings, and the next start rest
     assert.equal(await textOf(s, '[data-title-text]'), `rectangle_80x50 (80 ${TIMES} 50mm)`);
   });
 });
-
-/** Waits until the application that the driver started has ended. */
-async function waitForExit(driver) {
-  for (let i = 0; i < 100; i++) {
-    let children = '';
-    try {
-      children = execFileSync('ps', ['-o', 'comm=', '--ppid', String(driver.proc.pid)], { encoding: 'utf8' });
-    } catch {
-      // ps answers 1 when the driver has no children left.
-    }
-    if (!children.split('\n').some((line) => line.trim() === 'quorix')) return;
-    await sleep(100);
-  }
-  throw new Error('the application did not end after the close request');
-}

@@ -92,6 +92,8 @@ std::unique_ptr<Plugin> make_window_plugin() {
         std::vector<TablePlugin::Entry>{
             window_op("close", &WindowService::request_close),
             window_op("destroy", &WindowService::destroy),
+            window_op("hold_close", &WindowService::hold_close),
+            window_op("release_close", &WindowService::release_close),
             window_op("minimize", &WindowService::minimize),
             window_op("maximize", &WindowService::maximize),
             window_op("unmaximize", &WindowService::unmaximize),

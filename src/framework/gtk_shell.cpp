@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* kCloseRequestedEvent = "quorix://close-requested";
 constexpr const char* kResizedEvent = "quorix://resize";
-// How long a page has to take a close request before the window closes without it.
+// How long a page has to take a close request before the window closes without it. Once taken, the page
+// may hold the request while it asks the user (see hold_close): then it is the page's answering that
+// keeps the window, not a clock.
 constexpr guint kCloseAckTimeoutMs = 3000;
 
 gboolean run_closure(gpointer data) {
@@ -108,6 +110,11 @@ struct GtkShell::Window {
     bool close_again = false;
     bool destroying = false;
     guint close_watchdog = 0;
+    // A close request the page holds while it asks the user; the probe checks that the page still answers.
+    bool close_held = false;
+    guint hold_probe = 0;
+    bool probe_pending = false;
+    gint64 last_answer_us = 0;
     int last_width = 0;
     int last_height = 0;
 };
@@ -282,12 +289,19 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                          win->web_process_dead = true;
                          win->shell->app_.core()->events().forget_window(win->label);
                          std::fprintf(stderr, "The page of window %s stopped\n", win->label.c_str());
+                         // The user asked to close, and nobody is left to ask: the request stands. Not from
+                         // inside the view's own signal, though.
+                         if (win->close_held) {
+                             auto self = win->shell->shared_from_this();
+                             post_to_main([self, label = win->label] { self->destroy(label); });
+                         }
                      }),
                      w.get());
     g_signal_connect(w->view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          auto* win = static_cast<Window*>(data);
                          if (event == WEBKIT_LOAD_COMMITTED) {
+                             win->shell->end_hold(*win);
                              win->web_process_dead = false;
                              win->shell->app_.core()->events().forget_window(win->label);
                          }
@@ -500,6 +514,7 @@ void GtkShell::window_gone(const std::string& gone) {
     if (it == windows_.end()) return;
     Window* w = it->second.get();
     if (w->close_watchdog) g_source_remove(w->close_watchdog);
+    end_hold(*w);
     // The web view may outlive this record for a moment; it must not call back into it.
     g_signal_handlers_disconnect_by_data(w->view, w);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
@@ -539,6 +554,75 @@ void GtkShell::destroy(const std::string& label) {
         w.destroying = true;
         gtk_widget_destroy(GTK_WIDGET(w.window));
     });
+}
+
+void GtkShell::hold_close(const std::string& label) {
+    auto self = shared_from_this();
+    with_window(label, [self](Window& w) {
+        if (w.close_held) return;
+        if (w.web_process_dead) {
+            self->destroy(w.label);
+            return;
+        }
+        w.close_held = true;
+        w.probe_pending = false;
+        w.last_answer_us = g_get_monotonic_time();
+        // The record may be gone once probe_held has answered no; it has let go of the source itself then.
+        w.hold_probe = g_timeout_add(self->hold_probe_ms_, +[](gpointer data) -> gboolean {
+            auto* win = static_cast<Window*>(data);
+            return win->shell->probe_held(*win) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        }, &w);
+    });
+}
+
+void GtkShell::release_close(const std::string& label) {
+    with_window(label, [this](Window& w) { end_hold(w); });
+}
+
+void GtkShell::end_hold(Window& w) {
+    w.close_held = false;
+    w.probe_pending = false;
+    if (w.hold_probe) g_source_remove(w.hold_probe);
+    w.hold_probe = 0;
+}
+
+bool GtkShell::probe_held(Window& w) {
+    if (!w.close_held || w.destroying) {
+        w.hold_probe = 0;
+        return false;
+    }
+    gint64 silent_ms = (g_get_monotonic_time() - w.last_answer_us) / 1000;
+    if (w.web_process_dead || silent_ms > static_cast<gint64>(hold_silent_limit_ms_)) {
+        // A page that no longer answers cannot show the question it holds the close for.
+        std::fprintf(stderr, "The page of window %s stopped answering while it asked to close; closing it\n",
+                     w.label.c_str());
+        w.close_held = false;
+        w.hold_probe = 0;
+        destroy(w.label);
+        return false;
+    }
+    if (w.probe_pending) return true;
+    w.probe_pending = true;
+    // Any script answers only when the page's event loop is free: an answer is a sign of life.
+    auto* probe = new std::pair<std::shared_ptr<GtkShell>, std::string>(shared_from_this(), w.label);
+    webkit_web_view_call_async_javascript_function(
+        w.view, "return true;", -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::pair<std::shared_ptr<GtkShell>, std::string>> probe(
+                static_cast<std::pair<std::shared_ptr<GtkShell>, std::string>*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool answered = value != nullptr;
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            Window* win = probe->first->find(probe->second);
+            if (!win || !win->close_held) return;
+            win->probe_pending = false;
+            if (answered) win->last_answer_us = g_get_monotonic_time();
+        },
+        probe);
+    return true;
 }
 
 void GtkShell::minimize(const std::string& label) {

@@ -55,12 +55,21 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void focus(const std::string& label) override;
     void request_close(const std::string& label) override;
     void destroy(const std::string& label) override;
+    void hold_close(const std::string& label) override;
+    void release_close(const std::string& label) override;
     void minimize(const std::string& label) override;
     void maximize(const std::string& label) override;
     void unmaximize(const std::string& label) override;
     void toggle_maximize(const std::string& label) override;
     bool is_maximized(const std::string& label) override;
     bool is_visible(const std::string& label) override;
+
+    // How often a held close asks the page whether it still answers, and how long it may stay silent
+    // before its window is closed. Tests shorten both.
+    void set_close_hold_timing(guint probe_ms, guint silent_limit_ms) {
+        hold_probe_ms_ = probe_ms;
+        hold_silent_limit_ms_ = silent_limit_ms;
+    }
 
     // Called when a window is gone; the loop ends after the last one.
     void set_on_window_destroyed(std::function<void(const std::string&)> fn) { on_destroyed_ = std::move(fn); }
@@ -74,6 +83,9 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     // Starts the close round trip with the page; answers whether GTK should go on destroying now.
     bool begin_close(Window& window);
     void finish_close(const std::string& label);
+    void end_hold(Window& window);
+    // One tick of a held close: closes the window of a page that has died or stayed silent too long.
+    bool probe_held(Window& window);
     void window_gone(const std::string& label);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
@@ -89,6 +101,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     std::map<std::string, std::unique_ptr<Window>> windows_;
     std::function<void(const std::string&)> on_destroyed_;
     GMainLoop* loop_ = nullptr;
+    guint hold_probe_ms_ = 1000;
+    guint hold_silent_limit_ms_ = 10000;
 };
 
 } // namespace quorix_lib::framework

@@ -19,6 +19,11 @@ class WindowService {
     virtual void request_close(const std::string& label) = 0;
     // Closes at once, without asking the page.
     virtual void destroy(const std::string& label) = 0;
+    // The page took a close request and is asking the user about it: the window stays for as long as its
+    // page goes on answering, and closes when the page dies or stops answering meanwhile.
+    virtual void hold_close(const std::string& label) { (void)label; }
+    // The user chose to stay: the close request is over and the window simply stays.
+    virtual void release_close(const std::string& label) { (void)label; }
     virtual void minimize(const std::string& label) = 0;
     virtual void maximize(const std::string& label) = 0;
     virtual void unmaximize(const std::string& label) = 0;

@@ -58,7 +58,7 @@ void after(guint ms, std::function<void()> fn) {
 // Waits until every page has loaded (its scripts have run by then), then runs the script of checks.
 void when_loaded(std::shared_ptr<GtkShell> shell, std::function<void()> next) {
     bool ready = true;
-    for (const char* label : {"main", "splashscreen", "extra", "hang"}) {
+    for (const char* label : {"main", "splashscreen", "extra", "hang", "held", "held-dead"}) {
         auto* view = shell->web_view(label);
         ready = ready && view && !webkit_web_view_is_loading(view);
     }
@@ -142,7 +142,32 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
         framework::WindowDefinition hang = extra;
         hang.label = "hang";
         seen["hang created"] = shell->create_window(hang).ok() ? "yes" : "no";
+        // Two windows whose pages hold a close request while they ask the user.
+        for (const char* label : {"held", "held-dead"}) {
+            framework::WindowDefinition held = extra;
+            held.label = label;
+            seen[std::string(label) + " created"] = shell->create_window(held).ok() ? "yes" : "no";
+        }
+        shell->set_close_hold_timing(100, 2000);
+        app.core()->on_window_destroyed([&seen](const std::string& label) {
+            seen[label + " gone at"] = std::to_string(g_get_monotonic_time());
+        });
         when_loaded(shell, [&seen, shell, app] {
+            // A held close keeps the window for as long as its page answers, well past the silence limit;
+            // when the page then stops answering, the window closes after that limit.
+            shell->hold_close("held");
+            after(3000, [&seen, shell] {
+                seen["held after 3 s"] = shell->exists("held") ? "open" : "gone";
+                seen["held hangs at"] = std::to_string(g_get_monotonic_time());
+                eval_in_page(shell->web_view("held"), "const t = Date.now(); while (Date.now() - t < 9000) {} return 1;",
+                             [](std::string) {});
+            });
+            // A page that dies while it holds the close leaves nobody to ask: the window closes.
+            shell->hold_close("held-dead");
+            after(500, [&seen, shell] {
+                seen["held-dead killed at"] = std::to_string(g_get_monotonic_time());
+                webkit_web_view_terminate_web_process(shell->web_view("held-dead"));
+            });
             auto* splash = shell->web_view("splashscreen");
             auto* main = shell->web_view("main");
             eval_in_page(splash, call_body(R"({cmd: "plugin:window|close"})"),
@@ -150,6 +175,12 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             eval_in_page(splash, call_body(R"({cmd: "set_complete", args: {task: "bogus"}})"),
                          [&seen](std::string r) { seen["splash own"] = r; });
             eval_in_page(main, "return window.__QUORIX_WINDOW__.label;", [&seen](std::string r) { seen["label"] = r; });
+            // The main page may hold and release a close request.
+            eval_in_page(main,
+                         "const hold = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|hold_close'});"
+                         " const release = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|release_close'});"
+                         " return [hold, release];",
+                         [&seen](std::string r) { seen["hold and release"] = r; });
             // A window whose page listens for close requests but whose web process has died closes at once.
             after(800, [&seen, shell, app] {
                 webkit_web_view_terminate_web_process(shell->web_view("extra"));
@@ -236,12 +267,25 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
     EXPECT_EQ(seen["hang created"], "yes");
     EXPECT_EQ(seen["main after close again"], "gone");
     EXPECT_EQ(seen["extra after close"], "gone");
-    ASSERT_FALSE(seen["hang armed at"].empty());
+    auto seconds_between = [&seen](const char* from, const char* to) {
+        if (seen[from].empty() || seen[to].empty()) return -1.0;
+        return (std::stoll(seen[to]) - std::stoll(seen[from])) / 1e6;
+    };
     // The hung page held its window for the watchdog's few seconds, not for its whole eight.
-    double held = (ended - std::stoll(seen["hang armed at"])) / 1e6;
-    EXPECT_GE(held, 2.5);
-    EXPECT_LT(held, 7.0);
+    double hang_held = seconds_between("hang armed at", "hang gone at");
+    EXPECT_GE(hang_held, 2.5);
+    EXPECT_LT(hang_held, 7.0);
+    EXPECT_EQ(seen["hold and release"], "[null,null]");
+    EXPECT_EQ(seen["held created"], "yes");
+    EXPECT_EQ(seen["held after 3 s"], "open");
+    double silent = seconds_between("held hangs at", "held gone at");
+    EXPECT_GE(silent, 1.9);
+    EXPECT_LT(silent, 7.0);
+    double dead = seconds_between("held-dead killed at", "held-dead gone at");
+    EXPECT_GE(dead, 0.0);
+    EXPECT_LT(dead, 2.0);
     (void)started;
+    (void)ended;
     std::filesystem::remove_all(home);
 }
 

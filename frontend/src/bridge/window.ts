@@ -19,6 +19,13 @@ export interface ShellWindow {
   toggleMaximize(): Promise<void>;
   close(): Promise<void>;
   destroy(): Promise<void>;
+  /**
+   * Tells the shell that the page took a close request and is asking the user about it: the window stays
+   * for as long as the page keeps answering, and closes if its page dies or stops answering meanwhile.
+   */
+  holdClose(): Promise<void>;
+  /** The user chose to stay: the close request is over. */
+  releaseClose(): Promise<void>;
   onResized(handler: () => void): Promise<UnlistenFn>;
   onCloseRequested(handler: (event: CloseRequestedEvent) => void | Promise<void>): Promise<UnlistenFn>;
 }
@@ -37,6 +44,8 @@ export function getCurrentWindow(): ShellWindow {
     toggleMaximize: windowCommand('toggle_maximize'),
     close: windowCommand('close'),
     destroy,
+    holdClose: windowCommand('hold_close'),
+    releaseClose: windowCommand('release_close'),
     onResized: (handler) => listen(RESIZED_EVENT, () => handler()),
     // A close request goes through the page: unless a handler prevents it, the window is destroyed.
     onCloseRequested: (handler) =>

@@ -1,4 +1,4 @@
-// One design of the library dialog: its picture, name and date, with "Duplicate" and "Delete" on hover.
+// One design of the library dialog: its picture, name and creation date, with "Duplicate" and "Delete" on hover.
 
 import type { MouseEvent } from 'react';
 import { Copy, Trash2 } from 'lucide-react';
@@ -49,7 +49,7 @@ export function DesignCard({ item, hovered, onHover, onOpen, onDuplicate, onDele
       <div className="mt-2 truncate text-sm font-medium text-[#111827]" title={caption}>
         {caption}
       </div>
-      <div className="text-xs text-[#6b7280]">Updated: {formatCardDate(item.created_at)}</div>
+      <div className="text-xs text-[#6b7280]">Created: {formatCardDate(item.created_at)}</div>
       {hovered && (
         <div className="absolute right-3 top-3 flex gap-1">
           <button type="button" title="Duplicate" aria-label="Duplicate" className={cornerButton} onClick={only(() => onDuplicate(item.key))}>

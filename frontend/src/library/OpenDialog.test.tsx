@@ -12,6 +12,7 @@ import { buildStageJson, stageJsonText } from './designContent';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../shell/ui/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
+import { hasUnsavedChanges, markUnsaved } from './unsavedChanges';
 
 vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 let setupProps: LabelSetupDialogProps | undefined;
@@ -154,7 +155,8 @@ describe('listing', () => {
     expect(third.querySelector('img')!.alt).toBe('Shelf <b>&</b>');
     expect(third.querySelector('[title]')!.textContent).toBe('Shelf <b>&</b>');
     expect(third.querySelector('b')).toBeNull();
-    expect(third.textContent).toContain(`Updated: ${formatCardDate(stored(3).created_at)}`);
+    // The listing carries the time each design was created, and the caption says so.
+    expect(third.textContent).toContain(`Created: ${formatCardDate(stored(3).created_at)}`);
     expect(second.querySelector('img')).toBeNull();
     expect(first.querySelector('[title]')!.textContent).toBe('KEY0000001');
     expect(third.querySelector('button')).toBeNull();
@@ -181,7 +183,7 @@ describe('listing', () => {
     ]);
   });
 
-  it('deleting the only card of the last page lists that page again: page 2 of 1, Next disabled, Prev enabled', async () => {
+  it('deleting the only card of the last page shows the last page that has designs', async () => {
     library(Array.from({ length: 17 }, (_, i) => stored(i + 1)));
     await mountOpen();
     click(button(dialog()!, 'Next'));
@@ -195,11 +197,26 @@ describe('listing', () => {
     expect(native.argsOf('delete_label')).toEqual([{ id: 1 }]);
     expect(showSuccessToast).toHaveBeenCalledWith('Label deleted successfully');
     expect(document.querySelector('[data-confirm-delete]')).toBeNull();
-    expect(listed().at(-1)).toEqual({ keyword: null, offset: 16, limit: 16 });
-    expect(cards()).toEqual([]);
-    expect(footerText()).toContain('Page 2 / 1');
-    expect([button(dialog()!, 'Prev').disabled, button(dialog()!, 'Next').disabled]).toEqual([false, true]);
-    expect(labelGlobals().designKey).toBe('CURRENTKEY');
+    expect(listed().slice(-2)).toEqual([
+      { keyword: null, offset: 16, limit: 16 },
+      { keyword: null, offset: 0, limit: 16 },
+    ]);
+    expect(cards()).toHaveLength(16);
+    expect(footerText()).toContain('Page 1 / 1');
+    expect([button(dialog()!, 'Prev').disabled, button(dialog()!, 'Next').disabled]).toEqual([true, true]);
+    expect(labelGlobals()).toMatchObject({ designId: 5, designKey: 'CURRENTKEY', isNewDesign: false });
+  });
+
+  it('deleting the design that is open in the editor makes it a new design, so that its next save stores it anew', async () => {
+    library([stored(4), stored(5)]);
+    await mountOpen();
+    await hoverAndPress(cards()[0], 'Delete');
+    click(button(document.querySelector('[data-confirm-delete]')!, 'Delete'));
+    await flush();
+    expect(native.argsOf('delete_label')).toEqual([{ id: 5 }]);
+    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: 'Current', isNewDesign: true });
+    expect(hasUnsavedChanges()).toBe(true);
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
   });
 
   it('a failed deletion keeps the question open with "Delete Failed"; Cancel closes it', async () => {
@@ -306,6 +323,9 @@ describe('opening and duplicating', () => {
     ['content that is not JSON', 'open', { content: '{not json' }, 'Open Failed', 'Invalid design data format.'],
     ['a key no longer stored', 'duplicate', { key: 'GONE000000' }, 'Duplicate Failed', 'Failed to duplicate design'],
     ['content that is not JSON', 'duplicate', { content: '{not json' }, 'Duplicate Failed', 'Invalid design data format.'],
+    ['a label 5000 mm wide', 'open', { width: 5000 }, 'Open Failed', 'This design cannot be opened. The label width 5000 mm is outside 10 to 200 mm.'],
+    ['an unknown label type', 'duplicate', { shape_type: 'hexagon' }, 'Duplicate Failed', 'This design cannot be opened. The label type "hexagon" is neither "rectangle" nor "circle".'],
+    ['a width that is no number', 'open', { width: 'abc' as unknown as number }, 'Open Failed', 'This design cannot be opened. The label width "abc" is not a number.'],
   ] as const)('%s (%s) alerts and changes nothing; the dialog stays open', async (_, action, broken, title, text) => {
     library([stored(1)]);
     await mountOpen();
@@ -363,6 +383,58 @@ describe('a new design', () => {
   });
 });
 
+describe('asking first while the design on screen has unsaved changes', () => {
+  let prompt: ReturnType<typeof vi.fn>;
+  beforeEach(() => {
+    prompt = vi.fn();
+    (window as unknown as { saveDialogRef?: unknown }).saveDialogRef = { handleSave: vi.fn(), showSavePrompt: prompt };
+    markUnsaved();
+  });
+  afterEach(() => {
+    delete (window as unknown as { saveDialogRef?: unknown }).saveDialogRef;
+  });
+
+  const file = JSON.stringify({ className: 'Stage', children: [], labelProperties: { name: 'Imported', labelWidth: 40, labelHeight: 20 } });
+  it.each([
+    ['opening a card', async () => click(cards()[0]), 'Label 1'],
+    ['duplicating a card', async () => hoverAndPress(cards()[0], 'Duplicate'), 'Label 1 (Copy)'],
+    ['importing a file', async () => {
+      const input = dialog()!.querySelector<HTMLInputElement>('[data-import-input]')!;
+      Object.defineProperty(input, 'files', { configurable: true, value: [new File([file], 'in.json')] });
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, 'Imported'],
+    ['a new design', async () => {
+      click(dialog()!.querySelector('[data-new-design]')!);
+      setupProps!.onSizeChange(70, 30, 0, 'rectangle');
+      setupProps!.onClose();
+    }, ''],
+  ])('%s replaces nothing until the question lets it go ahead', async (_, act, loadedName) => {
+    library([stored(1)]);
+    await mountOpen();
+    await act();
+    await flush();
+    expect(prompt).toHaveBeenCalledTimes(1);
+    expect(labelGlobals()).toMatchObject({ designId: 5, labelName: 'Current' });
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
+    expect(onClose).not.toHaveBeenCalled();
+
+    const [action] = prompt.mock.calls[0]!;
+    action.proceed();
+    await flush();
+    expect(labelGlobals().labelName).toBe(loadedName);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('a design that is refused is not asked about', async () => {
+    library([stored(1, { width: 5 })]);
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    expect(prompt).not.toHaveBeenCalled();
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', 'This design cannot be opened. The label width 5 mm is outside 10 to 200 mm.');
+  });
+});
+
 describe('importing a design file', () => {
   async function importFile(text: string, name = 'design.json') {
     const input = dialog()!.querySelector<HTMLInputElement>('[data-import-input]')!;
@@ -373,7 +445,7 @@ describe('importing a design file', () => {
     return input;
   }
 
-  it('restores an exported design: shapes, size, type, name and key, with margin 0, unsaved', async () => {
+  it('restores an exported design: shapes, size, type, name and margin, as a new design without the key of its source', async () => {
     const store = useDesignStore.getState();
     store.loadDesign([]);
     store.setCanvasSizePixels({ width: 70 * PIXELS_PER_MM, height: 70 * PIXELS_PER_MM });
@@ -389,7 +461,8 @@ describe('importing a design file', () => {
     await mountOpen();
     const input = await importFile(text, 'Round-203dpi-2025-03-05.json');
     expect(useDesignStore.getState().shapes).toEqual(exported);
-    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: 'EXPORTEDKY', labelName: 'Round', labelWidth: 70, labelHeight: 70, labelMargin: 0, labelType: 'circle', isNewDesign: true });
+    // The source may still be in the library: the import's first save draws a key of its own.
+    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: 'Round', labelWidth: 70, labelHeight: 70, labelMargin: 4, labelType: 'circle', isNewDesign: true });
     expect(sizeEvents).toEqual([{ width: 70, height: 70 }]);
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from Round-203dpi-2025-03-05.json');
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -414,6 +487,8 @@ describe('importing a design file', () => {
     ['text that is not JSON', '{"className":', 'Invalid JSON file format. Please select a valid design file.'],
     ['a root without className', JSON.stringify({ children: [] }), 'Invalid design file format. Please select a valid design file.'],
     ['a root with empty children member', JSON.stringify({ className: 'Stage', children: 0 }), 'Invalid design file format. Please select a valid design file.'],
+    ['a label 5000 mm wide', JSON.stringify({ className: 'Stage', children: [], labelProperties: { labelWidth: 5000 } }), 'The label width 5000 mm is outside 10 to 200 mm. Please select a valid design file.'],
+    ['children that are no list', JSON.stringify({ className: 'Stage', children: 'x' }), 'The design file holds no list of layers. Please select a valid design file.'],
   ])('refuses %s with "Open Failed" and changes nothing; the same file can be chosen again', async (_, text, message) => {
     library([]);
     await mountOpen();

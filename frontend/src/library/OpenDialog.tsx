@@ -11,9 +11,14 @@ import { useUiStore } from '../shell/uiStore';
 import { DesignCard } from './DesignCard';
 import { compactButton, dangerButton, iconButton, secondaryButton } from './dialogButtons';
 import { messageOr } from './errorText';
+import { storedLabelProblem } from './labelProperties';
+import { pageCount as countPages, pageToShow } from './libraryPaging';
+import { guardUnsavedChanges } from './unsavedChanges';
 import {
-  importDesignText,
+  applyImportedDesign,
+  forgetDeletedDesign,
   loadStoredDesign,
+  readDesignFileText,
   startNewDesign,
   toListItem,
   type LabelListItem,
@@ -67,6 +72,9 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
       });
       setCards(rows.map(toListItem));
       setTotal(count);
+      // A page past the last one that has designs (its last design was deleted) gives way to that one.
+      const shown = pageToShow(atPage, count, size);
+      if (shown !== atPage && atPage === current.current.page) setPage(shown);
     } catch (failure) {
       console.error('Failed to fetch labels:', failure);
       setError(messageOr(failure, 'Cannot get label list'));
@@ -85,19 +93,28 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
 
   if (!isOpen) return null;
 
-  const pageCount = Math.ceil(total / pageSize);
+  const pageCount = countPages(total, pageSize);
 
   const searchLabels = () => {
     if (current.current.page !== 1) setPage(1);
     else void fetchLabels(searchText, 1);
   };
 
-  /** Opens a stored design, or a copy of it, into the editor. */
+  /**
+   * Opens a stored design, or a copy of it, into the editor: once it has been read and checked, and once
+   * the design on screen is safe (saved, or given up after the unsaved-changes question).
+   */
   const loadByKey = async (key: string, as: 'open' | 'duplicate') => {
     const failTitle = as === 'open' ? 'Open Failed' : 'Duplicate Failed';
     setLoading(true);
     try {
       const row = await invokeCommand<StoredLabel>('get_label_by_key', { key });
+      const problem = storedLabelProblem(row);
+      if (problem) {
+        console.error(as === 'open' ? 'Open error:' : 'Duplicate error:', problem);
+        void showErrorAlert(failTitle, `This design cannot be opened. ${problem}`);
+        return;
+      }
       let content: unknown;
       try {
         content = JSON.parse(row.content);
@@ -106,9 +123,13 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         void showErrorAlert(failTitle, 'Invalid design data format.');
         return;
       }
-      loadStoredDesign(row, content, as);
-      showSuccessToast(as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
-      current.current.onClose();
+      guardUnsavedChanges({
+        proceed: () => {
+          loadStoredDesign(row, content, as);
+          showSuccessToast(as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
+          current.current.onClose();
+        },
+      });
     } catch (failure) {
       console.error(as === 'open' ? 'Open error:' : 'Duplicate error:', failure);
       void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
@@ -121,6 +142,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     if (pendingDeletion === null) return;
     try {
       await invokeCommand('delete_label', { id: pendingDeletion });
+      forgetDeletedDesign(pendingDeletion);
       showSuccessToast('Label deleted successfully');
       setPendingDeletion(null);
       void fetchLabels(searchText, page);
@@ -135,7 +157,15 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     const file = input.files?.[0];
     if (!file) return;
     try {
-      if (importDesignText(await file.text(), file.name)) current.current.onClose();
+      const imported = readDesignFileText(await file.text(), file.name);
+      if (imported) {
+        guardUnsavedChanges({
+          proceed: () => {
+            applyImportedDesign(imported);
+            current.current.onClose();
+          },
+        });
+      }
     } catch (failure) {
       console.error('File open error:', failure);
       void showErrorAlert('Open Failed', `Cannot open file: ${failure instanceof Error ? failure.message : 'Unknown error occurred'}`);
@@ -250,7 +280,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
               Prev
             </button>
             <span data-library-page="">
-              Page {page} / {Math.max(1, pageCount)}
+              Page {page} / {pageCount}
             </span>
             <button type="button" className={compactButton} disabled={page >= pageCount} onClick={() => page < pageCount && setPage(page + 1)}>
               Next
@@ -284,9 +314,13 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         isOpen={setupOpen}
         onClose={() => setSetupOpen(false)}
         onSizeChange={(width, height, margin, labelType) => {
-          startNewDesign(width, height, margin, labelType);
           setSetupOpen(false);
-          onClose();
+          guardUnsavedChanges({
+            proceed: () => {
+              startNewDesign(width, height, margin, labelType);
+              current.current.onClose();
+            },
+          });
         }}
         currentWidth={sizeInUnit(window.labelWidth, NEW_DESIGN_FALLBACK_MM.width, rulerUnit)}
         currentHeight={sizeInUnit(window.labelHeight, NEW_DESIGN_FALLBACK_MM.height, rulerUnit)}

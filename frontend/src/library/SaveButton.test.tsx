@@ -158,16 +158,37 @@ describe('the first save of a new design', () => {
   });
 
   it.each([
-    ['a placeholder', 'New Design', 'Lamp (Copy)', 'rectangle_60x30'],
-    ["the label's own name", 'Lamp (Copy)', 'Lamp (Copy)', 'rectangle_60x30'],
-    ['a name typed for an earlier design', 'Shelf A', 'Lamp (Copy)', 'Shelf A'],
-    ['a name typed before, with an empty label name', 'Shelf A', '', 'Shelf A'],
-  ])('offers the default name or the pending one: pending %s', async (_, pending, labelName, offered) => {
-    setLabelGlobals({ ...labelGlobals(), labelName: pending });
+    ['a placeholder', 'New Design', 'rectangle_60x30'],
+    ['empty', '', 'rectangle_60x30'],
+    ['a copy', 'Lamp (Copy)', 'Lamp (Copy)'],
+    ['renamed after start-up', 'Shelf A', 'Shelf A'],
+  ])("offers the label's current name: label name %s", async (_, labelName, offered) => {
     mount();
+    // The name the label had when the button was mounted plays no part: a rename since then counts.
     setLabelGlobals({ ...labelGlobals(), labelName });
     await callHandle((ref) => ref.handleSave());
     expect(nameField().value).toBe(offered);
+    await confirmName(offered);
+    expect(labelGlobals().labelName).toBe(offered);
+  });
+
+  it('ignores a save request while a save is running: one row, however often Save is pressed', async () => {
+    let finish: (id: number) => void = () => undefined;
+    native = fakeNative({ save_label: () => new Promise<number>((resolve) => (finish = resolve)), update_label: () => null });
+    setLabelGlobals({ ...labelGlobals(), isNewDesign: false, designId: 0, labelName: 'Crate' });
+    const { container } = mount();
+    click(button(container, 'Save'));
+    await flush();
+    expect(button(container, 'Save').disabled).toBe(true);
+    await callHandle((ref) => ref.handleSave());
+    expect(native.argsOf('save_label')).toHaveLength(1);
+    finish(41);
+    await flush();
+    expect(button(container, 'Save').disabled).toBe(false);
+    expect(labelGlobals()).toMatchObject({ designId: 41, isNewDesign: false });
+    // Once it has ended, the next save is heard again: it updates the row the first one stored.
+    await callHandle((ref) => ref.handleSave());
+    expect([native.argsOf('save_label').length, native.argsOf('update_label').length]).toEqual([1, 1]);
   });
 });
 
@@ -305,6 +326,90 @@ describe('the unsaved-changes question', () => {
     } finally {
       Object.defineProperty(window, 'location', { configurable: true, value: original });
     }
+  });
+});
+
+describe('the question before an action of the page (closing the window, loading another design)', () => {
+  const answer = (name: string) => click(button(unsavedDialog()!, name));
+  const action = () => ({ proceed: vi.fn(), stayed: vi.fn() });
+
+  it.each([
+    ['"Don\'t Save"', () => answer("Don't Save"), 'proceed', 1],
+    ['"Cancel"', () => answer('Cancel'), 'stayed', 0],
+    ['the close button', () => answer('Close'), 'stayed', 0],
+    ['Escape', () => key('Escape'), 'stayed', 0],
+  ])('%s lets it go ahead or drops it', async (_, respond, outcome, resetCount) => {
+    const pending = action();
+    mount();
+    await callHandle((ref) => ref.showSavePrompt(pending));
+    respond();
+    await flush();
+    expect(pending[outcome as 'proceed' | 'stayed']).toHaveBeenCalledTimes(1);
+    expect(pending[outcome === 'proceed' ? 'stayed' : 'proceed']).not.toHaveBeenCalled();
+    expect([resets, native.calls.length, navigate.mock.calls.length]).toEqual([resetCount, 0, 0]);
+    // A later save does not run a dropped action.
+    await callHandle((ref) => ref.handleSave());
+    await confirmName('Shelf');
+    expect(pending.proceed.mock.calls.length).toBe(outcome === 'proceed' ? 1 : 0);
+  });
+
+  it('"Save & Continue" on a new design goes ahead once the name was given and the design stored', async () => {
+    const pending = action();
+    mount();
+    await callHandle((ref) => ref.showSavePrompt(pending));
+    answer('Save & Continue');
+    expect(pending.proceed).not.toHaveBeenCalled();
+    await confirmName('Shelf');
+    expect(native.argsOf('save_label')).toHaveLength(1);
+    expect(pending.proceed).toHaveBeenCalledTimes(1);
+  });
+
+  it('cancelling the name dialog after "Save & Continue" drops the action', async () => {
+    const pending = action();
+    mount();
+    await callHandle((ref) => ref.showSavePrompt(pending));
+    answer('Save & Continue');
+    click(button(nameDialog()!, 'Cancel'));
+    expect([pending.proceed.mock.calls.length, pending.stayed.mock.calls.length, native.calls.length]).toEqual([0, 1, 0]);
+  });
+
+  it('a failed first save asks again, and the action goes ahead only after a save that succeeds', async () => {
+    library('DB insert error: disk full');
+    const pending = action();
+    mount();
+    await callHandle((ref) => ref.showSavePrompt(pending));
+    answer('Save & Continue');
+    await confirmName('Shelf');
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', 'DB insert error: disk full');
+    expect(unsavedDialog()).not.toBeNull();
+    expect(pending.proceed).not.toHaveBeenCalled();
+
+    library();
+    answer('Save & Continue');
+    expect(nameField().value).toBe('Shelf');
+    await confirmName('Shelf');
+    expect(pending.proceed).toHaveBeenCalledTimes(1);
+  });
+
+  it('"Save & Continue" is disabled while a save runs and does not start a second one', async () => {
+    let finish: () => void = () => undefined;
+    native = fakeNative({ update_label: () => new Promise<null>((resolve) => (finish = () => resolve(null))) });
+    setLabelGlobals({ designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
+    const pending = action();
+    mount();
+    void handle()!.handleSave();
+    await flush();
+    await callHandle((ref) => ref.showSavePrompt(pending));
+    expect(button(unsavedDialog()!, 'Save & Continue').disabled).toBe(true);
+    finish();
+    await flush();
+    answer('Save & Continue');
+    await flush();
+    finish();
+    await flush();
+    expect(native.argsOf('update_label')).toHaveLength(2);
+    expect(pending.proceed).toHaveBeenCalledTimes(1);
   });
 });
 

@@ -1,4 +1,4 @@
-// The question asked when the user leaves with unsaved changes.
+// The question asked before the design on screen would be left with unsaved changes.
 
 import { AlertTriangle } from 'lucide-react';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../shell/ui';
@@ -12,9 +12,11 @@ export interface UnsavedChangesDialogProps {
   onCancel: () => void;
   onDiscard: () => void;
   onSave: () => void;
+  /** A save is running: "Save & Continue" waits for it instead of starting a second one. */
+  saving?: boolean;
 }
 
-export function UnsavedChangesDialog({ isOpen, onDismiss, onCancel, onDiscard, onSave }: UnsavedChangesDialogProps) {
+export function UnsavedChangesDialog({ isOpen, onDismiss, onCancel, onDiscard, onSave, saving = false }: UnsavedChangesDialogProps) {
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onDismiss()}>
       <DialogContent onClose={onCancel} draggable={false} style={{ width: 500, maxWidth: '95vw' }} data-unsaved-changes-dialog="">
@@ -32,7 +34,7 @@ export function UnsavedChangesDialog({ isOpen, onDismiss, onCancel, onDiscard, o
           <button type="button" className={secondaryButton} onClick={onCancel}>
             Cancel
           </button>
-          <button type="button" className={primaryButton} onClick={onSave}>
+          <button type="button" className={primaryButton} disabled={saving} aria-busy={saving} onClick={onSave}>
             Save & Continue
           </button>
         </DialogFooter>

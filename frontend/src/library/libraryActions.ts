@@ -4,10 +4,12 @@
 
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
-import { designFileLabelParameters, parseDesignFile } from '../print/designFile';
+import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from '../print/designFile';
 import { showErrorAlert, showSuccessToast } from '../shell/ui';
 import { loadContent } from './designLoader';
+import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
+import { markUnsaved } from './unsavedChanges';
 import type { StoredFields } from './saveDesign';
 
 /** A stored design as `get_label_by_key` answers it. */
@@ -51,6 +53,17 @@ export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' 
   useDesignStore.getState().loadDesign(filterLoadableShapes(loadContent(content)));
 }
 
+/**
+ * After a design was deleted from the library: when it is the one on screen, the editor keeps it as a new
+ * design that was never stored (no row, no key, unsaved), so that its next save asks for a name and
+ * stores it anew instead of updating a row that is gone.
+ */
+export function forgetDeletedDesign(id: number): void {
+  if (window.designId !== id) return;
+  setLabelParameters({ designId: undefined, designKey: '', isNewDesign: true });
+  markUnsaved();
+}
+
 /** An empty design of the size chosen in the label setup dialog (millimetres). */
 export function startNewDesign(width: number, height: number, margin: number, labelType: string): void {
   setLabelParameters({
@@ -66,21 +79,45 @@ export function startNewDesign(width: number, height: number, margin: number, la
 
 export const IMPORT_NOT_JSON = 'Invalid JSON file format. Please select a valid design file.';
 export const IMPORT_NOT_A_DESIGN = 'Invalid design file format. Please select a valid design file.';
+const PLEASE_SELECT = 'Please select a valid design file.';
+
+/** A design file that passed every check, ready to replace the design on screen. */
+export interface ImportedDesign {
+  root: Record<string, unknown>;
+  label: ImportedLabelParameters;
+  fileName: string;
+}
 
 /**
- * Loads the text of a design file into the editor as a new design. Answers whether it was loaded; a file
- * that is no design file is refused with an alert and changes nothing.
+ * Reads and checks the text of a design file. A file that is no design file, or whose label the label
+ * setup would refuse, is refused with an alert that names the problem, and null is answered.
  */
-export function importDesignText(text: string, fileName: string): boolean {
+export function readDesignFileText(text: string, fileName: string): ImportedDesign | null {
   const parsed = parseDesignFile(text);
   if (!parsed.ok) {
     if (parsed.reason === 'not-json') console.error('JSON parse error:', parsed.error);
     void showErrorAlert('Open Failed', parsed.reason === 'not-json' ? IMPORT_NOT_JSON : IMPORT_NOT_A_DESIGN);
-    return false;
+    return null;
   }
   const { root } = parsed;
-  const label = designFileLabelParameters(root);
-  setLabelParameters({ ...label, labelType: label.labelType as LabelType, designId: undefined, isNewDesign: true });
+  const members = designFileMembersProblem(root);
+  const label = members ? null : designFileLabelParameters(root);
+  const problem = members ?? labelValuesProblem(label!);
+  if (problem) {
+    console.error('Design file refused:', problem);
+    void showErrorAlert('Open Failed', `${problem} ${PLEASE_SELECT}`);
+    return null;
+  }
+  return { root, label: label!, fileName };
+}
+
+/**
+ * Loads a checked design file into the editor as a new design. It is new to the library whatever key it
+ * was exported with: its first save draws a key of its own, so that it never collides with the design it
+ * was exported from.
+ */
+export function applyImportedDesign({ root, label, fileName }: ImportedDesign): void {
+  setLabelParameters({ ...label, labelType: label.labelType as LabelType, designKey: '', designId: undefined, isNewDesign: true });
   dispatchLabelSizeChanged({ width: label.labelWidth, height: label.labelHeight });
 
   const shapes = loadContent(root);
@@ -100,5 +137,4 @@ export function importDesignText(text: string, fileName: string): boolean {
   // read, so that a partly lost design is never announced as a plain success.
   if (warning) void showErrorAlert('Open Warning', warning).then(() => showSuccessToast(success));
   else showSuccessToast(success);
-  return true;
 }

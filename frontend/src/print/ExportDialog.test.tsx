@@ -178,7 +178,7 @@ describe('exporting', () => {
     const text = new TextDecoder().decode(written()[0].bytes);
     const file = JSON.parse(text);
     expect(file.children[0].children[0].attrs.text).toBe('Grüße');
-    expect(file.labelProperties).toEqual({ designKey: 'KEY0000001', name: 'Shelf A', templateId: 0, labelWidth: 60, labelHeight: 30, labelType: 'rectangle' });
+    expect(file.labelProperties).toEqual({ designKey: 'KEY0000001', name: 'Shelf A', templateId: 0, labelWidth: 60, labelHeight: 30, labelType: 'rectangle', margin: 0 });
     expect(text).toContain('\n  "designSize": {\n');
     expect(showSuccessToast).toHaveBeenCalledWith('Design successfully exported as JSON!');
   });

@@ -63,7 +63,8 @@ describe('writing the design file', () => {
         '    "templateId": 0,',
         '    "labelWidth": 60,',
         '    "labelHeight": 30,',
-        '    "labelType": "rectangle"',
+        '    "labelType": "rectangle",',
+        '    "margin": 3',
         '  },',
         '  "exportInfo": {',
         '    "format": "Quorix Design File",',
@@ -85,30 +86,32 @@ describe('writing the design file', () => {
   });
 
   it.each([
-    ['every global unset', {}, ['', '', 0, 50, 50, 'circle']],
+    ['every global unset', {}, ['', '', 0, 50, 50, 'circle', 0]],
     [
       'empty and 0 globals',
-      { designKey: '', labelName: '', templateId: 0, labelWidth: 0, labelHeight: 0, labelType: '' },
-      ['', '', 0, 50, 50, 'circle'],
+      { designKey: '', labelName: '', templateId: 0, labelWidth: 0, labelHeight: 0, labelType: '', labelMargin: 0 },
+      ['', '', 0, 50, 50, 'circle', 0],
     ],
-    ['sizes that are no numbers', { labelWidth: Number.NaN, labelHeight: 'tall' }, ['', '', 0, 50, 50, 'circle']],
-    ['sizes given as numeric texts', { labelWidth: '62.5', labelHeight: '29' }, ['', '', 0, 62.5, 29, 'circle']],
+    ['sizes that are no numbers', { labelWidth: Number.NaN, labelHeight: 'tall', labelMargin: 'wide' }, ['', '', 0, 50, 50, 'circle', 0]],
+    ['sizes given as numeric texts', { labelWidth: '62.5', labelHeight: '29', labelMargin: '1.5' }, ['', '', 0, 62.5, 29, 'circle', 1.5]],
     [
       'a stored round label',
-      { designKey: 'K', labelName: 'Round', templateId: 4, labelWidth: 40, labelHeight: 40, labelType: 'circle' },
-      ['K', 'Round', 4, 40, 40, 'circle'],
+      { designKey: 'K', labelName: 'Round', templateId: 4, labelWidth: 40, labelHeight: 40, labelType: 'circle', labelMargin: 2 },
+      ['K', 'Round', 4, 40, 40, 'circle', 2],
     ],
-  ])('label properties with %s', (_, label, [designKey, name, templateId, labelWidth, labelHeight, labelType]) => {
+  ])('label properties with %s', (_, label, [designKey, name, templateId, labelWidth, labelHeight, labelType, margin]) => {
     setGlobals(label);
-    expect(collectLabelProperties()).toEqual({ designKey, name, templateId, labelWidth, labelHeight, labelType });
+    expect(collectLabelProperties()).toEqual({ designKey, name, templateId, labelWidth, labelHeight, labelType, margin });
   });
 
-  it('writes no margin, also for a label that has one, so the import opens it with margin 0', () => {
+  it('writes the margin, which the import reads back; a file without one opens with margin 0', () => {
     setGlobals({ ...STORED_LABEL, labelMargin: 5 });
     const text = designFileText(buildDesignFile({ shapes: [], canvasSizePixels: LABEL_60X30 }, AT));
-    expect(text).not.toContain('margin');
     const parsed = parseDesignFile(text);
-    expect(parsed.ok && designFileLabelParameters(parsed.root).labelMargin).toBe(0);
+    expect(parsed.ok && designFileLabelParameters(parsed.root).labelMargin).toBe(5);
+    const older = parseDesignFile(text.replace(/,\n\s*"margin": 5/, ''));
+    expect(older.ok && (older.root.labelProperties as Record<string, unknown>).margin).toBeUndefined();
+    expect(older.ok && designFileLabelParameters(older.root).labelMargin).toBe(0);
   });
 
   it.each([

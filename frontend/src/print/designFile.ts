@@ -19,6 +19,8 @@ export interface LabelProperties {
   /** Millimetres; equal to the width for round labels. */
   labelHeight: number;
   labelType: string;
+  /** Millimetres; files written before it was carried have none and open with margin 0. */
+  margin: number;
 }
 
 export interface ExportInfo {
@@ -47,6 +49,12 @@ function numberOr(value: unknown, fallback: number): number {
   return Number.isFinite(n) && n !== 0 ? n : fallback;
 }
 
+/** The margin for the file: the global as a finite number, 0 when it is unset or no number. */
+function marginOr0(value: unknown): number {
+  const n = typeof value === 'number' || typeof value === 'string' ? readContentNumber(value) : Number.NaN;
+  return Number.isFinite(n) ? n : 0;
+}
+
 /**
  * The label parameters as the page globals hold them now. An unset label type is written as "circle",
  * unlike the label defaults; files written so far carry that and the import reads it back as it is.
@@ -60,6 +68,7 @@ export function collectLabelProperties(): LabelProperties {
     labelWidth: numberOr(globals.labelWidth, 50),
     labelHeight: numberOr(globals.labelHeight, 50),
     labelType: textOr(globals.labelType, 'circle'),
+    margin: marginOr0(globals.labelMargin),
   };
 }
 

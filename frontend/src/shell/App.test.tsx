@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installSettingsPersistence, scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
 import { setTransport } from '../bridge';
 import { deliverForTest } from '../bridge/events';
@@ -6,6 +6,8 @@ import { CLOSE_REQUESTED_EVENT } from '../bridge/window';
 import { setLabelParameters } from '../designer/labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings, saveLabelSettings } from '../designer/labelSettings';
 import { useUiStore } from './uiStore';
+import { markUnsaved, trackUnsavedChanges } from '../library/unsavedChanges';
+import { RESET_UNSAVED_CHANGES_EVENT } from '../library/saveDesign';
 
 describe('ready signal', () => {
   afterEach(() => {
@@ -156,6 +158,62 @@ describe('storing the label settings at the end', () => {
     expect(shell.calls).toContain('plugin:window|close');
     stop();
     vi.restoreAllMocks();
+  });
+
+  describe('with unsaved changes', () => {
+    let prompt: ReturnType<typeof vi.fn>;
+    let stopTracking: () => void;
+    beforeEach(() => {
+      prompt = vi.fn();
+      (window as unknown as { saveDialogRef?: unknown }).saveDialogRef = { handleSave: vi.fn(), showSavePrompt: prompt };
+      stopTracking = trackUnsavedChanges();
+      markUnsaved();
+    });
+    afterEach(() => {
+      stopTracking();
+      delete (window as unknown as { saveDialogRef?: unknown }).saveDialogRef;
+    });
+
+    it('asks first and holds the close; staying releases it and the next request asks again', async () => {
+      const shell = fakeShell();
+      const stop = installSettingsPersistence();
+      await shell.settle();
+      setLabelParameters({ labelWidth: 40, labelHeight: 20, labelMargin: 0, labelType: 'rectangle' });
+      await shell.requestClose();
+      // The settings are stored whatever the answer will be.
+      expect(loadLabelSettings()).toMatchObject({ widthMm: 40, heightMm: 20 });
+      expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|hold_close']);
+      expect(prompt).toHaveBeenCalledTimes(1);
+
+      // A request while the question is on screen leaves it there and destroys nothing.
+      await shell.requestClose();
+      expect([shell.calls.length, prompt.mock.calls.length]).toEqual([2, 1]);
+
+      prompt.mock.calls[0]![0].stayed();
+      await shell.settle();
+      expect(shell.calls.slice(2)).toEqual(['plugin:window|release_close']);
+      await shell.requestClose();
+      expect(prompt).toHaveBeenCalledTimes(2);
+
+      // Once the design is safe the window is closed, and that close is let through.
+      prompt.mock.calls[1]![0].proceed();
+      await shell.settle();
+      expect(shell.calls.slice(3)).toEqual(['plugin:window|hold_close', 'plugin:window|close']);
+      await shell.requestClose();
+      expect(shell.calls.slice(5)).toEqual(['plugin:window|destroy']);
+      stop();
+    });
+
+    it('closes without asking once the changes were saved', async () => {
+      const shell = fakeShell();
+      const stop = installSettingsPersistence();
+      await shell.settle();
+      window.dispatchEvent(new CustomEvent(RESET_UNSAVED_CHANGES_EVENT));
+      await shell.requestClose();
+      expect(prompt).not.toHaveBeenCalled();
+      expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|close']);
+      stop();
+    });
   });
 
   it('stores them when the page unloads, also outside the shell, and stops listening when removed', () => {

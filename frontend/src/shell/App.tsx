@@ -4,6 +4,7 @@ import { exposeForAutomation } from '../designer/canvas/automation';
 import { getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
 import { persistLabelSettings } from '../designer/persistLabelSettings';
+import { guardUnsavedChanges, hasUnsavedChanges, publishedSaveDialog } from '../library/unsavedChanges';
 import { AppMainWindow } from './layout/AppMainWindow';
 
 /** How long after mounting the page tells the native side that it is ready. */
@@ -73,9 +74,10 @@ export function settleLabelParameters(): LabelParameters {
 
 /**
  * Stores the label settings when the page unloads and, inside the shell, when the main window is asked
- * to close: the first request is held back until the settings are stored and then the window is closed
- * again; that second request, and any that arrive while the first is handled, are let through so the
- * shell destroys the window. The returned function removes both.
+ * to close. The first request is held back: the settings are stored, and then the window is closed again
+ * at once, or, while the design has unsaved changes, after the "Unsaved Changes" question allows it. The
+ * request that this second close raises is let through so the shell destroys the window. A request that
+ * arrives while the question is on screen leaves it there. The returned function removes both.
  */
 export function installSettingsPersistence(): () => void {
   const onBeforeUnload = () => persistLabelSettings();
@@ -83,31 +85,49 @@ export function installSettingsPersistence(): () => void {
   if (!isInsideShell()) return () => window.removeEventListener('beforeunload', onBeforeUnload);
 
   const shellWindow = getCurrentWindow();
-  let closeRequested = false;
+  let phase: 'open' | 'asking' | 'closing' = 'open';
   let ended = false;
   let unlisten: UnlistenFn | null = null;
+
+  const closeNow = async () => {
+    phase = 'closing';
+    // The close goes out on the next turn: the shell ignores a close request that arrives while it still
+    // waits for the page to take the first one, and it learns that only when this delivery returns.
+    await new Promise((resolve) => window.setTimeout(resolve, 0));
+    try {
+      await shellWindow.close();
+    } catch {
+      // Nothing else to do; the shell closes a window whose page does not answer.
+    }
+  };
+
   shellWindow
     .onCloseRequested(async (event) => {
-      if (closeRequested) return;
-      closeRequested = true;
+      if (phase === 'closing') return;
       try {
         event.preventDefault();
       } catch {
         // The shell still waits for this handler before it destroys the window, so the settings are kept.
       }
+      if (phase === 'asking') return;
       try {
         persistLabelSettings();
       } catch {
         // The window closes all the same.
       }
-      // The close goes out on the next turn: the shell ignores a close request that arrives while it still
-      // waits for the page to take the first one, and it learns that only when this delivery returns.
-      await new Promise((resolve) => window.setTimeout(resolve, 0));
-      try {
-        await shellWindow.close();
-      } catch {
-        // Nothing else to do; the shell closes a window whose page does not answer.
+      if (!hasUnsavedChanges() || !publishedSaveDialog()) {
+        await closeNow();
+        return;
       }
+      phase = 'asking';
+      shellWindow.holdClose().catch(() => undefined);
+      guardUnsavedChanges({
+        proceed: () => void closeNow(),
+        stayed: () => {
+          phase = 'open';
+          shellWindow.releaseClose().catch(() => undefined);
+        },
+      });
     })
     .then(
       (stop) => {

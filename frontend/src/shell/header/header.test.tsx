@@ -5,7 +5,8 @@ import { deliverForTest } from '../../bridge/events';
 import { useDesignStore } from '../../designer/designStore';
 import { cleanup, click, render, typeInto } from '../ui/testing';
 import { AppHeader } from './AppHeader';
-import { navigation, RESET_UNSAVED_CHANGES_EVENT } from './useUnsavedChanges';
+import { navigation } from './useUnsavedChanges';
+import { RESET_UNSAVED_CHANGES_EVENT } from '../../library/saveDesign';
 
 /** A native side for the window: answers the window operations and hands out listener ids. */
 function fakeShell({ maximized = false, fail = [] as string[] } = {}) {

@@ -1,16 +1,9 @@
-// The editor's unsaved-changes flag: set by any change of the drawn content and by a rename, cleared by
-// "resetUnsavedChanges". While it is set, leaving the page asks first and a step back in the history goes
-// through the save prompt.
+// The title bar's side of the unsaved-changes flag (kept by the library's save flow): it tracks the flag
+// while the bar is mounted, asks the page's host to confirm an unload while it is set, and sends a step
+// back in the history through the save prompt.
 
-import { useCallback, useEffect, useRef } from 'react';
-import { useDesignStore } from '../../designer/designStore';
-
-export const RESET_UNSAVED_CHANGES_EVENT = 'resetUnsavedChanges';
-
-interface SaveDialogEntries {
-  handleSave?: () => unknown;
-  showSavePrompt?: (address: string) => unknown;
-}
+import { useEffect } from 'react';
+import { hasUnsavedChanges, markUnsaved, publishedSaveDialog, trackUnsavedChanges } from '../../library/unsavedChanges';
 
 /** Page navigation, one seam so that tests can watch it. */
 export const navigation = {
@@ -21,46 +14,32 @@ export const navigation = {
 };
 
 export function useUnsavedChanges(): { markUnsaved: () => void; hasUnsavedChanges: () => boolean } {
-  const unsaved = useRef(false);
-
-  useEffect(
-    () =>
-      useDesignStore.subscribe((next, prev) => {
-        if (next.shapes !== prev.shapes) unsaved.current = true;
-      }),
-    [],
-  );
-
   useEffect(() => {
-    const onReset = () => {
-      unsaved.current = false;
-    };
+    const stopTracking = trackUnsavedChanges();
     const onBeforeUnload = (event: BeforeUnloadEvent) => {
-      if (!unsaved.current) return;
+      if (!hasUnsavedChanges()) return;
       event.preventDefault();
       event.returnValue = '';
     };
     const onPopState = () => {
-      if (!unsaved.current) {
+      if (!hasUnsavedChanges()) {
         navigation.load('/');
         return;
       }
-      const ref = (window as unknown as { saveDialogRef?: SaveDialogEntries }).saveDialogRef;
-      void Promise.resolve(ref?.showSavePrompt?.('/')).catch(() => undefined);
+      try {
+        publishedSaveDialog()?.showSavePrompt('/');
+      } catch {
+        // Nothing to ask with; the page stays.
+      }
     };
-    window.addEventListener(RESET_UNSAVED_CHANGES_EVENT, onReset);
     window.addEventListener('beforeunload', onBeforeUnload);
     window.addEventListener('popstate', onPopState);
     return () => {
-      window.removeEventListener(RESET_UNSAVED_CHANGES_EVENT, onReset);
+      stopTracking();
       window.removeEventListener('beforeunload', onBeforeUnload);
       window.removeEventListener('popstate', onPopState);
     };
   }, []);
 
-  const markUnsaved = useCallback(() => {
-    unsaved.current = true;
-  }, []);
-  const hasUnsavedChanges = useCallback(() => unsaved.current, []);
   return { markUnsaved, hasUnsavedChanges };
 }

@@ -1,0 +1,62 @@
+// The editor's unsaved-changes flag and the one guard in front of everything that would replace or close
+// the design on screen: leaving the page, closing the window, and loading another design from the library.
+// The flag is set by any change of the drawn shapes (a loaded design included) and by a rename, and
+// cleared by "resetUnsavedChanges" after a save or a "Don't Save".
+
+import { useDesignStore } from '../designer/designStore';
+import { RESET_UNSAVED_CHANGES_EVENT } from './saveDesign';
+import type { SaveDialogRef } from './SaveButton';
+
+let unsaved = false;
+
+export function hasUnsavedChanges(): boolean {
+  return unsaved;
+}
+
+export function markUnsaved(): void {
+  unsaved = true;
+}
+
+/**
+ * Keeps the flag up to date for as long as the editor lives; the returned function stops it. The flag
+ * starts cleared: what the page shows at that moment counts as saved.
+ */
+export function trackUnsavedChanges(): () => void {
+  unsaved = false;
+  const stop = useDesignStore.subscribe((next, prev) => {
+    if (next.shapes !== prev.shapes) unsaved = true;
+  });
+  const onReset = () => {
+    unsaved = false;
+  };
+  window.addEventListener(RESET_UNSAVED_CHANGES_EVENT, onReset);
+  return () => {
+    stop();
+    window.removeEventListener(RESET_UNSAVED_CHANGES_EVENT, onReset);
+  };
+}
+
+/** Something that would drop the design on screen, waiting for the user's answer. */
+export interface PendingAction {
+  /** Runs once the design is safe: saved, or given up with "Don't Save". */
+  proceed(): void;
+  /** The user chose to stay: nothing is replaced or closed. */
+  stayed?(): void;
+}
+
+export function publishedSaveDialog(): SaveDialogRef | undefined {
+  return (window as unknown as { saveDialogRef?: SaveDialogRef }).saveDialogRef;
+}
+
+/**
+ * Runs `action` at once when nothing is unsaved; otherwise asks first through the "Unsaved Changes"
+ * question. Without a save flow on the page there is nobody to ask, and the action goes ahead.
+ */
+export function guardUnsavedChanges(action: PendingAction): void {
+  const saveDialog = publishedSaveDialog();
+  if (!unsaved || !saveDialog) {
+    action.proceed();
+    return;
+  }
+  saveDialog.showSavePrompt(action);
+}
