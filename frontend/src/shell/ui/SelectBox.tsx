@@ -6,6 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProp
 import { createPortal } from 'react-dom';
 import { Check, ChevronDown } from 'lucide-react';
 import { joinClassNames, splitSizeClasses } from './classNames';
+import { useHoldKeys } from './keyHolders';
 import { findTypeAheadMatch } from './typeAhead';
 
 export interface SelectOption {
@@ -54,6 +55,9 @@ export function SelectBox({
   const buttonRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const typed = useRef({ buffer: '', timer: undefined as number | undefined });
+
+  // An open list has the keys: arrows, Enter and Escape are its own, not the editor's.
+  useHoldKeys(open);
 
   const selected = options.find((option) => option.value === value);
   const { width, height, rest } = splitSizeClasses(className);
