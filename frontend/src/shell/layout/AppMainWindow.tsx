@@ -20,6 +20,7 @@ import { runContextMenuAction } from '../context/contextMenuActions';
 import { ShortcutsHelp } from '../guide/ShortcutsHelp';
 import { AppHeader } from '../header/AppHeader';
 import { useUiStore } from '../uiStore';
+import { installEditMenu } from './editMenu';
 import { installEditorKeyMap } from './editorKeyMap';
 import { loadFontFamilies } from './interfaceFonts';
 import { watchLabelGlobals } from './labelWatch';
@@ -86,6 +87,7 @@ export function AppMainWindow() {
   }, []);
 
   useEffect(() => installEditorKeyMap(), []);
+  useEffect(() => installEditMenu(), []);
 
   return (
     <div className="app-main-window">
