@@ -24,6 +24,7 @@ import { installEditMenu } from './editMenu';
 import { installEditorKeyMap } from './editorKeyMap';
 import { loadFontFamilies } from './interfaceFonts';
 import { watchLabelGlobals } from './labelWatch';
+import { listenToMenuEvents } from './menuEvents';
 import { currentTitleText } from './titleText';
 
 export const SIDEBAR_WIDTH = 64;
@@ -88,6 +89,7 @@ export function AppMainWindow() {
 
   useEffect(() => installEditorKeyMap(), []);
   useEffect(() => installEditMenu(), []);
+  useEffect(() => listenToMenuEvents(), []);
 
   return (
     <div className="app-main-window">
