@@ -238,6 +238,15 @@ describe('editor key map', () => {
       expect(ui.getState().isShortcutsHelpOpen).toBe(false);
     });
 
+    it.each(fronts.slice(0, 3))('under %s, Ctrl+A outside a text field does not select the whole interface either', (_, open) => {
+      fiveShapes();
+      open();
+      expect(key('a', { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);
+      const field = Object.assign(document.createElement('input'), { type: 'text' });
+      document.body.appendChild(field);
+      expect(key('a', { ctrlKey: true }, field).defaultPrevented).toBe(false);
+    });
+
     it('once the list is closed (by its own Escape) the next Escape is the editor\'s again', () => {
       fiveShapes();
       designer.select('a');

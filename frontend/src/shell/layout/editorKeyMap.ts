@@ -84,6 +84,10 @@ function editorCommandOf(event: KeyboardEvent): EditorCommand | null {
   return null;
 }
 
+function isSelectAllOutsideText(event: KeyboardEvent): boolean {
+  return (event.ctrlKey || event.metaKey) && event.key === 'a' && !isTextEntryTarget(event.target) && !event.defaultPrevented;
+}
+
 /** Whether a press is the editor's to act on; see the head of this file. */
 export function isPressForEditor(event: KeyboardEvent): boolean {
   return !isTextEntryTarget(event.target) && !event.defaultPrevented && !keysHeldInFront();
@@ -93,7 +97,12 @@ export function isPressForEditor(event: KeyboardEvent): boolean {
  * Handles one key press; true when a row of the map matched. The caller installs it on the document.
  */
 export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = defaultStores): boolean {
-  if (!isPressForEditor(event)) return false;
+  if (!isPressForEditor(event)) {
+    // Select All with a dialog in front and no text field to act in would otherwise select the text of
+    // the whole interface, the editor behind the dialog included.
+    if (isSelectAllOutsideText(event) && keysHeldInFront()) event.preventDefault();
+    return false;
+  }
   const command = event.ctrlKey || event.metaKey;
   const { key } = event;
   const design = stores.design.getState();
