@@ -238,7 +238,7 @@ describe('editor key map', () => {
       expect(ui.getState().isShortcutsHelpOpen).toBe(false);
     });
 
-    it.each(fronts.slice(0, 3))('under %s, Ctrl+A outside a text field does not select the whole interface either', (_, open) => {
+    it.each(fronts)('under %s, Ctrl+A outside a text field does not select the whole interface either', (_, open) => {
       fiveShapes();
       open();
       expect(key('a', { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);

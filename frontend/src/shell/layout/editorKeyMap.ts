@@ -84,8 +84,15 @@ function editorCommandOf(event: KeyboardEvent): EditorCommand | null {
   return null;
 }
 
-function isSelectAllOutsideText(event: KeyboardEvent): boolean {
-  return (event.ctrlKey || event.metaKey) && event.key === 'a' && !isTextEntryTarget(event.target) && !event.defaultPrevented;
+/**
+ * Select All with something in front and no text field to act in would select the text of the whole
+ * interface, the editor behind the dialog included. Listened to before anything else sees the press: an
+ * alert stops the presses made in it from going further.
+ */
+function keepSelectAllFromTheInterface(event: KeyboardEvent): void {
+  if ((event.ctrlKey || event.metaKey) && event.key === 'a' && !isTextEntryTarget(event.target) && keysHeldInFront()) {
+    event.preventDefault();
+  }
 }
 
 /** Whether a press is the editor's to act on; see the head of this file. */
@@ -97,12 +104,7 @@ export function isPressForEditor(event: KeyboardEvent): boolean {
  * Handles one key press; true when a row of the map matched. The caller installs it on the document.
  */
 export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = defaultStores): boolean {
-  if (!isPressForEditor(event)) {
-    // Select All with a dialog in front and no text field to act in would otherwise select the text of
-    // the whole interface, the editor behind the dialog included.
-    if (isSelectAllOutsideText(event) && keysHeldInFront()) event.preventDefault();
-    return false;
-  }
+  if (!isPressForEditor(event)) return false;
   const command = event.ctrlKey || event.metaKey;
   const { key } = event;
   const design = stores.design.getState();
@@ -160,5 +162,9 @@ export function installEditorKeyMap(stores?: KeyMapStores): () => void {
     editorKeyMap(event, stores);
   };
   document.addEventListener('keydown', listener);
-  return () => document.removeEventListener('keydown', listener);
+  document.addEventListener('keydown', keepSelectAllFromTheInterface, true);
+  return () => {
+    document.removeEventListener('keydown', listener);
+    document.removeEventListener('keydown', keepSelectAllFromTheInterface, true);
+  };
 }
