@@ -1,13 +1,13 @@
 // Keys, menus and floating panels in the real application, driven as a user does: X key presses through
 // GTK, the pointer on the native menu bar and in the page. One start serves every check: keys under a
 // dialog and an open list, a list opened at the window's bottom edge, the context menu at the right edge,
-// the user guide, About, the Edit items on a text field and on the design, and Help > User Manual on a
-// desktop where no program opens web pages.
+// the user guide, About, the Edit items on a text field and on the design, Help > User Manual on a
+// desktop where no program opens web pages, and the folder the export's save dialog opens in.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, symlinkSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { APP, sleep, withApp } from '../wd.mjs';
@@ -15,12 +15,18 @@ import { appWindows } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
 import { mouse, moveTo, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { clickButtonWithText, screenshotRoot, textOf } from './frame.helpers.mjs';
+import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
 
-/** System data folders without any program registered for web pages (the settings schemas stay). */
+/**
+ * System data folders without any program registered for web pages: the settings schemas, file types,
+ * icons and themes stay (GTK's file chooser needs them), the programs' entries do not.
+ */
 function desktopWithoutBrowser() {
   const root = mkdtempSync(join(tmpdir(), 'quorix-e2e-nobrowser-'));
   mkdirSync(join(root, 'share'));
-  symlinkSync('/usr/share/glib-2.0', join(root, 'share', 'glib-2.0'));
+  for (const kept of ['glib-2.0', 'mime', 'icons', 'themes']) {
+    if (existsSync(join('/usr/share', kept))) symlinkSync(join('/usr/share', kept), join(root, 'share', kept));
+  }
   return join(root, 'share');
 }
 
@@ -67,10 +73,10 @@ const MENU = {
   userManual: [3, 1],
 };
 
-test('keys, lists, menus and the guide act on what is in front', async () => {
+test('keys, lists, menus, the guide and the save dialog act on what is in front', async () => {
   await withApp(
     'menus',
-    async (s) => {
+    async (s, { home }) => {
       await openCanvas(s);
       const win = appWindows().find((w) => w.width >= 1000 && w.viewable);
       activateWindow(win.id);
@@ -245,6 +251,25 @@ test('keys, lists, menus and the guide act on what is in front', async () => {
       await settle(s);
       screenshotRoot('menus-user-manual-alert');
       await s.click('.swal2-confirm');
+      await s.waitFor(`return !document.querySelector('.swal2-container')`);
+
+      // The save dialog opens where that kind of file was last exported to, else in the home folder: a
+      // bare name typed into it lands there.
+      const exports = mkdtempSync(join(tmpdir(), 'quorix-e2e-exports-'));
+      const exportAs = async (format, answer) => {
+        if (!(await isOpen(s, '[data-export-dialog]'))) await s.click('button[title="Export"]');
+        await s.click(`[data-export-format="${format}"]`);
+        // Marked and clicked, nothing after: the page answers no script while the save dialog is up.
+        await s.execute(`[...document.querySelectorAll('[data-export-dialog] button')].find((b) => b.textContent === 'Export').setAttribute('data-e2e-export', '')`);
+        await s.click('[data-e2e-export]');
+        await answerSaveDialog(answer, answer === 'again.png' ? 'menus-save-dialog-in-last-folder' : undefined);
+      };
+      await exportAs('png', join(exports, 'first.png'));
+      await waitForFile(join(exports, 'first.png'));
+      await exportAs('png', 'again.png');
+      await waitForFile(join(exports, 'again.png'));
+      await exportAs('pdf', 'first.pdf');
+      await waitForFile(join(home.root, 'first.pdf'));
     },
     // No printer service: listing printers fails, which puts an alert in front of the print dialog.
     { env: { XDG_DATA_DIRS: desktopWithoutBrowser(), CUPS_SERVER: '/nonexistent/cups.sock' } },
