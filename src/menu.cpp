@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "framework/app_core.h"
 #include "framework/gtk_shell.h"
@@ -31,14 +32,48 @@ const char* editing_command(const std::string& id) {
     return nullptr;
 }
 
+struct EditRequest {
+    WebKitWebView* view;
+    const char* command;
+};
+
+// The page decides where an editing item acts: in the text field that has the focus, by the browser's own
+// editing command (what the keys do there), or on the design, which the page then did itself. A page that
+// cannot answer (still loading, or gone) leaves it to the focused field, as the keys would.
+void edit_in_page(WebKitWebView* view, const std::string& id, const char* command) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "item", g_variant_new_string(id.c_str()));
+    static const char* body =
+        "return typeof window.__QUORIX_EDIT__ === 'function' ? String(window.__QUORIX_EDIT__(item)) : 'field';";
+    auto* request = new EditRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), command};
+    webkit_web_view_call_async_javascript_function(
+        view, body, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<EditRequest> request(static_cast<EditRequest*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool taken = false;
+            if (value && jsc_value_is_string(value)) {
+                char* answer = jsc_value_to_string(value);
+                taken = std::strcmp(answer, "page") == 0;
+                g_free(answer);
+            }
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            if (!taken) webkit_web_view_execute_editing_command(request->view, request->command);
+            g_object_unref(request->view);
+        },
+        request);
+}
+
 void activated(GtkMenuItem* item, gpointer data) {
     auto* context = static_cast<MenuContext*>(data);
     std::string id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quorix-menu-id"));
     if (const char* command = editing_command(id)) {
-        // The editing items act in the page that has the focus, as its own key presses would.
         std::string label = context->shell->focused_label();
-        if (auto* view = context->shell->web_view(label.empty() ? "main" : label))
-            webkit_web_view_execute_editing_command(view, command);
+        if (auto* view = context->shell->web_view(label.empty() ? "main" : label)) edit_in_page(view, id, command);
         return;
     }
     handle_menu_event(context->app, id);

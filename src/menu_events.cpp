@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <string_view>
 
 #include "framework/app_core.h"
+#include "paths.h"
 #include "url.h"
 #include "window.h"
 
@@ -40,9 +43,25 @@ void quit_application(framework::AppHandle app) {
     windows.request_close("main");
 }
 
+nlohmann::json user_manual_failure(const std::filesystem::path& manual, const std::string& error) {
+    constexpr std::string_view launch_prefix = "Failed to open file: ";
+    std::error_code ec;
+    nlohmann::json failure = nlohmann::json::object();
+    failure["path"] = manual.string();
+    failure["found"] = std::filesystem::exists(manual, ec);
+    failure["error"] = error.starts_with(launch_prefix) ? error.substr(launch_prefix.size()) : error;
+    return failure;
+}
+
 void open_user_manual(framework::AppHandle app) {
     app.core()->runtime().spawn([app] {
-        report("Failed to open README.html: ", url_handler::open_resource_file(app, "README.html"));
+        auto opened = url_handler::open_resource_file(app, "README.html");
+        report("Failed to open README.html: ", opened);
+        // The menu has no other way to answer: without this the item would seem to do nothing.
+        if (!opened.ok())
+            app.core()->events().emit("user-manual-failed",
+                                      user_manual_failure(paths::resource_dir() / "README.html", opened.error()),
+                                      std::string("main"));
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include "capabilities.h"
 #include "framework/core_plugins.h"
+#include "framework/fs_scope.h"
 #include "support/fake_app.h"
 
 using namespace quorix_lib::framework;
@@ -156,6 +157,30 @@ TEST_F(BridgeFixture, FileWriterWritesOnlyPathsTheSaveDialogHandedOut) {
     EXPECT_FALSE(call("plugin:fs|write_file", R"({"path":")" + other + R"(","data":"aGk="})").ok);
     EXPECT_FALSE(call("plugin:fs|write_file", R"({"path":")" + target + R"(","data":"not base64!"})").ok);
     std::filesystem::remove_all(dir);
+}
+
+TEST(SaveDialogStart, OpensInTheSuggestedFolderWhileItExistsElseInTheHomeFolder) {
+    namespace fs = std::filesystem;
+    auto home = fs::temp_directory_path() / ("quorix-home-" + std::to_string(getpid()));
+    fs::create_directories(home / "labels");
+    const std::string labels = (home / "labels").string();
+    struct Case {
+        std::string suggested;
+        std::string folder;
+        std::string name;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"Shelf A-203dpi-2025-03-05.png", home.string(), "Shelf A-203dpi-2025-03-05.png"},
+             {labels + "/x.pdf", labels, "x.pdf"},
+             {labels + "/gone/x.pdf", home.string(), "x.pdf"},
+             {"labels/x.json", labels, "x.json"},
+             {"", home.string(), ""},
+         }) {
+        auto start = save_dialog_start(c.suggested, home);
+        EXPECT_EQ(start.folder, c.folder) << c.suggested;
+        EXPECT_EQ(start.name, c.name) << c.suggested;
+    }
+    fs::remove_all(home);
 }
 
 TEST(Reply, AnUnansweredReplyRejectsOnceWhenDropped) {

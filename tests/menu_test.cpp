@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "framework/app_core.h"
 #include "menu_events.h"
 #include "support/fake_app.h"
@@ -95,6 +100,24 @@ TEST_F(MenuEvents, QuitWithoutMainEndsAtOnce) {
     menu::install_quit_handling(app.handle);
     menu::handle_menu_event(app.handle, "quit");
     EXPECT_EQ(quits, 1);
+}
+
+TEST(UserManual, AFailureTellsWhereTheManualIsAndWhetherItIsThere) {
+    namespace fs = std::filesystem;
+    auto dir = fs::temp_directory_path() / ("quorix-manual-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    auto manual = dir / "README.html";
+
+    auto missing = menu::user_manual_failure(manual, "Resource file not found: README.html");
+    EXPECT_EQ(missing["path"], manual.string());
+    EXPECT_EQ(missing["found"], false);
+    EXPECT_EQ(missing["error"], "Resource file not found: README.html");
+
+    std::ofstream(manual) << "<html></html>";
+    auto unopened = menu::user_manual_failure(manual, "Failed to open file: No application is registered");
+    EXPECT_EQ(unopened["found"], true);
+    EXPECT_EQ(unopened["error"], "No application is registered");
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -6,12 +6,12 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { APP, ELEMENT, OUT, sleep, withApp } from '../wd.mjs';
+import { APP, ELEMENT, sleep, withApp } from '../wd.mjs';
 import { mouse, moveTo, openCanvas, page, pngSize, settle } from './canvas.helpers.mjs';
-import { activateWindow } from '../keys.mjs';
+import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -262,45 +262,6 @@ test('the print dialog prints the label through the CUPS queue in ZPL and throug
     assert.match(pixel(120, 120), /black|\(0,0,0/i);
   }, appEnv());
 });
-
-/** Answers the native save dialog with real X key presses: the full path in the name field, then Enter. */
-async function answerSaveDialog(path, shot) {
-  let id = '';
-  for (let i = 0; i < 100 && !id; i++) {
-    try {
-      id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$'], { encoding: 'utf8' }).trim().split('\n')[0];
-    } catch {
-      await sleep(100);
-    }
-  }
-  assert.ok(id, 'the save dialog did not appear');
-  await sleep(500);
-  if (shot) execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
-  activateWindow(id);
-  if (path === null) {
-    execFileSync('xdotool', ['key', '--clearmodifiers', 'Escape']);
-  } else {
-    execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
-    execFileSync('xdotool', ['type', '--delay', '5', path]);
-    execFileSync('xdotool', ['key', '--clearmodifiers', 'Return']);
-  }
-  for (let i = 0; i < 50; i++) {
-    try {
-      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$']);
-      await sleep(100);
-    } catch {
-      return;
-    }
-  }
-}
-
-async function waitForFile(path) {
-  for (let i = 0; i < 100; i++) {
-    if (existsSync(path)) return readFileSync(path);
-    await sleep(100);
-  }
-  throw new Error(`${path} was not written`);
-}
 
 test('the export dialog writes PNG, PDF and JSON through the native save dialog; a cancelled one writes nothing', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'quorix-e2e-export-'));

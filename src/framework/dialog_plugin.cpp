@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "framework/app_core.h"
+#include "framework/fs_scope.h"
 #include "json_text.h"
 
 namespace quorix_lib::framework {
@@ -27,13 +28,12 @@ void save(CommandMessage& m) {
                                                                 "_Cancel");
     auto* fc = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
-    if (options.contains("defaultPath") && options["defaultPath"].is_string()) {
-        std::string suggested = options["defaultPath"].get<std::string>();
-        if (!suggested.empty() && suggested.front() == '/')
-            gtk_file_chooser_set_filename(fc, suggested.c_str());
-        else
-            gtk_file_chooser_set_current_name(fc, suggested.c_str());
-    }
+    std::string suggested;
+    if (options.contains("defaultPath") && options["defaultPath"].is_string())
+        suggested = options["defaultPath"].get<std::string>();
+    auto start = save_dialog_start(suggested, g_get_home_dir());
+    gtk_file_chooser_set_current_folder(fc, start.folder.c_str());
+    if (!start.name.empty()) gtk_file_chooser_set_current_name(fc, start.name.c_str());
     if (options.contains("filters") && options["filters"].is_array()) {
         for (const auto& f : options["filters"]) {
             if (!f.is_object()) continue;

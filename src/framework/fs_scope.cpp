@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <system_error>
 
 namespace quorix_lib::framework {
 
@@ -23,6 +24,16 @@ bool FsScope::allowed(const fs::path& path) const {
     if (!path.is_absolute()) return false;
     std::lock_guard lock(mutex_);
     return allowed_.count(normal(path)) != 0;
+}
+
+SaveDialogStart save_dialog_start(const std::string& default_path, const std::filesystem::path& home) {
+    fs::path suggested(default_path);
+    // A bare name, or a folder that is gone, starts in the home folder, never in whatever folder the
+    // process happened to be started from.
+    fs::path folder = suggested.is_absolute() ? suggested.parent_path() : home / suggested.parent_path();
+    std::error_code ec;
+    if (suggested.parent_path().empty() || !fs::is_directory(folder, ec)) folder = home;
+    return SaveDialogStart{folder.string(), suggested.filename().string()};
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
-// The paths the file writer may write: only those the save dialog handed out in this process.
+// The paths the file writer may write: only those the save dialog handed out in this process; and where
+// that dialog starts.
 
 #include <filesystem>
 #include <mutex>
@@ -22,6 +23,14 @@ class FsScope {
     mutable std::mutex mutex_;
     std::set<std::string> allowed_;
 };
+
+// Where the save dialog opens and the name it offers, for a suggested path: an absolute one opens in its
+// folder while that exists, anything else (a bare name, a folder that is gone) in the home folder.
+struct SaveDialogStart {
+    std::string folder;
+    std::string name;
+};
+SaveDialogStart save_dialog_start(const std::string& default_path, const std::filesystem::path& home);
 
 // Writes the whole file through a temporary file beside it and a rename, so a failed write never leaves
 // a half-written file in place of the old one.

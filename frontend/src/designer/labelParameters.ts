@@ -100,8 +100,8 @@ export interface LabelSize {
 }
 
 export function getLabelSize(unit: LengthUnit = 'px'): LabelSize {
-  const w = dimension(window.labelWidth, 60);
-  const h = dimension(window.labelHeight, 30);
+  const w = dimension(window.labelWidth, labelParameterDefaults.labelWidth);
+  const h = dimension(window.labelHeight, labelParameterDefaults.labelHeight);
   const p = pixelsPerMm();
   if (unit === 'mm') return { width: w, height: h, scale: p };
   if (unit === 'in') return { width: w / MM_PER_INCH, height: h / MM_PER_INCH, scale: p * MM_PER_INCH };

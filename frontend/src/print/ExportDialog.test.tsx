@@ -68,9 +68,19 @@ describe('the suggested file name', () => {
     ['Shelf A', 300, '2025-03-05T12:00:00Z', 'Shelf A-300dpi-2025-03-05'],
     ['', 203, '2025-03-05T12:00:00Z', 'design-203dpi-2025-03-05'],
     [undefined, 600, '2025-12-31T23:59:59.999Z', 'design-600dpi-2025-12-31'],
-    ['a/b:c', 203, '0999-01-02T00:00:00Z', 'a/b:c-203dpi-0999-01-02'],
+    ['a/b:c', 203, '0999-01-02T00:00:00Z', 'a_b:c-203dpi-0999-01-02'],
   ])('%s at %s dpi on %s is %s', (name, dpi, when, expected) => {
     expect(exportBaseName(name, dpi, new Date(when))).toBe(expected);
+  });
+
+  it.each([
+    ['Shelf A/B', 'Shelf A_B'],
+    ['..\\up', '.._up'],
+    ['tab\tand\nline', 'tab_and_line'],
+    ['bell\u0007 del\u007f c1\u0085', 'bell_ del_ c1_'],
+    ['Grüße: <ok> *?', 'Grüße: <ok> *?'],
+  ])('a label named %j is offered as %j: no path separator or control character reaches the name', (name, part) => {
+    expect(exportBaseName(name, 203, new Date('2025-03-05T12:00:00Z'))).toBe(`${part}-203dpi-2025-03-05`);
   });
 
   it('carries the UTC date: shortly before midnight behind UTC it is already the next day', () => {
@@ -117,6 +127,10 @@ describe('exporting', () => {
     rerender(<ExportDialog isOpen onClose={onClose} />);
     expect(dialog()!.querySelector('h2')!.textContent).toBe('Export Design');
     expect([...dialog()!.querySelectorAll('[data-export-format] span:first-of-type')].map((s) => s.textContent)).toEqual(['PNG Image', 'PDF Document', 'JSON Data']);
+    // The PDF holds a picture of the label; it is not called a vector format.
+    expect(dialog()!.querySelector('[data-export-format="pdf"]')!.textContent).toBe(
+      "PDF DocumentOne page of the label's size holding a picture of the label, ready to print or share",
+    );
     expect([...dialog()!.querySelectorAll('[data-export-dpi]')].map((s) => s.textContent)).toEqual([
       '203 DPIStandard thermal printer',
       '300 DPIHigh quality printing',
@@ -135,6 +149,38 @@ describe('exporting', () => {
     expect(localStorage.getItem(EXPORT_SETTINGS_KEY)).toBe('{"format":"png","dpi":300,"includeBackground":true}');
     expect(showSuccessToast).toHaveBeenCalledWith('Design successfully exported as PNG (300 DPI)!');
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('suggests the folder last used for the same kind of file, and a bare name for a kind not exported yet', async () => {
+    shell('/home/u/labels/first.png');
+    const { rerender } = render(<ExportDialog isOpen onClose={onClose} />);
+    await exportAs('png');
+    shell('/home/u/pdfs/first.pdf');
+    rerender(<ExportDialog isOpen={false} onClose={onClose} />);
+    rerender(<ExportDialog isOpen onClose={onClose} />);
+    await exportAs('pdf');
+    shell('/tmp/next.png');
+    rerender(<ExportDialog isOpen={false} onClose={onClose} />);
+    rerender(<ExportDialog isOpen onClose={onClose} />);
+    await exportAs('png');
+    await exportAs('json');
+    expect(saveOptions().map((o) => (o as { defaultPath: string }).defaultPath)).toEqual([`/home/u/labels/Shelf A-203dpi-${today()}.png`, `Shelf A-203dpi-${today()}.json`]);
+  });
+
+  it('a written file whose settings cannot be stored is reported as written, not as a failed export', async () => {
+    shell('/home/u/Shelf A.png');
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
+      throw new Error('The quota has been exceeded.');
+    });
+    render(<ExportDialog isOpen onClose={onClose} />);
+    await exportAs('png', 300);
+    expect(written().map((w) => w.path)).toEqual(['/home/u/Shelf A.png']);
+    expect(showErrorAlert).toHaveBeenCalledWith(
+      'Export Settings Not Saved',
+      'The design was exported as PNG (300 DPI) to /home/u/Shelf A.png, but the export settings could not be remembered: The quota has been exceeded.',
+    );
+    expect(vi.mocked(showErrorAlert).mock.calls.some(([title]) => title === 'Export Failed')).toBe(false);
+    expect(showSuccessToast).not.toHaveBeenCalled();
   });
 
   it('renders without the background unless it is asked for', async () => {

@@ -11,12 +11,14 @@ import { errorText } from '../library/errorText';
 import { ModalWindow, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { Switch } from './Switch';
 import { buildDesignFile, designFileText, encodeDesignFile } from './designFile';
-import { exportBaseName, labelPdfBytes, pngBytes } from './exportFile';
+import { exportBaseName, folderOf, labelPdfBytes, pngBytes, suggestedPath } from './exportFile';
 import {
   EXPORT_DPIS,
   EXPORT_FORMATS,
   formatChoice,
+  readExportFolder,
   readExportSettings,
+  writeExportFolder,
   writeExportSettings,
   type ExportFormat,
   type ExportSettings,
@@ -54,8 +56,8 @@ function ChoiceCard({ selected, onSelect, children, ...data }: ChoiceCardProps) 
   );
 }
 
-/** Writes the design in the chosen form; false when the user cancelled the save dialog. */
-async function exportTo(settings: ExportSettings): Promise<boolean> {
+/** Writes the design in the chosen form; the path written, or null when the user cancelled the save dialog. */
+async function exportTo(settings: ExportSettings): Promise<string | null> {
   const { format, dpi, includeBackground } = settings;
   const choice = formatChoice(format);
   const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
@@ -66,10 +68,34 @@ async function exportTo(settings: ExportSettings): Promise<boolean> {
       : format === 'pdf'
         ? await labelPdfBytes(picture)
         : encodeDesignFile(designFileText(buildDesignFile(useDesignStore.getState())));
-  const path = await shellSaveDialog({ defaultPath: `${base}${choice.extension}`, filters: [choice.filter] });
-  if (!path) return false;
+  const defaultPath = suggestedPath(readExportFolder(format), `${base}${choice.extension}`);
+  const path = await shellSaveDialog({ defaultPath, filters: [choice.filter] });
+  if (!path) return null;
   await shellWriteFile(path, bytes);
-  return true;
+  const folder = folderOf(path);
+  if (folder) writeExportFolder(format, folder);
+  return path;
+}
+
+/** The toast's words for what was written: "JSON", or "PNG (300 DPI)". */
+const exportedAs = ({ format, dpi }: ExportSettings) => (format === 'json' ? 'JSON' : `${format.toUpperCase()} (${dpi} DPI)`);
+
+/**
+ * Stores the choices after the file was written. When the storage refuses, the export still happened:
+ * the user is told that the file is there and only the choices were not remembered. False in that case.
+ */
+function storeAfterExport(settings: ExportSettings, path: string): boolean {
+  try {
+    writeExportSettings(settings);
+    return true;
+  } catch (error) {
+    console.error('Failed to store the export settings:', error);
+    void showErrorAlert(
+      'Export Settings Not Saved',
+      `The design was exported as ${exportedAs(settings)} to ${path}, but the export settings could not be remembered: ${errorText(error)}`,
+    );
+    return false;
+  }
 }
 
 export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
@@ -84,10 +110,9 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
   const exportDesign = async () => {
     setExporting(true);
     try {
-      if (!(await exportTo(settings))) return;
-      writeExportSettings(settings);
-      const what = settings.format === 'json' ? 'JSON' : `${settings.format.toUpperCase()} (${settings.dpi} DPI)`;
-      showSuccessToast(`Design successfully exported as ${what}!`);
+      const path = await exportTo(settings);
+      if (!path || !storeAfterExport(settings, path)) return;
+      showSuccessToast(`Design successfully exported as ${exportedAs(settings)}!`);
       onClose();
     } catch (error) {
       console.error('Export error:', error);

@@ -11,10 +11,11 @@ export interface NumberFieldProps {
   toValue: (text: string) => number;
   onChange: (value: number) => void;
   min?: number;
+  max?: number;
   step?: number;
 }
 
-export function NumberField({ id, value, toValue, onChange, min, step }: NumberFieldProps) {
+export function NumberField({ id, value, toValue, onChange, min, max, step }: NumberFieldProps) {
   const [draft, setDraft] = useState<string | null>(null);
   // The typed text is shown for as long as it reads as the value held (or is empty, which WebKit also
   // reports for a lone "-"); otherwise, as after typing 0 copies or a step button, the value is shown.
@@ -26,6 +27,7 @@ export function NumberField({ id, value, toValue, onChange, min, step }: NumberF
       className="w-full"
       value={shown}
       min={min}
+      max={max}
       step={step}
       onChange={(event) => {
         setDraft(event.target.value);

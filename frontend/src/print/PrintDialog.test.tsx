@@ -284,17 +284,48 @@ describe('printing', () => {
   it('a refused request shows the native text under "Print Failed" and keeps the dialog and its choices', async () => {
     printers(['Zebra'], {
       print_label_protocol: () => {
-        throw 'invalid args `payload` for command `print_label_protocol`: invalid type: floating point `2.5`, expected i32';
+        throw 'Print command failed: lp: The printer or class does not exist.';
       },
     });
     await mountOpen();
-    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-copies')!, '2.5');
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-copies')!, '2');
     await print();
-    expect((native.argsOf('print_label_protocol')[0]!.payload as { copies: number }).copies).toBe(2.5);
-    expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', expect.stringContaining('invalid type: floating point `2.5`'));
+    expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', 'Print command failed: lp: The printer or class does not exist.');
     expect(onClose).not.toHaveBeenCalled();
     expect(button(dialog()!, 'Print').disabled).toBe(false);
-    expect(stored().copies).toBe(2.5);
+    expect(stored().copies).toBe(2);
+  });
+
+  it.each([
+    ['2.5', 'a fraction'],
+    ['100000', 'more than 9,999'],
+    ['10000', 'one more than 9,999'],
+  ])('copies typed as "%s" (%s) are refused in the dialog, with the rule beside the field, and nothing is sent', async (typed) => {
+    printers(['Zebra']);
+    await mountOpen();
+    typeInto(dialog()!.querySelector<HTMLInputElement>('#print-copies')!, typed);
+    expect(dialog()!.querySelector('[data-copies-refusal]')!.textContent).toBe('Copies must be a whole number from 1 to 9,999');
+    expect(button(dialog()!, 'Print').disabled).toBe(true);
+    expect(native.argsOf('print_label_protocol')).toEqual([]);
+  });
+
+  it('9,999 copies are sent as they stand; the up button stops there', async () => {
+    printers(['Zebra']);
+    await mountOpen();
+    const copies = dialog()!.querySelector<HTMLInputElement>('#print-copies')!;
+    typeInto(copies, '9999');
+    click(copies.parentElement!.querySelector('button[aria-label="Increase value"]')!);
+    expect(dialog()!.querySelector('[data-copies-refusal]')).toBeNull();
+    await print();
+    expect((native.argsOf('print_label_protocol')[0]!.payload as { copies: number }).copies).toBe(9999);
+  });
+
+  it('a stored count outside the rule shows the rule as soon as the dialog opens', async () => {
+    localStorage.setItem(PRINT_SETTINGS_KEY, '{"printerName":"Zebra","copies":2.5}');
+    printers(['Zebra']);
+    await mountOpen();
+    expect(dialog()!.querySelector('[data-copies-refusal]')!.textContent).toBe('Copies must be a whole number from 1 to 9,999');
+    expect(button(dialog()!, 'Print').disabled).toBe(true);
   });
 
   it.each([

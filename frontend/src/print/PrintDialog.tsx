@@ -12,7 +12,7 @@ import { errorText } from '../library/errorText';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
-import { buildPrintPayload } from './printPayload';
+import { MAX_COPIES, buildPrintPayload, copiesProblem } from './printPayload';
 import {
   PRINT_DEPTH_OPTIONS,
   dpiOptions,
@@ -195,6 +195,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   if (!isOpen) return null;
 
   const printerOptions = printers.map((name) => ({ value: name, label: name }));
+  const copiesRefusal = copiesProblem(settings.copies);
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
@@ -249,7 +250,12 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                   <label className={fieldLabel} htmlFor="print-copies">
                     Copies
                   </label>
-                  <NumberField id="print-copies" value={settings.copies} min={1} toValue={typedCopies} onChange={(copies) => update({ copies })} />
+                  <NumberField id="print-copies" value={settings.copies} min={1} max={MAX_COPIES} toValue={typedCopies} onChange={(copies) => update({ copies })} />
+                  {copiesRefusal && (
+                    <p role="alert" className="mt-1 text-xs text-[#dc2626]" data-copies-refusal="">
+                      {copiesRefusal}
+                    </p>
+                  )}
                 </div>
                 <div>
                   <span className={fieldLabel}>Print Depth</span>
@@ -296,7 +302,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
             <button type="button" className={secondaryButton} onClick={onClose}>
               Cancel
             </button>
-            <button type="button" className={primaryButton} disabled={!printerName || printing} onClick={() => void printLabel()}>
+            <button type="button" className={primaryButton} disabled={!printerName || printing || copiesRefusal !== null} onClick={() => void printLabel()}>
               <Printer size={16} aria-hidden="true" />
               {printing ? 'Printing...' : 'Print'}
             </button>

@@ -5,13 +5,34 @@ import { getLabelSize } from '../designer/labelParameters';
 const PNG_DATA_URL_PREFIX = 'data:image/png;base64,';
 const POINTS_PER_INCH = 72;
 
+/**
+ * A label name as part of a file name: a slash or backslash would make it a path, and a control character
+ * (a tab or line break pasted into the name) has no place in one; each becomes "_".
+ */
+export function fileNamePart(name: string): string {
+  return name.replace(/[\/\\\u0000-\u001f\u007f-\u009f]/g, '_');
+}
+
 /** The label name (or "design"), the resolution and the UTC date: Shelf A-300dpi-2025-03-05. */
 export function exportBaseName(labelName: unknown, dpi: number, now: Date = new Date()): string {
-  const name = typeof labelName === 'string' && labelName !== '' ? labelName : 'design';
+  const name = typeof labelName === 'string' && labelName !== '' ? fileNamePart(labelName) : 'design';
   const date = [now.getUTCFullYear(), now.getUTCMonth() + 1, now.getUTCDate()]
     .map((part, index) => String(part).padStart(index === 0 ? 4 : 2, '0'))
     .join('-');
   return `${name}-${dpi}dpi-${date}`;
+}
+
+/** The suggested path: the file name in the folder last used for this kind of file, if any. */
+export function suggestedPath(folder: string | null, fileName: string): string {
+  if (!folder) return fileName;
+  return folder.endsWith('/') ? `${folder}${fileName}` : `${folder}/${fileName}`;
+}
+
+/** The folder of a chosen path; null for a bare name. */
+export function folderOf(path: string): string | null {
+  const slash = path.lastIndexOf('/');
+  if (slash < 0) return null;
+  return slash === 0 ? '/' : path.slice(0, slash);
 }
 
 /** The bytes of a PNG data URL. */

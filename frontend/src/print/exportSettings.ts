@@ -1,9 +1,11 @@
 // The export dialog's remembered choices and its formats.
 
 import type { DialogFilter } from '../bridge';
-import { parseStoredRecord } from '../shell/storedSettings';
+import { parseStoredRecord, readStoredText } from '../shell/storedSettings';
 
 export const EXPORT_SETTINGS_KEY = 'exportSettings';
+/** The folder each kind of file was last exported to: {"png": "/home/u/labels", ...}. */
+export const EXPORT_FOLDERS_KEY = 'exportFolders';
 
 export type ExportFormat = 'png' | 'pdf' | 'json';
 
@@ -35,7 +37,7 @@ export const EXPORT_FORMATS: readonly ExportFormatChoice[] = [
   {
     value: 'pdf',
     title: 'PDF Document',
-    description: 'Vector-based format, ideal for printing and professional documents',
+    description: 'One page of the label\'s size holding a picture of the label, ready to print or share',
     extension: '.pdf',
     filter: { name: 'PDF Document', extensions: ['pdf'] },
   },
@@ -85,4 +87,23 @@ export function readExportSettings(): ExportSettings {
 export function writeExportSettings(settings: ExportSettings): void {
   const { format, dpi, includeBackground } = settings;
   localStorage.setItem(EXPORT_SETTINGS_KEY, JSON.stringify({ format, dpi, includeBackground }));
+}
+
+/** The folder the last export of this format went to; null when there was none (or it cannot be read). */
+export function readExportFolder(format: ExportFormat): string | null {
+  const text = readStoredText(EXPORT_FOLDERS_KEY);
+  const record = text === null ? null : parseStoredRecord(text, 'export folders');
+  const folder = record?.[format];
+  return typeof folder === 'string' && folder.startsWith('/') ? folder : null;
+}
+
+/** Remembers where this format was exported to; storage that refuses it only costs the suggestion. */
+export function writeExportFolder(format: ExportFormat, folder: string): void {
+  try {
+    const text = readStoredText(EXPORT_FOLDERS_KEY);
+    const record = (text === null ? null : parseStoredRecord(text, 'export folders')) ?? {};
+    localStorage.setItem(EXPORT_FOLDERS_KEY, JSON.stringify({ ...record, [format]: folder }));
+  } catch {
+    // Nothing else depends on it.
+  }
 }

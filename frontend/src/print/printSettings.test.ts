@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { DEFAULT_PRINT_SETTINGS, dpiOptions, parsePrintSettings, printSettingsText, protocolOptions } from './printSettings';
-import { buildPrintPayload } from './printPayload';
+import { buildPrintPayload, copiesProblem } from './printPayload';
 import { setLabelGlobals } from '../library/dialogTesting';
 
 afterEach(() => vi.restoreAllMocks());
@@ -59,11 +59,12 @@ describe('the options', () => {
 describe('the print request', () => {
   it.each([
     ['the label size', { labelWidth: 50.5, labelHeight: 25 }, [50.5, 25]],
-    ['unset sizes: 60 x 40', {}, [60, 40]],
-    ['zero and unreadable sizes: 60 x 40', { labelWidth: 0, labelHeight: 'wide' }, [60, 40]],
+    // The label's own defaults, the same that the designer draws: 60 x 30 mm.
+    ['unset sizes: 60 x 30', {}, [60, 30]],
+    ['zero and unreadable sizes: 60 x 30', { labelWidth: 0, labelHeight: 'wide' }, [60, 30]],
   ])('carries %s', (_, globals, [width, height]) => {
     setLabelGlobals(globals);
-    const settings = { ...DEFAULT_PRINT_SETTINGS, printerName: 'Zebra', protocol: 'TSPL', copies: 2.5, offsetX: -2, offsetY: 1.25, rotate90: true, printDepth: 7, dpi: 300 };
+    const settings = { ...DEFAULT_PRINT_SETTINGS, printerName: 'Zebra', protocol: 'TSPL', copies: 3, offsetX: -2, offsetY: 1.25, rotate90: true, printDepth: 7, dpi: 300 };
     const payload = buildPrintPayload(settings, 'data:image/png;base64,AAAA');
     expect(Object.entries(payload)).toEqual([
       ['printerName', 'Zebra'],
@@ -72,11 +73,27 @@ describe('the print request', () => {
       ['height', height],
       ['offsetX', -2],
       ['offsetY', 1.25],
-      ['copies', 2.5],
+      ['copies', 3],
       ['dpi', 300],
       ['protocol', 'TSPL'],
       ['rotate90', true],
       ['printDepth', 7],
     ]);
+  });
+});
+
+describe('the copies rule', () => {
+  it.each([
+    [1, true],
+    [9999, true],
+    [0, false],
+    [-3, false],
+    [2.5, false],
+    [10000, false],
+    [100000, false],
+    [Number.NaN, false],
+    [Number.POSITIVE_INFINITY, false],
+  ])('%s copies can be printed: %s', (copies, printable) => {
+    expect(copiesProblem(copies)).toBe(printable ? null : 'Copies must be a whole number from 1 to 9,999');
   });
 });

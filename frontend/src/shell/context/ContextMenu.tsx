@@ -1,12 +1,14 @@
 // The menu of common commands for the selection, or "Select All" with nothing selected. It opens at the
-// pointer (right click on the canvas, or the context button) and lies in the workspace area.
+// pointer (right click on the canvas, or the context button) and lies in the workspace area; opened near
+// the window's edge it is moved back inside, so that every item can be reached.
 
-import type { ReactNode } from 'react';
-import { useRef } from 'react';
+import type { ReactNode, RefObject } from 'react';
+import { useLayoutEffect, useRef, useState } from 'react';
 import { ArrowDownToDot, ArrowDownToLine, ArrowUpFromDot, ArrowUpToLine, Copy, Lock, LockOpen, SquareCheck, Trash2 } from 'lucide-react';
 import { useDesignStore } from '../../designer/designStore';
 import { getShapeTypeName } from '../../designer/shapes/model';
 import type { Shape } from '../../designer/shapes/types';
+import { shiftIntoWindow } from '../ui/windowFit';
 import { useUiStore } from '../uiStore';
 import { selectedInZOrder, type ContextMenuAction } from './contextMenuActions';
 import { useOutsidePress } from './useOutsidePress';
@@ -51,6 +53,23 @@ export function contextMenuItems(selected: readonly Pick<Shape, 'locked'>[]): Me
   ];
 }
 
+/**
+ * The shift that keeps the menu inside the window, measured after every drawing: the menu's size follows
+ * the selection (Escape while it is open leaves "Select All" alone), and its place follows the pointer.
+ */
+function useShiftIntoWindow(ref: RefObject<HTMLDivElement | null>): { dx: number; dy: number } {
+  const [shift, setShift] = useState({ dx: 0, dy: 0 });
+  useLayoutEffect(() => {
+    const menu = ref.current;
+    if (!menu) return;
+    const rect = menu.getBoundingClientRect();
+    const unshifted = { left: rect.left - shift.dx, top: rect.top - shift.dy, width: rect.width, height: rect.height };
+    const next = shiftIntoWindow(unshifted, window.innerWidth, window.innerHeight);
+    if (next.dx !== shift.dx || next.dy !== shift.dy) setShift(next);
+  });
+  return shift;
+}
+
 export function ContextMenu({ offsetX, offsetY, onAction }: ContextMenuProps) {
   const shapes = useDesignStore((s) => s.shapes);
   const selectedShapes = useDesignStore((s) => s.selectedShapes);
@@ -59,6 +78,7 @@ export function ContextMenu({ offsetX, offsetY, onAction }: ContextMenuProps) {
   const closeContextMenu = useUiStore((s) => s.closeContextMenu);
   const ref = useRef<HTMLDivElement>(null);
   useOutsidePress(ref, visible, closeContextMenu, ['mousedown', 'wheel']);
+  const shift = useShiftIntoWindow(ref);
 
   if (!visible) return null;
   const selected = selectedInZOrder({ shapes, selectedShapes });
@@ -68,7 +88,7 @@ export function ContextMenu({ offsetX, offsetY, onAction }: ContextMenuProps) {
       role="menu"
       data-context-menu=""
       className="absolute z-50 min-w-[160px] overflow-hidden rounded-md border border-[#e5e7eb] bg-white shadow-xl"
-      style={{ left: position.x + offsetX, top: position.y + offsetY }}
+      style={{ left: position.x + offsetX + shift.dx, top: position.y + offsetY + shift.dy }}
       onContextMenu={(event) => event.preventDefault()}
     >
       <div className="border-b border-[#e5e7eb] px-3 py-2 text-sm font-medium text-[#6b7280]" data-context-menu-header="">

@@ -102,6 +102,27 @@ describe('ContextMenu and ContextButton', () => {
     expect(useUiStore.getState().isContextMenuVisible).toBe(false);
   });
 
+  it('opened near the right and bottom edges it is moved inside the window, and back when opened elsewhere', () => {
+    Object.defineProperty(window, 'innerWidth', { configurable: true, value: 1200 });
+    Object.defineProperty(window, 'innerHeight', { configurable: true, value: 800 });
+    // jsdom lays nothing out: the menu is 160 x 250 px where its style puts it, in a workspace at (344, 48).
+    const box = vi.spyOn(HTMLElement.prototype, 'getBoundingClientRect').mockImplementation(function (this: HTMLElement) {
+      const left = 344 + parseFloat(this.style.left || '0');
+      const top = 48 + parseFloat(this.style.top || '0');
+      return { left, top, width: 160, height: 250, right: left + 160, bottom: top + 250, x: left, y: top, toJSON: () => ({}) } as DOMRect;
+    });
+    const { container } = render(<ContextMenu offsetX={-344} offsetY={-48} onAction={() => undefined} />);
+    addTwoTexts();
+    act(() => useUiStore.getState().openContextMenu({ x: 1150, y: 700 }));
+    const menu = () => container.querySelector<HTMLElement>('[data-context-menu]')!;
+    const inWindow = () => menu().getBoundingClientRect();
+    expect([inWindow().right, inWindow().bottom]).toEqual([1192, 792]);
+    act(() => useUiStore.getState().closeContextMenu());
+    act(() => useUiStore.getState().openContextMenu({ x: 500, y: 300 }));
+    expect([inWindow().left, inWindow().top]).toEqual([500, 300]);
+    box.mockRestore();
+  });
+
   it('closes on a press or a wheel turn outside it, not on a wheel turn over it nor on Escape', () => {
     const { container } = render(<ContextMenu offsetX={0} offsetY={0} onAction={() => undefined} />);
     act(() => useUiStore.getState().openContextMenu({ x: 10, y: 10 }));

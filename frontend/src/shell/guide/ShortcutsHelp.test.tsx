@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ShortcutsHelp } from './ShortcutsHelp';
-import { splitKeyText } from './guideContent';
+import { FAQ_CARDS, splitKeyText } from './guideContent';
 import { cleanup, click, key, render } from '../ui/testing';
+import { AppHeader } from '../header/AppHeader';
 
 afterEach(cleanup);
 
@@ -42,7 +43,7 @@ describe('ShortcutsHelp', () => {
     expect(rows.at(-1)!.textContent).toBe('Ctrl + /Open this help dialog');
   });
 
-  it('only its close button closes it; Escape is left to the canvas behind it', () => {
+  it('only its close button closes it: neither Escape nor the dimmed area does', () => {
     const onClose = vi.fn();
     const { container } = render(<ShortcutsHelp isOpen onClose={onClose} />);
     const press = key('Escape');
@@ -51,5 +52,37 @@ describe('ShortcutsHelp', () => {
     expect(onClose).not.toHaveBeenCalled();
     click(container.querySelector('button[aria-label="Close"]')!);
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('the answers say what is true of this program', () => {
+  const answer = (question: string) => FAQ_CARDS.find((card) => card.question === question)!.answer;
+  const answers = FAQ_CARDS.map((card) => card.answer).join('\n');
+
+  it.each([
+    ['the properties panel is on the left', /on the right/i],
+    ['there is no File menu', /File menu/i],
+    ['printing goes through the system\'s printer queues', /WebUSB|connect your/i],
+    ['a sidebar click adds a shape; nothing is drawn by dragging on the canvas', /drag on the canvas/i],
+    ['a corner keeps the proportions unless Shift is held', /Shift while dragging to maintain/i],
+    ['the bar at the top is the title bar', /\bheader\b/i],
+  ])('%s', (_, untrue) => {
+    expect(answers).not.toMatch(untrue);
+  });
+
+  it('names the places as they are: the sidebar and the panel on the left, the print queues of the system', () => {
+    expect(answer('How do I add shapes to my design?')).toMatch(/^Click a tool in the sidebar on the left/);
+    expect(answer('How do I change object properties?')).toContain('Properties panel on the left');
+    expect(answer('How do I print my labels?')).toContain("system's print service (CUPS)");
+  });
+
+  it('the Print and Export buttons it sends the user to are in the title bar', () => {
+    // Outside the shell the bar only warns that it has no window to drive.
+    vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    render(<AppHeader title="x" />);
+    for (const name of ['Print', 'Export']) {
+      expect(answers).toContain(`${name} button in the title bar`);
+      expect(document.querySelector(`[data-app-header] button[title="${name}"]`)).not.toBeNull();
+    }
   });
 });

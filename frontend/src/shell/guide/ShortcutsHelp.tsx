@@ -1,5 +1,5 @@
 // The user guide: frequent questions and the keyboard and mouse shortcuts. Only its close button closes
-// it; the overlay and Escape do not, so Escape still reaches the canvas behind it.
+// it; neither the overlay nor Escape does, and while it is open the editor behind it hears no keys.
 
 import { MousePointer, X } from 'lucide-react';
 import { FAQ_CARDS, SHORTCUTS, splitKeyText } from './guideContent';

@@ -11,28 +11,31 @@ export const FAQ_CARDS: readonly FaqCard[] = [
   {
     question: 'How do I add shapes to my design?',
     answer:
-      'Use the left sidebar to select different shape tools (text, rectangle, circle, etc.), then click and drag on the canvas to create your shape.',
+      'Click a tool in the sidebar on the left (text, path text, barcode, QR code, table, a shape from the gallery, or an image). The new object appears in the middle of the label, selected; drag it to where you want it.',
     colors: { background: '#eff6ff', question: 'rgb(30, 58, 138)', answer: 'rgb(30, 64, 175)' },
   },
   {
     question: 'How do I resize objects?',
-    answer: 'Select an object and drag the corner handles to resize. Hold Shift while dragging to maintain proportions.',
+    answer:
+      'Select an object and drag its handles. A corner handle keeps the proportions; hold Shift while dragging a corner to change width and height freely. A side handle stretches one side.',
     colors: { background: '#f0fdf4', question: 'rgb(20, 83, 45)', answer: 'rgb(22, 101, 52)' },
   },
   {
     question: 'How do I change object properties?',
-    answer: 'Select an object and use the Properties panel on the right to modify colors, fonts, sizes, and other attributes.',
+    answer:
+      'Select an object and use the Properties panel on the left, or the quick-properties bar above the canvas, to change its position, size, colors, fonts and other attributes.',
     colors: { background: '#fefce8', question: 'rgb(113, 63, 18)', answer: 'rgb(133, 77, 14)' },
   },
   {
     question: 'How do I export my design?',
-    answer: 'Click the Export button in the header or use File menu to save as PNG or PDF with different DPI settings.',
+    answer:
+      'Click the Export button in the title bar, choose PNG, PDF or JSON and the DPI, then click Export and choose where to save the file.',
     colors: { background: '#faf5ff', question: 'rgb(88, 28, 135)', answer: 'rgb(107, 33, 168)' },
   },
   {
     question: 'How do I print my labels?',
     answer:
-      'Click the Print button in the header, connect your WebUSB printer, and configure print settings like DPI and protocol.',
+      'Click the Print button in the title bar, choose one of the printers set up in your system\'s print service (CUPS), set the print protocol, DPI, copies and print depth, then click Print.',
     colors: { background: '#fef2f2', question: 'rgb(127, 29, 29)', answer: 'rgb(153, 27, 27)' },
   },
 ];

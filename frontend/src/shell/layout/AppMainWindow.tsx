@@ -20,9 +20,11 @@ import { runContextMenuAction } from '../context/contextMenuActions';
 import { ShortcutsHelp } from '../guide/ShortcutsHelp';
 import { AppHeader } from '../header/AppHeader';
 import { useUiStore } from '../uiStore';
+import { installEditMenu } from './editMenu';
 import { installEditorKeyMap } from './editorKeyMap';
 import { loadFontFamilies } from './interfaceFonts';
 import { watchLabelGlobals } from './labelWatch';
+import { listenToMenuEvents } from './menuEvents';
 import { currentTitleText } from './titleText';
 
 export const SIDEBAR_WIDTH = 64;
@@ -86,6 +88,8 @@ export function AppMainWindow() {
   }, []);
 
   useEffect(() => installEditorKeyMap(), []);
+  useEffect(() => installEditMenu(), []);
+  useEffect(() => listenToMenuEvents(), []);
 
   return (
     <div className="app-main-window">

@@ -1,7 +1,17 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { createElement } from 'react';
+import Swal from 'sweetalert2';
 import { TestDesigner } from '../../designer/testDesigner';
 import { createUiStore } from '../uiStore';
 import { installEditorKeyMap } from './editorKeyMap';
+import { Dialog, DialogContent, ModalWindow, SelectBox } from '../ui';
+import { cleanup, click, key, render } from '../ui/testing';
+
+beforeAll(() => {
+  // jsdom has no media queries; the alert library asks one for its icons' animation.
+  window.matchMedia ??= ((query: string) =>
+    ({ matches: false, media: query, addEventListener() {}, removeEventListener() {} }) as unknown as MediaQueryList);
+});
 
 let designer: TestDesigner;
 let ui: ReturnType<typeof createUiStore>;
@@ -178,7 +188,7 @@ describe('editor key map', () => {
       expect(designer.shape('a').x).toBe(0);
     });
 
-    it('but not in a checkbox or on a dialog button: Delete still deletes the selection', () => {
+    it('but not in a checkbox or on a plain button: Delete still deletes the selection', () => {
       fiveShapes();
       designer.select('a');
       const box = Object.assign(document.createElement('input'), { type: 'checkbox' });
@@ -188,6 +198,83 @@ describe('editor key map', () => {
       designer.select('b');
       press('Delete', {}, button);
       expect(designer.ids()).toEqual(['c', 'd', 'e']);
+    });
+  });
+
+  describe('presses meant for what is in front are left alone', () => {
+    // A list of 13 options, as many as the barcode formats.
+    const options = Array.from({ length: 13 }, (_, i) => ({ value: `f${i}`, label: `Format ${i}` }));
+    const fronts: Array<[string, () => void]> = [
+      ['an open dialog of the kit', () => {
+        render(createElement(Dialog, { open: true, onOpenChange: () => undefined }, createElement(DialogContent, null, createElement('button', null, 'OK'))));
+      }],
+      ['a modal window (the export dialog, the user guide)', () => {
+        render(createElement(ModalWindow, { marker: 'data-test-window' }, createElement('button', null, 'Export')));
+      }],
+      ['an open drop-down list', () => {
+        const { container } = render(createElement(SelectBox, { options, value: 'f0', onChange: () => undefined }));
+        click(container.querySelector('button')!);
+      }],
+      ['an alert', () => {
+        void Swal.fire({ titleText: 'Export Failed', text: 'no', animation: false });
+      }],
+    ];
+    afterEach(() => {
+      cleanup();
+      Swal.close();
+    });
+
+    it.each(fronts)('under %s, Delete, the arrows, Escape and the Ctrl keys change nothing', (_, open) => {
+      fiveShapes();
+      designer.select('a', 'b');
+      open();
+      const before = designer.snapshot();
+      // Escape last: it closes a list or an alert, after which the keys are the editor's again.
+      for (const [name, init] of [['Delete', {}], ['Backspace', {}], ['ArrowDown', {}], ['ArrowLeft', { shiftKey: true }], ['z', { ctrlKey: true }], ['a', { ctrlKey: true }], ['x', { ctrlKey: true }], ['v', { ctrlKey: true }], [']', { ctrlKey: true }], ['/', { ctrlKey: true }], ['Escape', {}]] as const) {
+        key(name, init, document.activeElement ?? document.body);
+      }
+      expect(designer.snapshot()).toEqual(before);
+      expect(designer.state.selectedShapes).toEqual(['a', 'b']);
+      expect(ui.getState().isShortcutsHelpOpen).toBe(false);
+    });
+
+    it.each(fronts)('under %s, Ctrl+A outside a text field does not select the whole interface either', (_, open) => {
+      fiveShapes();
+      open();
+      expect(key('a', { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);
+      const field = Object.assign(document.createElement('input'), { type: 'text' });
+      document.body.appendChild(field);
+      expect(key('a', { ctrlKey: true }, field).defaultPrevented).toBe(false);
+    });
+
+    it('once the list is closed (by its own Escape) the next Escape is the editor\'s again', () => {
+      fiveShapes();
+      designer.select('a');
+      fronts[2][1]();
+      key('Escape');
+      expect(designer.state.selectedShapes).toEqual(['a']);
+      key('Escape');
+      expect(designer.state.selectedShapes).toEqual([]);
+    });
+
+    it('a press another part already handled is not acted on again', () => {
+      fiveShapes();
+      designer.select('a');
+      const handled = (event: KeyboardEvent) => event.preventDefault();
+      document.body.addEventListener('keydown', handled);
+      press('ArrowRight');
+      press('Delete');
+      document.body.removeEventListener('keydown', handled);
+      expect(designer.ids()).toEqual(['a', 'b', 'c', 'd', 'e']);
+      expect(designer.shape('a').x).toBe(0);
+    });
+
+    it('a toast takes no keys', () => {
+      fiveShapes();
+      designer.select('a');
+      void Swal.fire({ toast: true, titleText: 'Saved', showConfirmButton: false, animation: false });
+      press('Delete');
+      expect(designer.ids()).toEqual(['b', 'c', 'd', 'e']);
     });
   });
 });

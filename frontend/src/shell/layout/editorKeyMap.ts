@@ -1,8 +1,10 @@
 // The editor's keyboard map: one listener on the whole document, acting on the current shapes and
-// selection. Presses typed into a text field reach none of its rows.
+// selection. It hears only presses meant for the editor: none typed into a text field, none that another
+// part already handled, and none while a dialog, an open list or an alert has the keys.
 
 import { useDesignStore, type DesignStore } from '../../designer/designStore';
 import { useUiStore, type UiStore } from '../uiStore';
+import { keysHeldInFront } from '../ui/keyHolders';
 import { bringForward, bringToFront, selectedInZOrder, sendBackward, sendToBack } from '../context/contextMenuActions';
 
 interface StoreApi<T> {
@@ -13,6 +15,8 @@ export interface KeyMapStores {
   design: StoreApi<DesignStore>;
   ui: StoreApi<UiStore>;
 }
+
+const defaultStores: KeyMapStores = { design: useDesignStore, ui: useUiStore };
 
 /** Arrow steps in canvas pixels. */
 export const ARROW_STEP = 1;
@@ -35,11 +39,72 @@ function nudge(design: DesignStore, axis: 'x' | 'y', delta: number): void {
   design.updateShapes(selectedInZOrder(design).map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + delta } })));
 }
 
+/** The editing commands that both keys and the Edit menu give; each acts on the design as it stands. */
+export type EditorCommand = 'delete' | 'selectAll' | 'undo' | 'redo' | 'cut' | 'copy' | 'paste';
+
+export function runEditorCommand(command: EditorCommand, store: StoreApi<DesignStore>): void {
+  const design = store.getState();
+  switch (command) {
+    case 'delete':
+      design.deleteShapes(design.selectedShapes);
+      return;
+    case 'selectAll':
+      design.selectAllShapes();
+      return;
+    case 'undo':
+      if (design.history.canUndo()) design.history.undo();
+      return;
+    case 'redo':
+      if (design.history.canRedo()) design.history.redo();
+      return;
+    case 'cut':
+      design.copyShapes();
+      store.getState().deleteShapes(design.selectedShapes);
+      return;
+    case 'copy':
+      design.copyShapes();
+      return;
+    case 'paste':
+      design.pasteShapes();
+      return;
+  }
+}
+
+/** The editing command of a key press, by the rows of the map; null for any other press. */
+function editorCommandOf(event: KeyboardEvent): EditorCommand | null {
+  const command = event.ctrlKey || event.metaKey;
+  const { key } = event;
+  if (key === 'Delete' || key === 'Backspace') return 'delete';
+  if (command && key === 'a') return 'selectAll';
+  if (command && key === 'z') return 'undo';
+  if (command && (key === 'y' || (key === 'Z' && event.shiftKey))) return 'redo';
+  if (command && key === 'x') return 'cut';
+  if (command && key === 'c') return 'copy';
+  if (command && key === 'v') return 'paste';
+  return null;
+}
+
+/**
+ * Select All with something in front and no text field to act in would select the text of the whole
+ * interface, the editor behind the dialog included. Listened to before anything else sees the press: an
+ * alert stops the presses made in it from going further.
+ */
+function keepSelectAllFromTheInterface(event: KeyboardEvent): void {
+  if ((event.ctrlKey || event.metaKey) && event.key === 'a' && !isTextEntryTarget(event.target) && keysHeldInFront()) {
+    event.preventDefault();
+  }
+}
+
+/** Whether a press is the editor's to act on; see the head of this file. */
+export function isPressForEditor(event: KeyboardEvent): boolean {
+  return !isTextEntryTarget(event.target) && !event.defaultPrevented && !keysHeldInFront();
+}
+
 /**
  * Handles one key press; true when a row of the map matched. The caller installs it on the document.
  */
-export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = { design: useDesignStore, ui: useUiStore }): boolean {
-  if (isTextEntryTarget(event.target)) return false;
+export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = defaultStores): boolean {
+  if (!isPressForEditor(event)) return false;
   const command = event.ctrlKey || event.metaKey;
   const { key } = event;
   const design = stores.design.getState();
@@ -48,37 +113,13 @@ export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = { desi
     return true;
   };
 
-  if (key === 'Delete' || key === 'Backspace') {
-    design.deleteShapes(design.selectedShapes);
-    return suppress();
-  }
-  if (command && key === 'a') {
-    design.selectAllShapes();
-    return suppress();
-  }
   if (key === 'Escape') {
     design.clearSelection();
     return suppress();
   }
-  if (command && key === 'z') {
-    if (design.history.canUndo()) design.history.undo();
-    return suppress();
-  }
-  if (command && (key === 'y' || (key === 'Z' && event.shiftKey))) {
-    if (design.history.canRedo()) design.history.redo();
-    return suppress();
-  }
-  if (command && key === 'x') {
-    design.copyShapes();
-    stores.design.getState().deleteShapes(design.selectedShapes);
-    return suppress();
-  }
-  if (command && key === 'c') {
-    design.copyShapes();
-    return suppress();
-  }
-  if (command && key === 'v') {
-    design.pasteShapes();
+  const editing = editorCommandOf(event);
+  if (editing) {
+    runEditorCommand(editing, stores.design);
     return suppress();
   }
   if (command && key === ']') {
@@ -121,5 +162,9 @@ export function installEditorKeyMap(stores?: KeyMapStores): () => void {
     editorKeyMap(event, stores);
   };
   document.addEventListener('keydown', listener);
-  return () => document.removeEventListener('keydown', listener);
+  document.addEventListener('keydown', keepSelectAllFromTheInterface, true);
+  return () => {
+    document.removeEventListener('keydown', listener);
+    document.removeEventListener('keydown', keepSelectAllFromTheInterface, true);
+  };
 }

@@ -16,6 +16,7 @@ import {
 } from 'react';
 import { X } from 'lucide-react';
 import { joinClassNames } from './classNames';
+import { useHoldKeys } from './keyHolders';
 
 interface DialogContextValue {
   requestClose(): void;
@@ -67,11 +68,12 @@ function CenteringLayer({ children }: { children: ReactNode }) {
 export function Dialog({ open, onOpenChange, children }: DialogProps) {
   const onOpenChangeRef = useRef(onOpenChange);
   onOpenChangeRef.current = onOpenChange;
+  useHoldKeys(open);
 
   useEffect(() => {
     if (!open) return;
-    // Listened to on the whole document and never stopped, so the editor's own key listeners see the
-    // same press.
+    // Listened to on the whole document and never stopped; the editor's keyboard map hears the same
+    // press but leaves it alone while the dialog holds the keys.
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === 'Escape') onOpenChangeRef.current?.(false);
     };

@@ -99,6 +99,22 @@ describe('the list', () => {
     else expect(list()!.style.bottom).toBe(`${800 - 120 + 4}px`);
   });
 
+  it('opened at the bottom edge, a long list opens upwards no taller than the room, so each entry can be reached', () => {
+    Object.defineProperty(window, 'innerHeight', { configurable: true, value: 800 });
+    const formats = Array.from({ length: 13 }, (_, i) => ({ value: `f${i}`, label: `Format ${i}` }));
+    // jsdom lays nothing out: each entry counts 36 px, the list's border 2 px.
+    const sizes = vi.spyOn(HTMLElement.prototype, 'scrollHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return this.getAttribute('role') === 'listbox' ? this.children.length * 36 : 0;
+    });
+    const { button, open } = select({ options: formats });
+    button.getBoundingClientRect = () => ({ left: 30, top: 740, width: 150, height: 40, right: 180, bottom: 780, x: 30, y: 740, toJSON: () => ({}) }) as DOMRect;
+    open();
+    const style = list()!.style;
+    expect([list()!.dataset.listSide, style.top, style.bottom, style.maxHeight]).toEqual(['top', '', `${800 - 740 + 4}px`, '240px']);
+    expect(entries()).toHaveLength(13);
+    sizes.mockRestore();
+  });
+
   it('a press on an enabled entry picks it and closes the list; a disabled entry cannot be picked', () => {
     const options = [...fonts, { value: 'Georgia', label: 'Georgia', disabled: true }];
     const { onChange, open } = select({ options });

@@ -6,6 +6,8 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProp
 import { createPortal } from 'react-dom';
 import { Check, ChevronDown } from 'lucide-react';
 import { joinClassNames, splitSizeClasses } from './classNames';
+import { useHoldKeys } from './keyHolders';
+import { placeListBesideButton, type ListPlacement } from './windowFit';
 import { findTypeAheadMatch } from './typeAhead';
 
 export interface SelectOption {
@@ -30,12 +32,12 @@ export interface SelectBoxProps {
 /** How long typed letters are remembered for the type-ahead search. */
 export const TYPE_AHEAD_RESET_MS = 500;
 const LIST_GAP_PX = 4;
+/** The tallest a list grows before it scrolls. */
+export const LIST_MAX_HEIGHT_PX = 240;
 
-interface ListPosition {
+interface ListPosition extends ListPlacement {
   left: number;
   width: number;
-  top?: number;
-  bottom?: number;
 }
 
 export function SelectBox({
@@ -54,6 +56,9 @@ export function SelectBox({
   const buttonRef = useRef<HTMLButtonElement>(null);
   const listRef = useRef<HTMLUListElement>(null);
   const typed = useRef({ buffer: '', timer: undefined as number | undefined });
+
+  // An open list has the keys: arrows, Enter and Escape are its own, not the editor's.
+  useHoldKeys(open);
 
   const selected = options.find((option) => option.value === value);
   const { width, height, rest } = splitSizeClasses(className);
@@ -75,14 +80,15 @@ export function SelectBox({
     const button = buttonRef.current;
     if (!button) return;
     const rect = button.getBoundingClientRect();
-    setPosition(
-      placement === 'top'
-        ? { left: rect.left, width: rect.width, bottom: window.innerHeight - rect.top + LIST_GAP_PX }
-        : { left: rect.left, width: rect.width, top: rect.bottom + LIST_GAP_PX },
-    );
+    // Once the list is drawn its entries' height is known (borders included); before, it counts as tallest.
+    const list = listRef.current;
+    const contentHeight = list ? list.scrollHeight + list.offsetHeight - list.clientHeight : LIST_MAX_HEIGHT_PX;
+    const side = placeListBesideButton(rect, contentHeight, window.innerHeight, placement, LIST_GAP_PX, LIST_MAX_HEIGHT_PX);
+    setPosition({ left: rect.left, width: rect.width, ...side });
   }, [placement]);
 
-  // The list follows its button while open: on every scroll anywhere in the page and on resizes.
+  // The list follows its button while open: on every scroll anywhere in the page and on resizes, and it
+  // is placed anew when its entries change.
   useLayoutEffect(() => {
     if (!open) return;
     place();
@@ -92,7 +98,7 @@ export function SelectBox({
       window.removeEventListener('scroll', place, true);
       window.removeEventListener('resize', place);
     };
-  }, [open, place]);
+  }, [open, place, options.length]);
 
   // A press outside both the box and its list closes the list.
   useEffect(() => {
@@ -168,6 +174,7 @@ export function SelectBox({
     if (open) close();
     else {
       setHighlighted(-1);
+      place();
       setOpen(true);
     }
   };
@@ -179,8 +186,9 @@ export function SelectBox({
       <ul
         ref={listRef}
         role="listbox"
-        className="fixed z-[9999] max-h-60 overflow-auto rounded border border-[#e5e7eb] bg-white shadow-lg"
-        style={{ left: position.left, width: position.width, top: position.top, bottom: position.bottom }}
+        className="fixed z-[9999] overflow-auto rounded border border-[#e5e7eb] bg-white shadow-lg"
+        data-list-side={position?.side}
+        style={{ left: position.left, width: position.width, top: position.top, bottom: position.bottom, maxHeight: position.maxHeight }}
       >
         {options.map((option, index) => {
           const isSelected = option.value === value && selected === option;
