@@ -215,8 +215,8 @@ test('closing the main window stores the label settings, and the next start rest
     await s.screenshot('frame-restored');
     await page(s, `t.label.set({ labelWidth: 80, labelHeight: 50, labelType: 'rectangle', labelMargin: 0 }); t.ui.getState().setRulerUnit('mm');`);
     await page(s, `localStorage.removeItem('quorix.labelSettings')`);
-    const closed = await s.invoke('close_window');
-    assert.equal(closed.ok, true);
+    // The window may be gone before the command's answer gets back to the driver, so the answer is not awaited.
+    await s.execute(`window.webkit.messageHandlers.ipc.postMessage({ cmd: 'close_window' }).catch(() => {}); return true;`);
     await waitForExit(driver);
   });
 
