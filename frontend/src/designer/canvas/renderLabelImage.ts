@@ -5,6 +5,9 @@
 import type Konva from 'konva';
 import { useDesignStore } from '../designStore';
 import { getLabelSize, MM_PER_INCH } from '../labelParameters';
+import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
+import { getShapeDefaults } from '../shapes/model';
+import type { Shape } from '../shapes/types';
 import { whenAssetsSettled } from './assetLoads';
 import { BACKGROUND_STROKE_WIDTH } from './decorations';
 import { BACKGROUND_ID, EDITING_AID_NAME } from './rendererContract';
@@ -104,6 +107,9 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
   }
 }
 
+/** A shape's fields as the renderers draw them: laid over its type's defaults. */
+const asDrawn = (shape: Shape) => ({ ...getShapeDefaults(shape.type), ...shape }) as Shape;
+
 function encode(canvas: HTMLCanvasElement): string {
   const url = canvas.toDataURL('image/png');
   if (!url.startsWith('data:image/png;base64,')) throw new Error('The picture could not be encoded');
@@ -124,9 +130,11 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
   const canvasSize = useDesignStore.getState().canvasSizePixels;
   const geometry = pictureGeometry(canvasSize, getLabelSize('mm'), options);
   if (geometry.width < 1 || geometry.height < 1) throw new Error('The label has no area to render');
+  const ratio = geometry.pixelRatio;
+  const barcodes = await prepareCrispBarcodes(useDesignStore.getState().shapes, asDrawn, ratio);
+  const current = new Map(useDesignStore.getState().shapes.map((shape) => [shape.id, shape]));
 
-  return withDesignOnly(stage, layer, background, () => {
-    const ratio = geometry.pixelRatio;
+  return withDesignOnly(stage, layer, background, () => withCrispBarcodes(layer, barcodes, current, ratio, () => {
     // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
     const rendered = stage.toCanvas({
       x: 0,
@@ -147,5 +155,5 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
       context.restore();
     }
     return encode(rendered);
-  });
+  }));
 }
