@@ -12,7 +12,7 @@ PACKAGES=(
   # run and test
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
-  fonts-liberation
+  fonts-liberation zbar-tools
 )
 
 SUDO=()

@@ -85,7 +85,7 @@ describe('the bars of a symbol drawn in parts', () => {
     ['center', 23],
     ['left', 0],
     ['right', 46],
-  ])('widens a one-part symbol to a value wider than its bars, the bars placed %s', (textAlign, barsLeft) => {
+  ] as const)('widens a one-part symbol to a value wider than its bars, the bars placed %s', (textAlign, barsLeft) => {
     const shape = barcode({ format: 'EAN2', text: '12', textAlign });
     const options = { ...barcodeRenderOptions(shape), width: 1, margin: 0, fontSize: 60 };
     const drawing = layoutSymbol(symbolParts('EAN2', '12', options), measure);
