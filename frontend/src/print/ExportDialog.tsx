@@ -11,7 +11,8 @@ import { errorText } from '../library/errorText';
 import { ModalWindow, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { Switch } from './Switch';
 import { buildDesignFile, designFileText, encodeDesignFile } from './designFile';
-import { exportBaseName, labelPdfBytes, pngBytes } from './exportFile';
+import { exportBaseName, labelPdfBytes, pngBytes, pngWithResolution } from './exportFile';
+import { refuseUnprintableLabel } from './labelPrintProblems';
 import {
   EXPORT_DPIS,
   EXPORT_FORMATS,
@@ -54,15 +55,16 @@ function ChoiceCard({ selected, onSelect, children, ...data }: ChoiceCardProps) 
   );
 }
 
-/** Writes the design in the chosen form; false when the user cancelled the save dialog. */
+/** Writes the design in the chosen form; false when the user cancelled the save dialog or the label was refused. */
 async function exportTo(settings: ExportSettings): Promise<boolean> {
   const { format, dpi, includeBackground } = settings;
   const choice = formatChoice(format);
+  if (format !== 'json' && refuseUnprintableLabel('Export Failed', dpi)) return false;
   const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
   const base = exportBaseName(window.labelName, dpi);
   const bytes =
     format === 'png'
-      ? pngBytes(picture)
+      ? pngWithResolution(pngBytes(picture), dpi)
       : format === 'pdf'
         ? await labelPdfBytes(picture)
         : encodeDesignFile(designFileText(buildDesignFile(useDesignStore.getState())));
