@@ -1,15 +1,26 @@
 // Every barcode the editor calls valid scans from the label's own picture at 203, 300 and 600 dpi: each
 // symbol is rendered by the application's renderLabelImage over white, as a print job is, and read back
 // with zbarimg; for MSI and pharmacode, which zbar does not read, the bar and space runs of the picture are
-// compared with the encoder's module pattern.
+// compared with the encoder's module pattern. A barcode that cannot be drawn or scanned is refused by print
+// and export, driven through the real dialogs and a private CUPS queue.
 
-import { test } from 'node:test';
+import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { withApp, OUT } from '../wd.mjs';
-import { openCanvas, page, settle } from './canvas.helpers.mjs';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { withApp, OUT, ELEMENT, sleep } from '../wd.mjs';
+import { keys, openCanvas, page, settle } from './canvas.helpers.mjs';
+
+const CUPS = join(resolve(import.meta.dirname, '..', '..'), 'scripts', 'cups-test-server.sh');
+let cups;
+before(() => {
+  cups = mkdtempSync(join(tmpdir(), 'quorix-e2e-barcodes-cups-'));
+  chmodSync(cups, 0o755);
+  execFileSync(CUPS, ['start', cups], { stdio: 'inherit' });
+});
+after(() => execFileSync(CUPS, ['stop', cups], { stdio: 'inherit' }));
 
 const DPIS = [203, 300, 600];
 const WIDE = 200;
@@ -45,23 +56,23 @@ async function renderAlone(s, fields, dpi) {
 }
 
 /**
- * The picture's runs along one row through the bars, the first run a bar: [[dark, length], ...], and
- * whether every pixel of that row is pure black or white.
+ * The picture's runs along one row (or, `vertical`, one column) through the bars, the first run a bar:
+ * [[dark, length], ...], and whether every pixel of that line is pure black or white.
  */
-function rowRuns(s, url, row) {
+function lineRuns(s, url, at, vertical) {
   return s.executeAsync(
-    `const [url, row, done] = arguments;
+    `const [url, at, vertical, done] = arguments;
      const img = new Image();
      img.onload = () => {
        const c = document.createElement('canvas');
        c.width = img.width; c.height = img.height;
        const g = c.getContext('2d');
        g.drawImage(img, 0, 0);
-       const px = g.getImageData(0, row, img.width, 1).data;
+       const px = vertical ? g.getImageData(at, 0, 1, img.height).data : g.getImageData(0, at, img.width, 1).data;
        const runs = [];
        let crisp = true;
-       for (let x = 0; x < img.width; x++) {
-         const v = px[4 * x];
+       for (let i = 0; i < px.length; i += 4) {
+         const v = px[i];
          if (v !== 0 && v !== 255) crisp = false;
          const dark = v < 128;
          if (runs.length === 0 && !dark) continue;
@@ -73,7 +84,8 @@ function rowRuns(s, url, row) {
      };
      img.src = url;`,
     url,
-    row,
+    at,
+    vertical,
   );
 }
 
@@ -111,20 +123,26 @@ test('every valid barcode of the thirteen formats decodes from the label picture
     for (const [format, value, read] of SYMBOLS.filter(([f]) => ['EAN13', 'UPC', 'EAN8'].includes(f))) {
       for (const width of [created.width, 120, 160]) cases.push({ format, value, read, width, default: width === created.width });
     }
+    // Labels often carry their barcode turned a quarter.
+    cases.push({ format: 'EAN13', value: '1234567890128', read: 'EAN-13:1234567890128', width: 100, rotation: 90 });
 
     const failures = [];
     const table = [];
     for (const c of cases) {
-      const line = [`${c.format} ${c.width}px`];
+      const line = [`${c.format} ${c.width}px${c.rotation ? ` turned ${c.rotation}°` : ''}`];
       for (const dpi of DPIS) {
-        const fields = { format: c.format, text: c.value, width: c.width, height: c.default ? created.height : 60, fontSize: created.fontSize, x: 113, y: 57 };
+        const fields = {
+          format: c.format, text: c.value, width: c.width, height: c.default ? created.height : 60, fontSize: created.fontSize,
+          x: 113, y: 57, rotation: c.rotation ?? 0,
+        };
         const url = await renderAlone(s, fields, dpi);
         assert.match(url, /^data:image\/png;base64,/, `${c.format} at ${dpi} dpi: ${url.slice(0, 80)}`);
         const file = join(dir, `${c.format}-${c.width}-${dpi}.png`);
         writeFileSync(file, Buffer.from(url.split(',')[1], 'base64'));
-        // A row through the bars, above the value line.
-        const row = Math.round(((fields.y - fields.height / 2 + 5) * dpi) / 96);
-        const { runs, crisp } = await rowRuns(s, url, row);
+        // A line through the bars, above the value line; turned clockwise, the bars' top is on the right.
+        const turned = c.rotation === 90;
+        const at = turned ? fields.x + fields.height / 2 - 5 : fields.y - fields.height / 2 + 5;
+        const { runs, crisp } = await lineRuns(s, url, Math.round((at * dpi) / 96), turned);
         if (!crisp) failures.push(`${c.format} ${c.width}px ${dpi} dpi: grey pixels along the bars`);
         let verdict;
         if (c.read) {
@@ -143,5 +161,73 @@ test('every valid barcode of the thirteen formats decodes from the label picture
     }
     console.log(table.join('\n'));
     assert.deepEqual(failures, []);
-  });
+
+    await refusals(s);
+  }, { env: { CUPS_SERVER: join(cups, 'run', 'cups.sock') } });
 });
+
+/** Clicks the element whose text or title is `text` among those matching `css`. */
+async function clickText(s, css, text) {
+  const el = await s.waitFor(
+    `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1] || e.title === arguments[1]) || null;`,
+    { args: [css, text] },
+  );
+  await s.cmd('POST', `/element/${el[ELEMENT]}/click`, {});
+}
+
+/** The alert on screen as [title, text], once it shows; it is then closed with its OK button. */
+async function alertShown(s, shot) {
+  const shown = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
+    return p && [p.querySelector('.swal2-title')?.textContent, p.querySelector('.swal2-html-container')?.textContent];`);
+  if (shot) {
+    await sleep(500); // the alert's opening animation
+    execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
+  }
+  await clickText(s, '.swal2-popup button', 'OK');
+  await s.waitFor(`return !document.querySelector('.swal2-popup:not(.swal2-toast)')`);
+  return shown;
+}
+
+const jobs = () => readdirSync(join(cups, 'out', 'quorix_default')).filter((f) => f.endsWith('.prn'));
+
+async function refusals(s) {
+  // The barcode as a user leaves it: EAN-13 with a value typed on the quick bar that it refuses.
+  await page(s, `d.loadDesign([{ ...d.shapes[0], format: 'EAN13', text: '590123412345', width: 80, height: 40, x: 113, y: 57, rotation: 0 }]);
+    d.selectShape(d.shapes[0].id);`);
+  const value = await s.waitFor(`return document.querySelector('input[aria-label="Value"]')`);
+  await s.cmd('POST', `/element/${value[ELEMENT]}/click`, {});
+  await keys(s, 'ABC');
+  await s.waitFor(`return document.querySelector('[data-testid="barcode-invalid"]')?.textContent.includes('Invalid EAN13')`);
+  await settle(s);
+  execFileSync('import', ['-window', 'root', join(OUT, 'barcodes-invalid-canvas.png')]);
+  const refused = 'The barcode "Barcode 1" has a value that EAN13 does not accept.';
+
+  await s.click('button[title="Export"]');
+  await s.click('[data-export-format="png"]');
+  await clickText(s, '[data-export-dialog] button', 'Export');
+  assert.deepEqual(await alertShown(s, 'barcodes-export-refused'), ['Export Failed', refused]);
+  assert.equal(await s.execute(`return !!document.querySelector('[data-export-dialog]')`), true);
+  await clickText(s, '[data-export-dialog] button', 'Cancel');
+
+  await s.click('button[title="Print"]');
+  await s.waitFor(`return [...document.querySelectorAll('[data-print-dialog] button')].some((b) => b.textContent.trim() === 'Print' && !b.disabled)`, { timeoutMs: 15000 });
+  const before = jobs().length;
+  await clickText(s, '[data-print-dialog] button', 'Print');
+  assert.deepEqual(await alertShown(s, 'barcodes-print-refused'), ['Print Failed', refused]);
+  // The canvas still shows the shape, as the solid box of an invalid value.
+  assert.equal(await page(s, `return !!t.stage().findOne('#' + d.shapes[0].id)?.isVisible();`), true);
+
+  // Valid but too narrow for one dot per module at 203 dpi; at 300 dpi it fits and prints.
+  await page(s, `d.updateShapes([{ id: d.shapes[0].id, props: { format: 'CODE39', text: '123456789' } }]);`);
+  await clickText(s, '[data-print-dialog] button', 'Print');
+  assert.deepEqual(await alertShown(s), ['Print Failed', 'The barcode "Barcode 1" is too narrow for 203 dpi: it needs a width of at least 22.03 mm.']);
+  await sleep(300);
+  assert.equal(jobs().length, before, 'nothing reached the queue');
+  const dpi = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[2]`);
+  await s.cmd('POST', `/element/${dpi[ELEMENT]}/click`, {});
+  await clickText(s, 'li[role="option"]', '300');
+  await clickText(s, '[data-print-dialog] button', 'Print');
+  await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 15000 });
+  for (let i = 0; i < 100 && jobs().length === before; i++) await sleep(100);
+  assert.equal(jobs().length, before + 1);
+}
