@@ -119,6 +119,7 @@ function encode(canvas: HTMLCanvasElement): string {
 /**
  * Renders the label as a PNG data URL. Waits first until every picture and font of the label has arrived;
  * the stage is then changed and restored within one synchronous step, so the screen never shows it.
+ * Barcodes are drawn on whole picture pixels per module, so that they scan after a printer's threshold.
  */
 export async function renderLabelImage(options: RenderLabelImageOptions = {}): Promise<string> {
   await whenAssetsSettled();
@@ -134,26 +135,28 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
   const barcodes = await prepareCrispBarcodes(useDesignStore.getState().shapes, asDrawn, ratio);
   const current = new Map(useDesignStore.getState().shapes.map((shape) => [shape.id, shape]));
 
-  return withDesignOnly(stage, layer, background, () => withCrispBarcodes(layer, barcodes, current, ratio, () => {
-    // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
-    const rendered = stage.toCanvas({
-      x: 0,
-      y: 0,
-      width: (geometry.width + 0.5) / ratio,
-      height: (geometry.height + 0.5) / ratio,
-      pixelRatio: ratio,
-    });
-    if (background === 'white') {
-      // Opaque white under the whole picture: painted behind what is drawn, on the same raster.
-      const context = rendered.getContext('2d');
-      if (!context) throw new Error('No raster could be made for the picture');
-      context.save();
-      context.setTransform(1, 0, 0, 1, 0, 0);
-      context.globalCompositeOperation = 'destination-over';
-      context.fillStyle = '#FFFFFF';
-      context.fillRect(0, 0, rendered.width, rendered.height);
-      context.restore();
-    }
-    return encode(rendered);
-  }));
+  return withDesignOnly(stage, layer, background, () =>
+    withCrispBarcodes(layer, barcodes, current, ratio, () => {
+      // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
+      const rendered = stage.toCanvas({
+        x: 0,
+        y: 0,
+        width: (geometry.width + 0.5) / ratio,
+        height: (geometry.height + 0.5) / ratio,
+        pixelRatio: ratio,
+      });
+      if (background === 'white') {
+        // Opaque white under the whole picture: painted behind what is drawn, on the same raster.
+        const context = rendered.getContext('2d');
+        if (!context) throw new Error('No raster could be made for the picture');
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.globalCompositeOperation = 'destination-over';
+        context.fillStyle = '#FFFFFF';
+        context.fillRect(0, 0, rendered.width, rendered.height);
+        context.restore();
+      }
+      return encode(rendered);
+    }),
+  );
 }
