@@ -12,7 +12,7 @@ PACKAGES=(
   # run and test
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
-  fonts-liberation
+  fonts-liberation zbar-tools
   # install and package: the launcher and metadata checks, dpkg-shlibdeps for the package's dependencies
   desktop-file-utils appstream dpkg-dev file
   # fonts that draw Chinese, Japanese, Korean and emoji (the package recommends them too)

@@ -293,6 +293,8 @@ test('the export dialog writes PNG, PDF and JSON through the native save dialog;
 
     const png = await exportAs('png', 300, 'label.png');
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [709, 354]);
+    // The file carries its resolution, so other programs show it at the label's size.
+    assert.equal(execFileSync('convert', ['png:-', '-units', 'PixelsPerInch', '-format', '%x %y', 'info:'], { input: png, encoding: 'utf8' }), '300 300');
     assert.equal(await toast(s), 'Design successfully exported as PNG (300 DPI)!');
     // Without the background the label is transparent where no shape is drawn.
     assert.match(execFileSync('convert', ['png:-', '-format', '%[pixel:p{5,5}]', 'info:'], { input: png, encoding: 'utf8' }), /none|rgba\(0,0,0,0\)|srgba\(0,0,0,0\)/i);

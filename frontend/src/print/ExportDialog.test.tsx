@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ExportDialog } from './ExportDialog';
-import { exportBaseName, labelPdfPage } from './exportFile';
+import { exportBaseName, labelPdfPage, pngWithResolution } from './exportFile';
 import { EXPORT_SETTINGS_KEY, parseExportSettings } from './exportSettings';
 import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
@@ -145,7 +145,8 @@ describe('exporting', () => {
     await exportAs('png', 300);
     expect(renderLabelImage).toHaveBeenCalledWith({ dpi: 300, background: 'label' });
     expect(saveOptions()).toEqual([{ defaultPath: `Shelf A-300dpi-${today()}.png`, filters: [{ name: 'PNG Image', extensions: ['png'] }] }]);
-    expect(written()).toEqual([{ path: '/home/u/Shelf A.png', bytes: Uint8Array.from(atob(PNG_BASE64), (c) => c.charCodeAt(0)) }]);
+    // The picture with its resolution, so that other programs show it at the label's size.
+    expect(written()).toEqual([{ path: '/home/u/Shelf A.png', bytes: pngWithResolution(Uint8Array.from(atob(PNG_BASE64), (c) => c.charCodeAt(0)), 300) }]);
     expect(localStorage.getItem(EXPORT_SETTINGS_KEY)).toBe('{"format":"png","dpi":300,"includeBackground":true}');
     expect(showSuccessToast).toHaveBeenCalledWith('Design successfully exported as PNG (300 DPI)!');
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -181,6 +182,22 @@ describe('exporting', () => {
     );
     expect(vi.mocked(showErrorAlert).mock.calls.some(([title]) => title === 'Export Failed')).toBe(false);
     expect(showSuccessToast).not.toHaveBeenCalled();
+  });
+
+  it('refuses a PNG or PDF of a label with a barcode that cannot be drawn, and still writes the JSON design', async () => {
+    useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Price', x: 100, y: 50, width: 80, height: 40, format: 'EAN13', text: 'ABC' }]);
+    shell('/tmp/a.png');
+    render(<ExportDialog isOpen onClose={onClose} />);
+    for (const format of ['png', 'pdf'] as const) {
+      await exportAs(format);
+      expect(showErrorAlert).toHaveBeenLastCalledWith('Export Failed', 'The barcode "Price" has a value that EAN13 does not accept.');
+    }
+    expect(renderLabelImage).not.toHaveBeenCalled();
+    expect(saveOptions()).toEqual([]);
+    expect(localStorage.getItem(EXPORT_SETTINGS_KEY)).toBeNull();
+    expect(onClose).not.toHaveBeenCalled();
+    await exportAs('json');
+    expect(written()).toHaveLength(1);
   });
 
   it('renders without the background unless it is asked for', async () => {

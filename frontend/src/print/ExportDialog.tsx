@@ -11,7 +11,8 @@ import { errorText } from '../library/errorText';
 import { ModalWindow, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { Switch } from './Switch';
 import { buildDesignFile, designFileText, encodeDesignFile } from './designFile';
-import { exportBaseName, folderOf, labelPdfBytes, pngBytes, suggestedPath } from './exportFile';
+import { exportBaseName, folderOf, labelPdfBytes, pngBytes, pngWithResolution, suggestedPath } from './exportFile';
+import { refuseUnprintableLabel } from './labelPrintProblems';
 import {
   EXPORT_DPIS,
   EXPORT_FORMATS,
@@ -56,15 +57,16 @@ function ChoiceCard({ selected, onSelect, children, ...data }: ChoiceCardProps) 
   );
 }
 
-/** Writes the design in the chosen form; the path written, or null when the user cancelled the save dialog. */
+/** Writes the design in the chosen form; the path written, or null when the user cancelled the save dialog or the label was refused. */
 async function exportTo(settings: ExportSettings): Promise<string | null> {
   const { format, dpi, includeBackground } = settings;
   const choice = formatChoice(format);
+  if (format !== 'json' && refuseUnprintableLabel('Export Failed', dpi)) return null;
   const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
   const base = exportBaseName(window.labelName, dpi);
   const bytes =
     format === 'png'
-      ? pngBytes(picture)
+      ? pngWithResolution(pngBytes(picture), dpi)
       : format === 'pdf'
         ? await labelPdfBytes(picture)
         : encodeDesignFile(designFileText(buildDesignFile(useDesignStore.getState())));

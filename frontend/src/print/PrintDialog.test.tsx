@@ -269,6 +269,30 @@ describe('printing', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
+  it.each([
+    ['a barcode whose value its format refuses', { format: 'EAN13', text: 'ABC' }, 600, 'The barcode "Price" has a value that EAN13 does not accept.'],
+    [
+      'a barcode too narrow for one dot per module at the resolution',
+      { format: 'CODE39', text: '123456789' },
+      203,
+      'The barcode "Price" is too narrow for 203 dpi: it needs a width of at least 22.03 mm.',
+    ],
+  ])('refuses %s, naming the shape, and sends nothing', async (_name, fields, dpi, message) => {
+    useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Price', x: 100, y: 50, width: 80, height: 40, ...fields }]);
+    printers(['Zebra']);
+    await mountOpen();
+    if (dpi !== 203) await choose(DPI, String(dpi));
+    await print();
+    expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', message);
+    expect(native.argsOf('print_label_protocol')).toEqual([]);
+    expect(onClose).not.toHaveBeenCalled();
+    // The same barcode wide enough prints.
+    useDesignStore.getState().updateShapes([{ id: 'b1', props: { text: '123456789012', format: 'EAN13', width: 200 } }]);
+    await flush();
+    await print();
+    expect(native.argsOf('print_label_protocol')).toHaveLength(1);
+  });
+
   it('"Print" reads "Printing..." and is disabled while the request is under way', async () => {
     let answer!: () => void;
     printers(['Zebra'], { print_label_protocol: () => new Promise<null>((resolve) => (answer = () => resolve(null))) });

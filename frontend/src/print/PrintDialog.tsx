@@ -12,6 +12,7 @@ import { errorText } from '../library/errorText';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../shell/ui';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
+import { refuseUnprintableLabel } from './labelPrintProblems';
 import { MAX_COPIES, buildPrintPayload, copiesProblem } from './printPayload';
 import {
   PRINT_DEPTH_OPTIONS,
@@ -174,6 +175,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
         void showErrorAlert('Print Failed', 'Please select a printer');
         return;
       }
+      if (refuseUnprintableLabel('Print Failed', chosen.dpi)) return;
       let image = matchesDesign(previewSource.current) ? preview : '';
       if (!image) image = (await generatePreview())?.image ?? '';
       if (!image) {

@@ -1,4 +1,4 @@
-// The files of the export: the suggested name, the PNG's bytes and the one-page PDF.
+// The files of the export: the suggested name, the PNG's bytes with their resolution and the one-page PDF.
 
 import { getLabelSize } from '../designer/labelParameters';
 
@@ -42,6 +42,67 @@ export function pngBytes(dataUrl: string): Uint8Array {
   const bytes = new Uint8Array(binary.length);
   for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
   return bytes;
+}
+
+const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+const METRES_PER_INCH = 0.0254;
+
+let crcTable: Uint32Array | undefined;
+
+/** The CRC-32 of PNG chunks (ISO 3309). */
+function crc32(bytes: Uint8Array): number {
+  if (!crcTable) {
+    crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      crcTable[n] = c >>> 0;
+    }
+  }
+  let crc = 0xffffffff;
+  for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff]! ^ (crc >>> 8);
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+function chunk(type: string, data: Uint8Array): Uint8Array {
+  const bytes = new Uint8Array(12 + data.length);
+  const view = new DataView(bytes.buffer);
+  view.setUint32(0, data.length);
+  for (let i = 0; i < 4; i++) bytes[4 + i] = type.charCodeAt(i);
+  bytes.set(data, 8);
+  view.setUint32(8 + data.length, crc32(bytes.subarray(4, 8 + data.length)));
+  return bytes;
+}
+
+/**
+ * The PNG with its resolution: a pHYs chunk of `dpi` in pixels per metre right after the header, in
+ * place of any it had, so that other programs show the picture at the label's size.
+ */
+export function pngWithResolution(png: Uint8Array, dpi: number): Uint8Array {
+  if (png.length < 8 || PNG_SIGNATURE.some((byte, i) => png[i] !== byte)) throw new Error('The picture is not a PNG');
+  const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
+  const kept: Uint8Array[] = [png.subarray(0, 8)];
+  const perMetre = new Uint8Array(9);
+  const density = Math.round(dpi / METRES_PER_INCH);
+  new DataView(perMetre.buffer).setUint32(0, density);
+  new DataView(perMetre.buffer).setUint32(4, density);
+  perMetre[8] = 1; // the unit is the metre
+  for (let at = 8; at < png.length; ) {
+    if (at + 12 > png.length) throw new Error('The PNG is cut short');
+    const end = at + 12 + view.getUint32(at);
+    if (end > png.length) throw new Error('The PNG is cut short');
+    const type = String.fromCharCode(...png.subarray(at + 4, at + 8));
+    if (type !== 'pHYs') kept.push(png.subarray(at, end));
+    if (type === 'IHDR') kept.push(chunk('pHYs', perMetre));
+    at = end;
+  }
+  const out = new Uint8Array(kept.reduce((n, part) => n + part.length, 0));
+  let offset = 0;
+  for (const part of kept) {
+    out.set(part, offset);
+    offset += part.length;
+  }
+  return out;
 }
 
 export interface PdfPage {

@@ -2,6 +2,7 @@
 
 import { useUiStore } from '../../shell/uiStore';
 import { useDesignStore } from '../designStore';
+import { encodeBarcode } from '../shapes/barcode/symbology';
 import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';
 import { pendingAssetLoads } from './assetLoads';
 import { renderLabelImage } from './renderLabelImage';
@@ -22,6 +23,7 @@ export function exposeForAutomation(): void {
     renderLabelImage,
     stage: getDesignStage,
     pendingAssetLoads,
+    barcodePattern: encodeBarcode,
     label: Object.freeze({ get: getLabelParameters, set: setLabelParameters, changed: dispatchLabelSizeChanged }),
   });
 }

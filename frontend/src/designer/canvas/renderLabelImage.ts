@@ -5,6 +5,9 @@
 import type Konva from 'konva';
 import { useDesignStore } from '../designStore';
 import { getLabelSize, MM_PER_INCH } from '../labelParameters';
+import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
+import { getShapeDefaults } from '../shapes/model';
+import type { Shape } from '../shapes/types';
 import { whenAssetsSettled } from './assetLoads';
 import { BACKGROUND_STROKE_WIDTH } from './decorations';
 import { BACKGROUND_ID, EDITING_AID_NAME } from './rendererContract';
@@ -104,6 +107,9 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
   }
 }
 
+/** A shape's fields as the renderers draw them: laid over its type's defaults. */
+const asDrawn = (shape: Shape) => ({ ...getShapeDefaults(shape.type), ...shape }) as Shape;
+
 function encode(canvas: HTMLCanvasElement): string {
   const url = canvas.toDataURL('image/png');
   if (!url.startsWith('data:image/png;base64,')) throw new Error('The picture could not be encoded');
@@ -113,6 +119,7 @@ function encode(canvas: HTMLCanvasElement): string {
 /**
  * Renders the label as a PNG data URL. Waits first until every picture and font of the label has arrived;
  * the stage is then changed and restored within one synchronous step, so the screen never shows it.
+ * Barcodes are drawn on whole picture pixels per module, so that they scan after a printer's threshold.
  */
 export async function renderLabelImage(options: RenderLabelImageOptions = {}): Promise<string> {
   await whenAssetsSettled();
@@ -124,28 +131,32 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
   const canvasSize = useDesignStore.getState().canvasSizePixels;
   const geometry = pictureGeometry(canvasSize, getLabelSize('mm'), options);
   if (geometry.width < 1 || geometry.height < 1) throw new Error('The label has no area to render');
+  const ratio = geometry.pixelRatio;
+  const barcodes = await prepareCrispBarcodes(useDesignStore.getState().shapes, asDrawn, ratio);
+  const current = new Map(useDesignStore.getState().shapes.map((shape) => [shape.id, shape]));
 
-  return withDesignOnly(stage, layer, background, () => {
-    const ratio = geometry.pixelRatio;
-    // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
-    const rendered = stage.toCanvas({
-      x: 0,
-      y: 0,
-      width: (geometry.width + 0.5) / ratio,
-      height: (geometry.height + 0.5) / ratio,
-      pixelRatio: ratio,
-    });
-    if (background === 'white') {
-      // Opaque white under the whole picture: painted behind what is drawn, on the same raster.
-      const context = rendered.getContext('2d');
-      if (!context) throw new Error('No raster could be made for the picture');
-      context.save();
-      context.setTransform(1, 0, 0, 1, 0, 0);
-      context.globalCompositeOperation = 'destination-over';
-      context.fillStyle = '#FFFFFF';
-      context.fillRect(0, 0, rendered.width, rendered.height);
-      context.restore();
-    }
-    return encode(rendered);
-  });
+  return withDesignOnly(stage, layer, background, () =>
+    withCrispBarcodes(layer, barcodes, current, ratio, () => {
+      // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
+      const rendered = stage.toCanvas({
+        x: 0,
+        y: 0,
+        width: (geometry.width + 0.5) / ratio,
+        height: (geometry.height + 0.5) / ratio,
+        pixelRatio: ratio,
+      });
+      if (background === 'white') {
+        // Opaque white under the whole picture: painted behind what is drawn, on the same raster.
+        const context = rendered.getContext('2d');
+        if (!context) throw new Error('No raster could be made for the picture');
+        context.save();
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.globalCompositeOperation = 'destination-over';
+        context.fillStyle = '#FFFFFF';
+        context.fillRect(0, 0, rendered.width, rendered.height);
+        context.restore();
+      }
+      return encode(rendered);
+    }),
+  );
 }

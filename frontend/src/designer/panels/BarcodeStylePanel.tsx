@@ -9,6 +9,7 @@ import {
   isValidBarcodeValue,
 } from '../shapes/barcode/barcodeFormats';
 import { CollapsibleSection } from './CollapsibleSection';
+import { InvalidValueNotice } from './InvalidValueNotice';
 import { ButtonRow, Caption, CheckField, updateAll } from './panelControls';
 import type { PanelCondition, PanelProps } from './panelTypes';
 
@@ -28,12 +29,14 @@ const valueAlignButtons = [
 /** Tells, while the user types, that the value does not fit the format, with the rule and an example. */
 function InvalidValueBox({ format }: { format: keyof typeof barcodeRuleTexts }) {
   return (
-    <div className="flex flex-col gap-1 rounded bg-red-50 p-3 text-sm text-red-800" role="alert" data-testid="barcode-invalid">
-      <div className="mb-3 font-bold">Invalid {barcodeFormatLabel(format)}</div>
+    <InvalidValueNotice
+      heading={`Invalid ${barcodeFormatLabel(format)}`}
+      remedy="Please correct your value according to the format requirements."
+      testId="barcode-invalid"
+    >
       <div>{barcodeRuleTexts[format]}</div>
       <div className="mb-2">Example: {barcodeExamples[format]}</div>
-      <div className="border-t border-red-200 pt-2 text-xs">Please correct your value according to the format requirements.</div>
-    </div>
+    </InvalidValueNotice>
   );
 }
 

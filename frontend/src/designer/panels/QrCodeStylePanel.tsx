@@ -1,5 +1,7 @@
+import { qrTextProblem } from '../shapes/qrcode/qrSymbol';
 import type { QrLevel } from '../shapes/types';
 import { CollapsibleSection } from './CollapsibleSection';
+import { InvalidValueNotice } from './InvalidValueNotice';
 import { ButtonRow, Caption } from './panelControls';
 import type { PanelCondition, PanelProps } from './panelTypes';
 
@@ -16,8 +18,17 @@ export function QrCodeStylePanel(props: PanelProps) {
   if (!showsQrCodeStyle(props)) return null;
   const { generalProps: g, createSelectButton } = props;
   const current = qrLevels.find((entry) => entry.level === g.level);
+  // Judged on every display, so the notice shows and hides while the user types the text on the quick bar.
+  const problem = qrTextProblem(g.text, g.level);
   return (
     <CollapsibleSection title="QR Code Style">
+      {problem && (
+        <div className="mb-4">
+          <InvalidValueNotice heading="Invalid QR Code" remedy={problem.remedy} testId="qrcode-invalid">
+            <div className="mb-2">{problem.reason}</div>
+          </InvalidValueNotice>
+        </div>
+      )}
       <Caption>Error Correction</Caption>
       <ButtonRow>{qrLevels.map(({ level, title }) => createSelectButton(level, title, g.level === level, () => ({ level })))}</ButtonRow>
       {current && <p className="mt-3 text-xs text-gray-500">Approximately {current.percent}% error correction.</p>}

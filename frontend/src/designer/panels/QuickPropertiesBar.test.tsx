@@ -78,6 +78,17 @@ describe('what the bar offers', () => {
     typeInto(field(), '');
     expect(field().getAttribute('aria-invalid')).toBe('true');
   });
+
+  it.each<[string, ReadonlyArray<[ShapeType, ShapeProps?]>, boolean]>([
+    ['a pharmacode with letters after its number', [['barcode', { format: 'pharmacode', text: '12abc' }]], true],
+    ['a CODE128 value with a letter outside ASCII', [['barcode', { format: 'CODE128', text: 'Ñ-1' }]], true],
+    ['a QR text too long for level H', [['qrcode', { text: 'x'.repeat(1274), level: 'H' }]], true],
+    ['the same text at level L', [['qrcode', { text: 'x'.repeat(1274), level: 'L' }]], false],
+    ['a barcode and a QR code with a text too long for it, only red while empty', [['barcode'], ['qrcode', { text: 'x'.repeat(3000) }]], false],
+  ])('marks the value of %s: %s', (_, specs, invalid) => {
+    selectionOf(specs);
+    expect(byLabel(bar().container, 'Value').getAttribute('aria-invalid')).toBe(String(invalid));
+  });
 });
 
 describe('edits', () => {

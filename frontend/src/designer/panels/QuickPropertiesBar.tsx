@@ -23,6 +23,7 @@ import { ColorPicker } from '../color/ColorPicker';
 import { useDesignStore } from '../designStore';
 import { getLabelMargin } from '../labelParameters';
 import { isValidBarcodeValue } from '../shapes/barcode/barcodeFormats';
+import { qrTextProblem } from '../shapes/qrcode/qrSymbol';
 import { getShapeTypeName } from '../shapes/model';
 import type { Shape, ShapeChanges } from '../shapes/types';
 import { alignmentUpdates, type AlignButton } from './alignment';
@@ -128,7 +129,10 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   const showsFont = !allBarcodes && selected.every((shape) => isTextLike(shape) || shape.type === 'barcode');
   const showsValue = selected.every(isCode);
   const value = String(shown.text ?? '');
-  const valueInvalid = value === '' || (allBarcodes && !isValidBarcodeValue(shown.format, value));
+  const valueInvalid =
+    value === '' ||
+    (allBarcodes && !isValidBarcodeValue(shown.format, value)) ||
+    (type === 'qrcode' && qrTextProblem(value, shown.level) !== null);
   const align = (button: AlignButton) => updateShapes(alignmentUpdates(selected, button, canvasSizePixels, getLabelMargin('px')));
   const toggleList = (list: Exclude<OpenList, null>) => setOpenList((current) => (current === list ? null : list));
 

@@ -150,6 +150,27 @@ describe('controls that depend on the values shown', () => {
     expect(box()).toBeNull();
     act(() => useDesignStore.getState().updateShapes([{ id, props: { format: 'pharmacode', text: '2' } }]));
     expect(box()?.textContent).toContain('Invalid Pharmacode');
+    // Values the encoder would take but print otherwise than typed.
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { text: '12abc' } }]));
+    expect(box()?.textContent).toContain('Invalid Pharmacode');
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { format: 'CODE128', text: 'Año' } }]));
+    expect(box()?.textContent).toContain('Invalid CODE128');
+    expect(box()?.textContent).toContain('The format accepts any ASCII characters.');
+  });
+
+  it('tells why a QR code cannot be made of its text, and hides the notice once it can', () => {
+    const id = addShape('qrcode');
+    const { container } = render(<PropertiesPanel />);
+    const box = () => container.querySelector('[data-testid="qrcode-invalid"]');
+    expect(box()).toBeNull();
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { text: 'x'.repeat(1300), level: 'H' } }]));
+    expect(box()?.textContent).toContain('Invalid QR Code');
+    expect(box()?.textContent).toContain('The text takes 1300 bytes; at error correction level H a QR code holds at most 1273.');
+    expect(box()?.textContent).toContain('Please shorten the text or choose a lower error correction level.');
+    click(byTitle(container, 'Quartile'));
+    expect(box()).toBeNull();
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { text: '' } }]));
+    expect(box()?.textContent).toContain('The QR code has no text to encode.');
   });
 
   it('offers Flat for EAN-13 and EAN-8 alone, and the value settings only while the value shows', () => {

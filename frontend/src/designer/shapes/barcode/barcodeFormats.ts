@@ -68,12 +68,29 @@ export function barcodeFormatLabel(format: string): string {
 }
 
 /**
- * The encoder's verdict on a value for a format, given no options of ours. A format outside the thirteen
+ * Values that the encoder takes but cannot encode as typed. Pharmacode reads only the number at the start
+ * ("12abc" would print 12). CODE128's set is ASCII; the encoder also takes the codes 200 to 211, which it
+ * uses for its own shift, function and start symbols, so a typed "È" or "Ñ" would print a control symbol
+ * instead of the letter.
+ */
+const typedValueRules: Partial<Record<BarcodeFormat, RegExp>> = {
+  pharmacode: /^[0-9]+$/,
+  CODE128: /^[\x00-\x7f]+$/,
+};
+
+/** Whether the value as typed is one the format's symbol can carry, beyond what the encoder checks. */
+export function meetsTypedValueRule(format: BarcodeFormat, value: string): boolean {
+  return typedValueRules[format]?.test(value) ?? true;
+}
+
+/**
+ * The encoder's verdict on a value for a format, given no options of ours, after the typed-value rules above. A format outside the thirteen
  * has no encoder here and is refused; only the thirteen names reach the encoder, whose lookup would
  * otherwise also find its own method names.
  */
 export function isValidBarcodeValue(format: unknown, value: unknown): boolean {
   if (!isBarcodeFormat(format)) return false;
+  if (!meetsTypedValueRule(format, String(value ?? ''))) return false;
   let valid = false;
   try {
     // A plain object as the target makes the encoder report its encodings without drawing anything.

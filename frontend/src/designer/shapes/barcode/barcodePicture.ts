@@ -1,11 +1,11 @@
-// The barcode as a picture that fills the shape's box: the symbol sized to the box by its module count,
-// drawn by the encoder as SVG.
+// The barcode as a picture: on the canvas the symbol sized to the box by its module count and stretched to
+// fill it; in a picture of the label at a resolution, drawn on whole dots per module.
 
-import JsBarcode from 'jsbarcode';
-import { makePlaceholderImage, SVG_NS, svgDataUrl } from '../image/pictureUrl';
+import { makePlaceholderImage, svgDataUrl } from '../image/pictureUrl';
 import type { ShapeOf } from '../types';
 import { isBarcodeFormat } from './barcodeFormats';
-import { barcodeModuleCount } from './symbology';
+import { layoutSymbol, symbolMarkup, type SymbolLook } from './barcodeLayout';
+import { barcodeModuleCount, symbolParts } from './symbology';
 
 type BarcodeFields = Pick<
   ShapeOf<'barcode'>,
@@ -65,34 +65,23 @@ export function barcodeRenderOptions(shape: BarcodeFields) {
   };
 }
 
-/** How far below its base line a letter reaches, as a share of the font size ("Q", "g", "p"). */
-export const VALUE_DESCENT = 0.2;
+/** The width of a text in a CSS font, measured as the encoder measures it; 0 where nothing can measure. */
+function measureValue(text: string, font: string): number {
+  const context = typeof document === 'undefined' ? null : document.createElement('canvas').getContext('2d');
+  if (!context) return 0;
+  context.font = font;
+  return context.measureText(text)?.width ?? 0;
+}
 
-/**
- * The encoder sets the value's base line on the picture's bottom edge, so whatever reaches below it is cut
- * off and a "Q" reads as an "O". The value is lifted into the empty top of its band instead; bars and box
- * stay as they are.
- */
-function liftValueText(svg: SVGSVGElement): void {
-  for (const text of Array.from(svg.querySelectorAll('text'))) {
-    const y = Number(text.getAttribute('y'));
-    const size = Number(text.getAttribute('font-size'));
-    if (Number.isFinite(y) && Number.isFinite(size)) text.setAttribute('y', String(y - VALUE_DESCENT * size));
-  }
+function symbolLook(shape: BarcodeFields): SymbolLook {
+  return { background: shape.fill, lineColor: shape.stroke, font: shape.fontFamily, fontOptions: barcodeFontOptions(shape) };
 }
 
 /** The symbol's SVG markup; fails for an unknown format or a value that the format refuses. */
 export function barcodeSvgMarkup(shape: BarcodeFields): string {
   const options = barcodeRenderOptions(shape);
-  const svg = document.createElementNS(SVG_NS, 'svg');
-  let valid = true;
-  JsBarcode(svg, String(shape.text ?? ''), { ...options, valid: (ok: boolean) => (valid = ok) });
-  if (!valid) throw new Error(`The value is not valid for ${options.format}`);
-  liftValueText(svg);
-  // The encoder also writes the namespace as a plain attribute, which some serialisers then write twice,
-  // making markup that no XML reader takes; the serialiser declares it anyway.
-  svg.removeAttribute('xmlns');
-  return new XMLSerializer().serializeToString(svg);
+  const drawing = layoutSymbol(symbolParts(options.format, shape.text, options), measureValue);
+  return symbolMarkup(drawing, symbolLook(shape));
 }
 
 /** The picture the shape draws: its symbol, or the placeholder when the symbol cannot be made. */
@@ -102,4 +91,50 @@ export function barcodePictureUrl(shape: BarcodeFields): string {
   } catch {
     return makePlaceholderImage(shape);
   }
+}
+
+/** How a barcode fits a picture of the label at `dotsPerPixel` picture pixels (dots) per canvas pixel. */
+export interface DotsFit {
+  /** Whole dots per module: the most that let the symbol fit the box's width; 0 when not even one does. */
+  dotsPerModule: number;
+  /** Modules across the whole symbol, the room for a guarded symbol's outer digits included. */
+  modules: number;
+}
+
+/** Fails for an unknown format or a value that the format refuses. */
+export function barcodeDotsFit(shape: BarcodeFields, dotsPerPixel: number): DotsFit {
+  const options = barcodeRenderOptions(shape);
+  const modules = symbolParts(options.format, shape.text, { ...options, width: 1 }).reduce((n, part) => n + part.data.length, 0);
+  return { dotsPerModule: Math.floor((shape.width * dotsPerPixel + 1e-9) / Math.max(1, modules)), modules };
+}
+
+export interface DotsPicture {
+  markup: string;
+  /** Dots. */
+  width: number;
+  height: number;
+}
+
+/**
+ * The symbol drawn for a picture of the label at `dotsPerPixel` dots per canvas pixel: a whole number of
+ * dots per module, every bar edge on a dot, font and bar height scaled with the box. Null when the box is
+ * too narrow for one dot per module; fails for an unknown format or a value the format refuses.
+ */
+export function barcodeDotsPicture(shape: BarcodeFields, dotsPerPixel: number): DotsPicture | null {
+  const { dotsPerModule } = barcodeDotsFit(shape, dotsPerPixel);
+  if (dotsPerModule < 1) return null;
+  const options = barcodeRenderOptions(shape);
+  const fontSize = (Number(shape.fontSize) || 0) * dotsPerPixel;
+  const textMargin = (Number(shape.textMargin) || 0) * dotsPerPixel;
+  const valueBand = shape.displayValue ? fontSize + textMargin : 0;
+  const parts = symbolParts(options.format, shape.text, {
+    ...options,
+    width: dotsPerModule,
+    height: Math.max(1, Math.round(shape.height * dotsPerPixel - valueBand)),
+    margin: 0,
+    fontSize,
+    textMargin,
+  });
+  const drawing = layoutSymbol(parts, measureValue, true);
+  return { markup: symbolMarkup(drawing, symbolLook(shape), true), width: drawing.width, height: drawing.height };
 }

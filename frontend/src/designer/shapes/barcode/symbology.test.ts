@@ -10,7 +10,8 @@ import { barcodeModuleCount, encodeBarcode } from './symbology';
 const validity: [string, string[], string[]][] = [
   ['CODE39', ['ABC-123456', 'abc-123', 'A B.$/+%'], ['', 'ABC_1', 'a*b']],
   ['CODE93', ['ABC-123456', 'A B.$/+%'], ['', 'abc']],
-  ['CODE128', ['ABC-123456', 'any ASCII ~!', String.fromCharCode(200)], ['', 'é']],
+  // The codes 200 to 211 are the encoder's own shift, function and start symbols, not letters it can carry.
+  ['CODE128', ['ABC-123456', 'any ASCII ~!', 'tab\there', '\x00\x7f'], ['', 'é', 'È', 'Ñ', 'AÓ', String.fromCharCode(207)]],
   ['EAN13', ['123456789012', '1234567890128'], ['1234567890123', 'ABC', '12345678901', '12345678901234']],
   ['EAN8', ['1234567', '12345670'], ['12345671', '123456']],
   ['EAN5', ['01234'], ['0123', '012345', 'abcde']],
@@ -19,7 +20,7 @@ const validity: [string, string[], string[]][] = [
   ['ITF14', ['1001234500001', '10012345000017'], ['10012345000018', '123']],
   ['ITF', ['123456', '12'], ['12345', '', '12ab']],
   ['MSI', ['1234567890', '7'], ['12a', '']],
-  ['pharmacode', ['3', '131070', '1234', '12abc'], ['2', '131071', 'abc']],
+  ['pharmacode', ['3', '131070', '1234', '0012'], ['2', '131071', 'abc', '12abc', ' 12', '+12', '12.0']],
   ['codabar', ['1234567890', 'A123B', 'a123b', '-$:/+.'], ['A12', 'E123E', '']],
 ];
 
@@ -131,7 +132,7 @@ describe('the barcode picture', () => {
     // Bars 21 high from 0.1 down; the picture ends at 30.2; the base line sits a fifth of the size above.
     expect(svg.querySelector('parsererror')).toBeNull();
     expect(parseFloat(svg.getAttribute('height')!)).toBeCloseTo(30.2, 9);
-    expect(Number(svg.querySelector('text')!.getAttribute('y'))).toBeCloseTo(21 + 9 - 1.8, 9);
+    expect(Number(svg.querySelector('text')!.getAttribute('y'))).toBeCloseTo(0.1 + 21 + 9 - 1.8, 9);
   });
 
   it.each([

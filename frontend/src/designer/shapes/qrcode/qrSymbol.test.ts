@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { getShapeDefaults } from '../model';
 import { makePlaceholderImage, markupOfSvgDataUrl } from '../image/pictureUrl';
 import type { ShapeOf } from '../types';
-import { encodeQr, qrBytes, qrPictureUrl, qrSvgMarkup, svgCoordinate } from './qrSymbol';
+import { encodeQr, QR_BYTE_CAPACITY, qrBytes, qrLevels, qrPictureUrl, qrSvgMarkup, qrTextProblem, svgCoordinate } from './qrSymbol';
 
 const qr = (fields: Partial<ShapeOf<'qrcode'>> = {}) => ({ ...getShapeDefaults('qrcode'), ...fields }) as ShapeOf<'qrcode'>;
 const BOM = [0xef, 0xbb, 0xbf];
@@ -38,6 +38,30 @@ describe('the bytes of a QR code', () => {
   ])('fails for %s', (_name, text, level) => {
     expect(() => encodeQr(text, level)).toThrow();
     expect(qrPictureUrl(qr({ text, level: level as never, width: 40, height: 40 }))).toBe(makePlaceholderImage({ width: 40, height: 40, stroke: '#000000' }));
+  });
+});
+
+describe('telling why a text cannot be a QR code', () => {
+  // The capacity table agrees with the encoder at its edge: the last byte that fits and the first that does not.
+  it.each(qrLevels.map((level) => [level, QR_BYTE_CAPACITY[level]] as const))('level %s holds %s bytes', (level, capacity) => {
+    expect(qrTextProblem('x'.repeat(capacity), level)).toBeNull();
+    expect(encodeQr('x'.repeat(capacity), level).version).toBe(40);
+    expect(() => encodeQr('x'.repeat(capacity + 1), level)).toThrow();
+    expect(qrTextProblem('x'.repeat(capacity + 1), level)).toEqual({
+      reason: `The text takes ${capacity + 1} bytes; at error correction level ${level} a QR code holds at most ${capacity}.`,
+      remedy: 'Please shorten the text or choose a lower error correction level.',
+    });
+  });
+
+  it('counts the bytes that are encoded, the byte-order mark of a text outside ASCII included', () => {
+    // 1270 letters and one umlaut: 1272 bytes of UTF-8 plus the 3 of the mark, over the 1273 of level H.
+    expect(qrTextProblem('x'.repeat(1270) + 'ü', 'H')?.reason).toMatch(/^The text takes 1275 bytes/);
+    expect(qrTextProblem('x'.repeat(1270) + 'ü', 'Q')).toBeNull();
+  });
+
+  it('names an empty text and an unknown level', () => {
+    expect(qrTextProblem('', 'M')?.reason).toBe('The QR code has no text to encode.');
+    expect(qrTextProblem('abc', 'm')?.reason).toBe('The error correction level m is none of L, M, Q and H.');
   });
 });
 

@@ -19,6 +19,34 @@ export function qrBytes(text: string): Uint8Array {
   return bytes;
 }
 
+/** The most bytes one byte-mode segment carries in the largest symbol (version 40), per level. */
+export const QR_BYTE_CAPACITY: Readonly<Record<QrLevel, number>> = { L: 2953, M: 2331, Q: 1663, H: 1273 };
+
+const isQrLevel = (level: unknown): level is QrLevel => typeof level === 'string' && (qrLevels as readonly string[]).includes(level);
+
+export interface QrTextProblem {
+  /** What is wrong, in words for the user. */
+  reason: string;
+  /** What the user can do about it. */
+  remedy: string;
+}
+
+/** Why a text cannot become a QR code at a level; null when it can. The same cases in which `encodeQr` fails. */
+export function qrTextProblem(text: unknown, level: unknown): QrTextProblem | null {
+  const value = typeof text === 'string' ? text : String(text ?? '');
+  if (value === '') return { reason: 'The QR code has no text to encode.', remedy: 'Please enter the text to encode.' };
+  if (!isQrLevel(level)) {
+    return { reason: `The error correction level ${String(level)} is none of L, M, Q and H.`, remedy: 'Please choose an error correction level.' };
+  }
+  const bytes = qrBytes(value).length;
+  const capacity = QR_BYTE_CAPACITY[level];
+  if (bytes <= capacity) return null;
+  return {
+    reason: `The text takes ${bytes} bytes; at error correction level ${level} a QR code holds at most ${capacity}.`,
+    remedy: 'Please shorten the text or choose a lower error correction level.',
+  };
+}
+
 export interface QrMatrix {
   /** Modules per side. */
   size: number;
@@ -35,10 +63,8 @@ export interface QrMatrix {
 export function encodeQr(text: unknown, level: unknown): QrMatrix {
   const value = typeof text === 'string' ? text : String(text ?? '');
   if (value === '') throw new Error('No text to encode');
-  if (typeof level !== 'string' || !(qrLevels as readonly string[]).includes(level)) {
-    throw new Error(`Unknown error correction level: ${String(level)}`);
-  }
-  const symbol = QRCode.create([{ data: qrBytes(value), mode: 'byte' }], { errorCorrectionLevel: level as QrLevel });
+  if (!isQrLevel(level)) throw new Error(`Unknown error correction level: ${String(level)}`);
+  const symbol = QRCode.create([{ data: qrBytes(value), mode: 'byte' }], { errorCorrectionLevel: level });
   const { size } = symbol.modules;
   const segment = symbol.segments[0];
   return {
