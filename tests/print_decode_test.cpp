@@ -1,3 +1,7 @@
+#include <thread>
+
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "base64.h"
@@ -42,14 +46,17 @@ void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
     put32(png, crc32(body, 0));
 }
 
-// A PNG whose header declares the given size (RGBA, 8 bits) and whose pixel data is a token empty stream.
-std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h) {
+// A PNG whose header declares the given size and layout (RGBA, 8 bits unless said) and whose pixel data is
+// a token empty stream: 65 bytes whatever it declares.
+std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h, std::uint8_t depth = 8,
+                                        std::uint8_t color_type = 6, bool transparency = false) {
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> ihdr;
     put32(ihdr, w);
     put32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    ihdr.insert(ihdr.end(), {depth, color_type, 0, 0, 0});
     chunk(png, "IHDR", ihdr);
+    if (transparency) chunk(png, "tRNS", {0, 0});
     chunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     chunk(png, "IEND", {});
     return png;
@@ -102,13 +109,76 @@ TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
 }
 
 TEST(DecodeDataUrl, RefusesByTheHeaderBelowAndAtTheMemoryLimit) {
-    // 512 MiB of RGBA is 134217728 pixels: 16384 x 8192 just fits, one more row does not.
-    auto fits = decode_png(png_declaring(16384, 8192));
-    ASSERT_FALSE(fits.ok());
-    EXPECT_NE(fits.error(), "Memory limit exceeded"); // the pixel data is missing, the size was accepted
-    auto over = decode_png(png_declaring(16384, 8193));
-    ASSERT_FALSE(over.ok());
-    EXPECT_EQ(over.error(), "Memory limit exceeded");
+    // 512 MiB is 134217728 RGBA pixels: 16384 x 8192 just fits, one more row does not. What does not fit is
+    // refused from the header, before libpng sizes its row buffers by the width (2 GiB and 16 GiB for the
+    // two pictures 2,147,483,647 pixels wide), and before libpng's own limit on a side could answer.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> png;
+        std::string expected;
+    };
+    const std::string limit = "Memory limit exceeded";
+    const std::vector<Case> cases{
+        {"RGBA just fits", png_declaring(16384, 8192), "Not enough image data"}, // accepted; the pixels are missing
+        {"RGBA one row over", png_declaring(16384, 8193), limit},
+        {"2,147,483,647 x 1 grey", png_declaring(2147483647, 1, 8, 0), limit},
+        {"2,147,483,647 x 1 RGBA 16-bit", png_declaring(2147483647, 1, 16, 6), limit},
+        {"grey that fits", png_declaring(16384, 32768, 8, 0), "Not enough image data"},
+        {"the same grey with transparency needs twice the memory", png_declaring(16384, 32768, 8, 0, true), limit},
+        {"a palette at one bit is expanded to RGB", png_declaring(16384, 10923, 1, 3), limit},
+        {"libpng's own limit on a side stays", png_declaring(1000001, 1, 8, 0), "Invalid IHDR data"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_png(c.png);
+        EXPECT_EQ(decoded.ok() ? "decoded" : decoded.error(), c.expected) << c.name;
+    }
+}
+
+std::uint64_t peak_resident_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(DecodeDataUrl, HugeHeadersAnswerAtOnceAlsoManyAtATime) {
+    // The time this test takes is the time of 64 such answers. Sized by their headers, the row buffers alone
+    // would be 2 GiB and 16 GiB a call, and libpng clears them, so they would show in the peak memory.
+    const auto peak_before = peak_resident_bytes();
+    const std::vector<std::string> urls{data_url_of_bytes(png_declaring(2147483647, 1, 8, 0)),
+                                        data_url_of_bytes(png_declaring(2147483647, 1, 16, 6))};
+    std::vector<std::string> answers(32);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < answers.size(); ++t)
+        threads.emplace_back([&, t] {
+            std::string all;
+            for (const auto& url : urls) all += decode_error(url) + ";";
+            answers[t] = all;
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& a : answers)
+        EXPECT_EQ(a, "Image Load Error: Memory limit exceeded;Image Load Error: Memory limit exceeded;");
+    EXPECT_LT(peak_resident_bytes() - peak_before, 64u << 20);
+}
+
+TEST(DecodeDataUrl, PicturesAliveAtOnceShareTheLimit) {
+    const auto url = data_url(rgba_from_grey({{0, 255}}));
+    {
+        auto held = lease_decoded_bytes(kMaxDecodedBytes - 7); // what large pictures decoded elsewhere hold
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(lease_decoded_bytes(8));
+        EXPECT_EQ(decode_error(url), "Image Load Error: Memory limit exceeded"); // 8 bytes of RGBA do not fit
+        auto small = lease_decoded_bytes(7);
+        EXPECT_TRUE(small);
+    }
+    auto picture = decode_base64_image(url);
+    ASSERT_TRUE(picture.ok());
+    // A decoded picture holds its share until its last copy is gone.
+    EXPECT_FALSE(lease_decoded_bytes(kMaxDecodedBytes));
+    auto turned = rotate90_clockwise(picture.value());
+    picture = quorix_lib::Err("dropped");
+    EXPECT_FALSE(lease_decoded_bytes(kMaxDecodedBytes));
+    turned = Picture{};
+    EXPECT_TRUE(lease_decoded_bytes(kMaxDecodedBytes));
 }
 
 TEST(DecodePng, KeepsTheFilesLayoutAndExpandsPalettesAndInterlacing) {
