@@ -61,6 +61,8 @@ void grey_row(const Picture& p, std::uint32_t y, std::uint8_t* out) {
 
 void grey_row(const std::uint8_t* s, std::uint32_t w, PixelLayout layout, std::uint8_t bit_depth,
               std::uint8_t* out) {
+    // A picture without columns has no samples at all, and memcpy must not see its null pointer.
+    if (w == 0) return;
     const std::size_t px = static_cast<std::size_t>(layout) * (bit_depth / 8);
     if (bit_depth == 8) {
         switch (layout) {

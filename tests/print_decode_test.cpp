@@ -256,6 +256,31 @@ TEST(MonochromeRows, MarkDarkOrLightPixelsAndLeaveThePaddingClear) {
     EXPECT_TRUE(empty.data.empty());
 }
 
+TEST(EmptyPictures, NoLayoutReachesACopyWithoutPixels) {
+    // A picture without columns has no sample buffer: nothing may copy from or into its null pointer
+    // (the sanitizer build of these tests sees it), and every operation answers an empty result.
+    const std::vector<std::pair<PixelLayout, std::uint8_t>> layouts{
+        {PixelLayout::Grey, 8},  {PixelLayout::GreyAlpha, 8}, {PixelLayout::Rgb, 8},
+        {PixelLayout::Rgba, 8},  {PixelLayout::Grey, 16},     {PixelLayout::Rgba, 16}};
+    for (const auto& [layout, depth] : layouts) {
+        SCOPED_TRACE(static_cast<int>(layout) * 100 + depth);
+        for (auto [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
+            auto empty = make_picture(w, h, layout, depth, {});
+            std::vector<std::uint8_t> grey(w);
+            for (std::uint32_t y = 0; y < h; ++y) grey_row(empty, y, grey.data());
+            for (bool invert : {false, true}) {
+                auto bitmap = image_to_monochrome_rows(empty, invert);
+                EXPECT_TRUE(bitmap.data.empty());
+                EXPECT_EQ(bitmap.rows, h);
+            }
+            auto turned = rotate90_clockwise(empty);
+            EXPECT_EQ(turned.width, h);
+            EXPECT_EQ(turned.height, w);
+            EXPECT_TRUE(turned.samples.empty());
+        }
+    }
+}
+
 TEST(Rotation, TurnsClockwiseSoTheTopRowBecomesTheRightmostColumn) {
     // 3 x 2 grey: a b c / d e f  ->  2 x 3: d a / e b / f c
     auto turned = rotate90_clockwise(make_picture(3, 2, PixelLayout::Grey, 8, {'a', 'b', 'c', 'd', 'e', 'f'}));
