@@ -51,13 +51,29 @@ bool equals_ascii_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
-Result<std::string> build_job(PrintPath path, const Picture& picture, const JobSettings& settings) {
+Result<std::string> build_job(PrintPath path, const LabelDots& dots, const JobSettings& settings) {
     switch (path) {
-    case PrintPath::Tspl: return build_tspl_commands(picture, settings);
-    case PrintPath::Zpl: return build_zpl_commands(picture, settings);
-    case PrintPath::Epl: return build_epl_commands(picture, settings);
-    default: return build_cpcl_commands(picture, settings);
+    case PrintPath::Tspl: return build_tspl_commands(dots, settings);
+    case PrintPath::Zpl: return build_zpl_commands(dots, settings);
+    case PrintPath::Epl: return build_epl_commands(dots, settings);
+    default: return build_cpcl_commands(dots, settings);
     }
+}
+
+// The label geometry the job states: turned with the picture when it was turned.
+JobSettings job_settings(const ProtocolPrintPayload& p, std::int32_t dpi, bool turned) {
+    JobSettings settings;
+    settings.dpi = dpi;
+    settings.print_depth = p.print_depth.value_or(kDefaultPrintDepth);
+    settings.label_width_mm = p.width;
+    settings.label_height_mm = p.height;
+    settings.left_offset_mm = p.offset_x;
+    settings.top_offset_mm = p.offset_y;
+    if (turned) {
+        std::swap(settings.label_width_mm, settings.label_height_mm);
+        std::swap(settings.left_offset_mm, settings.top_offset_mm);
+    }
+    return settings;
 }
 
 } // namespace
@@ -109,27 +125,17 @@ Result<void> print_label_protocol(const args::Reader& reader) {
         return {};
     }
 
-    auto decoded = decode_base64_image(p.image_data);
-    if (!decoded.ok()) return Err(decoded.error());
-    Picture picture = std::move(decoded).value();
-
-    JobSettings settings;
-    settings.dpi = dpi;
-    settings.print_depth = p.print_depth.value_or(kDefaultPrintDepth);
-    settings.label_width_mm = p.width;
-    settings.label_height_mm = p.height;
-    settings.left_offset_mm = p.offset_x;
-    settings.top_offset_mm = p.offset_y;
     const bool turned = p.rotate90.value_or(false);
-    if (turned) {
-        picture = rotate90_clockwise(picture);
-        std::swap(settings.label_width_mm, settings.label_height_mm);
-        std::swap(settings.left_offset_mm, settings.top_offset_mm);
-    }
+    const JobSettings settings = job_settings(p, dpi, turned);
 
     if (path != PrintPath::Fallback) {
+        // Decoded straight into dots: the jobs need nothing else of the picture.
+        auto decoded = decode_base64_label_dots(p.image_data);
+        if (!decoded.ok()) return Err(decoded.error());
+        LabelDots dots = std::move(decoded).value();
+        if (turned) dots = rotate90_clockwise(dots);
         for (std::int32_t i = 0; i < copies; ++i) {
-            auto job = build_job(path, picture, settings);
+            auto job = build_job(path, dots, settings);
             if (!job.ok()) return Err(job.error());
             auto sent = send_raw_to_printer_cross_platform(p.printer_name, job.value());
             if (!sent.ok()) return sent;
@@ -137,13 +143,15 @@ Result<void> print_label_protocol(const args::Reader& reader) {
         return {};
     }
 
+    auto decoded = decode_base64_image(p.image_data);
+    if (!decoded.ok()) return Err(decoded.error());
     std::string data_url;
     if (turned) {
-        auto png = encode_png(picture);
+        auto png = encode_png(rotate90_clockwise(decoded.value()));
         if (!png.ok()) return Err("Failed to encode rotated image: " + png.error());
         data_url = "data:image/png;base64," + base64::encode(png.value());
     }
-    picture = Picture{}; // the spooler body decodes its own copy
+    decoded = Err("released"); // the spooler body decodes its own copy
     const std::string& image = turned ? data_url : p.image_data;
     for (std::int32_t i = 0; i < copies; ++i) {
         auto printed = printing_cups::print_image_via_spooler(p.printer_name, image, settings.label_width_mm,

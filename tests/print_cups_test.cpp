@@ -84,14 +84,13 @@ Picture label_picture() {
     return print_test::rgba_from_grey(rows);
 }
 
-// The dots a language's job prints for the picture: TSPL leaves white only above 128, the others print
-// below 128.
-std::vector<bool> expected_dots(const std::string& language, const Picture& p) {
+// The dots every language's job prints for the picture: where the grey level is below 128.
+std::vector<bool> expected_dots(const Picture& p) {
     std::vector<bool> dark;
     std::vector<std::uint8_t> grey(p.width);
     for (std::uint32_t y = 0; y < p.height; ++y) {
         grey_row(p, y, grey.data());
-        for (auto g : grey) dark.push_back(language == "tspl" ? g <= 128 : g < 128);
+        for (auto g : grey) dark.push_back(g < 128);
     }
     return dark;
 }
@@ -130,7 +129,7 @@ TEST_F(CupsQueue, EachLanguageArrivesByteForByteAndDecodesToThePicture) {
         EXPECT_EQ(g->y, 4);
         EXPECT_EQ(g->rows, 320u);
         EXPECT_EQ(g->bytes_per_row, 60u);
-        EXPECT_TRUE(print_test::printed_dots(language, *g, picture.width) == expected_dots(language, picture));
+        EXPECT_TRUE(print_test::printed_dots(language, *g, picture.width) == expected_dots(picture));
         // The padding dot beyond the right edge never prints.
         auto padded = print_test::printed_dots(language, *g, 480);
         for (std::size_t y = 0; y < g->rows; ++y) ASSERT_FALSE(padded[y * 480 + 479]) << "row " << y;

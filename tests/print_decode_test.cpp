@@ -1,3 +1,4 @@
+#include <random>
 #include <thread>
 
 #include <sys/resource.h>
@@ -67,6 +68,19 @@ std::string decode_error(const std::string& url) {
     return r.ok() ? "decoded" : r.error();
 }
 
+std::string dots_error(const std::string& url) {
+    auto r = decode_base64_label_dots(url);
+    return r.ok() ? "decoded" : r.error();
+}
+
+// Pictures whose samples follow from a seed, in any layout.
+Picture noise(std::uint32_t w, std::uint32_t h, PixelLayout layout, std::uint8_t depth, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> samples(std::size_t{w} * h * static_cast<std::size_t>(layout) * (depth / 8));
+    for (auto& v : samples) v = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() : (rng() & 1) * 255);
+    return make_picture(w, h, layout, depth, std::move(samples));
+}
+
 TEST(DecodeDataUrl, TakesTheTextBetweenTheFirstCommaAndTheNext) {
     auto picture = rgba_from_grey({{0, 255, 128}, {10, 20, 30}});
     auto b64 = quorix_lib::base64::encode(png_bytes(picture));
@@ -105,7 +119,10 @@ TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
         {data_url_of_bytes(png_declaring(5, 0)), "Image Load Error: Invalid IHDR data"},
         {data_url_of_bytes(truncated), "Image Load Error: unexpected end of file"},
     };
-    for (const auto& [url, expected] : cases) EXPECT_EQ(decode_error(url), expected) << url.substr(0, 40);
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(decode_error(url), expected) << url.substr(0, 40);
+        EXPECT_EQ(dots_error(url), expected) << "straight to dots: " << url.substr(0, 40);
+    }
 }
 
 TEST(DecodeDataUrl, RefusesByTheHeaderBelowAndAtTheMemoryLimit) {
@@ -254,6 +271,67 @@ TEST(MonochromeRows, MarkDarkOrLightPixelsAndLeaveThePaddingClear) {
     EXPECT_EQ(empty.bytes_per_row, 0u);
     EXPECT_EQ(empty.rows, 3u);
     EXPECT_TRUE(empty.data.empty());
+}
+
+TEST(LabelDots, DecodedRowByRowAsFromTheWholePicture) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{
+        {"palette", fixture("palette-4x2.png")},
+        {"grey", fixture("gradient-13x7.png")},
+        {"interlaced", fixture("gradient-13x7-interlaced.png")},
+        {"RGBA", png_bytes(noise(37, 23, PixelLayout::Rgba, 8, 1))},
+        {"RGB 16-bit", png_bytes(noise(9, 5, PixelLayout::Rgb, 16, 2))},
+        {"grey with alpha", png_bytes(noise(17, 3, PixelLayout::GreyAlpha, 8, 3))},
+        {"grey 16-bit", png_bytes(noise(8, 4, PixelLayout::Grey, 16, 4))},
+    };
+    for (const auto& [name, png] : files) {
+        SCOPED_TRACE(name);
+        auto picture = decode_base64_image(data_url_of_bytes(png));
+        auto dots = decode_base64_label_dots(data_url_of_bytes(png));
+        ASSERT_TRUE(picture.ok() && dots.ok());
+        auto expected = image_to_monochrome_rows(picture.value(), false);
+        EXPECT_EQ(dots.value().width, picture.value().width);
+        EXPECT_EQ(dots.value().bits.bytes_per_row, expected.bytes_per_row);
+        EXPECT_EQ(dots.value().bits.rows, expected.rows);
+        EXPECT_EQ(dots.value().bits.data, expected.data);
+    }
+}
+
+TEST(LabelDots, EveryEightBitColourIsDarkExactlyWhenItsGreyIsBelow128) {
+    // Colour rows are thresholded on the weighted sum without a grey row: all 2^24 colours, without and with
+    // an alpha sample, against the grey conversion and the packer of grey rows.
+    const std::uint32_t w = 65536; // every green and blue for one red
+    std::vector<std::uint8_t> rgb(3 * w), rgba(4 * w), grey(w), expected(w / 8), got(w / 8);
+    for (int r = 0; r < 256; ++r) {
+        for (std::uint32_t i = 0; i < w; ++i) {
+            const auto g = static_cast<std::uint8_t>(i >> 8), b = static_cast<std::uint8_t>(i);
+            rgb[3 * i] = rgba[4 * i] = static_cast<std::uint8_t>(r);
+            rgb[3 * i + 1] = rgba[4 * i + 1] = g;
+            rgb[3 * i + 2] = rgba[4 * i + 2] = b;
+            rgba[4 * i + 3] = static_cast<std::uint8_t>(i * 7);
+        }
+        std::fill(expected.begin(), expected.end(), 0);
+        grey_row(rgb.data(), w, PixelLayout::Rgb, 8, grey.data());
+        pack_row(grey.data(), w, Marks::Below128, expected.data());
+        for (auto [samples, layout] : {std::pair{rgb.data(), PixelLayout::Rgb}, {rgba.data(), PixelLayout::Rgba}}) {
+            std::fill(got.begin(), got.end(), 0);
+            dark_row(samples, w, layout, 8, grey.data(), got.data());
+            ASSERT_EQ(got, expected) << "red " << r << ", layout " << static_cast<int>(layout);
+        }
+    }
+}
+
+TEST(LabelDots, TurnLikeThePicture) {
+    // Sizes on both sides of whole bytes and of the 8-row blocks the turn works in.
+    for (auto [w, h] : {std::pair{1u, 1u}, {3u, 2u}, {8u, 8u}, {9u, 17u}, {16u, 5u}, {33u, 64u}, {70u, 13u}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto picture = noise(w, h, PixelLayout::Grey, 8, w * 100 + h);
+        auto turned = rotate90_clockwise(label_dots(picture));
+        auto expected = label_dots(rotate90_clockwise(picture));
+        EXPECT_EQ(turned.width, h);
+        EXPECT_EQ(turned.bits.rows, w);
+        EXPECT_EQ(turned.bits.bytes_per_row, expected.bits.bytes_per_row);
+        EXPECT_EQ(turned.bits.data, expected.bits.data);
+    }
 }
 
 TEST(EmptyPictures, NoLayoutReachesACopyWithoutPixels) {
