@@ -214,10 +214,12 @@ Result<Picture> read_picture(Reader& reader, const Header& h) {
     return picture;
 }
 
-// Pixels per metre for a resolution in dots per inch, rounded; 0 when PNG cannot state it.
+// Pixels per metre for a resolution in dots per inch, rounded up: readers that turn it back into whole dots
+// per inch by dropping the fraction (CUPS's image filter does) must get the dpi itself, not one less, or the
+// picture comes out larger than its label. 0 when PNG cannot state it.
 png_uint_32 pixels_per_metre(std::int32_t dpi) {
     if (dpi <= 0) return 0;
-    const std::uint64_t ppm = (std::uint64_t(dpi) * 10000 + 127) / 254;
+    const std::uint64_t ppm = (std::uint64_t(dpi) * 10000 + 253) / 254;
     return ppm <= PNG_UINT_31_MAX ? static_cast<png_uint_32>(ppm) : 0;
 }
 

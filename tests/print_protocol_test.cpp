@@ -173,6 +173,8 @@ TEST(ProtocolPrinting, SystemPathHandsTheDataUrlToTheSpoolerBody) {
     auto bytes = spooler.job("lpr", 2);
     auto turned = decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_TRUE(turned.ok());
+    // The default resolution is the picture's: 203 dpi, 7993 pixels per metre.
+    EXPECT_EQ(print_test::png_resolution(bytes), (print_test::PngResolution{7993, 7993, true}));
     EXPECT_TRUE(turned.value().samples == rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
 }
 
