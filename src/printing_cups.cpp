@@ -7,8 +7,7 @@
 #include "job_file.h"
 #include "label_image.h"
 #include "png_codec.h"
-#include "process.h"
-#include "text.h"
+#include "printing_tools.h"
 #include "units.h"
 
 namespace quorix_lib::printing_cups {
@@ -48,10 +47,7 @@ Result<void> print_image_with_lpr(const std::string& printer_name, const Picture
                                   page_size_option(width_mm, height_mm)};
     for (const char* option : kPictureJobOptions) args.insert(args.end(), {"-o", option});
     args.push_back(file.value().path().string());
-    auto run = process::run("lpr", args);
-    if (!run.ok()) return Err("Failed to execute print command: " + run.error());
-    if (!run.value().succeeded()) return Err("Print command failed: " + text::utf8_lossy(run.value().err));
-    return {};
+    return printing_tools::submit("lpr", args);
 }
 
 Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data,

@@ -271,7 +271,8 @@ TEST_F(CupsQueue, DiscoveryListsTheQueuesAndTheDefault) {
     EXPECT_NE(std::find(label.value().begin(), label.value().end(), queue), label.value().end());
 }
 
-TEST_F(CupsQueue, DiscoveryFailsWhenTheSpoolerCannotBeReached) {
+TEST_F(CupsQueue, DiscoveryAndPrintingSayWhenTheSchedulerIsNotRunning) {
+    auto queue = add_queue("stopped");
     print_test::ScopedEnv gone("CUPS_SERVER", (server_ / "run" / "no-such.sock").string());
     testing::internal::CaptureStderr();
     auto names = printers::list_printers();
@@ -279,6 +280,18 @@ TEST_F(CupsQueue, DiscoveryFailsWhenTheSpoolerCannotBeReached) {
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(names.error(), "Failed to get printers on Linux: the CUPS scheduler is not running");
     EXPECT_EQ(err, names.error() + "\n");
+    // lp and lpr themselves would say "The printer or class does not exist."
+    const auto picture = print_test::rgba_from_grey({{0}});
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"ZPL", "Print command failed: the CUPS scheduler is not running"},
+        {"windows_printing", "Print failed: Print command failed: the CUPS scheduler is not running"},
+        {"PDF", "Print failed: Print command failed: the CUPS scheduler is not running"},
+    };
+    for (const auto& [protocol, expected] : cases) {
+        auto r = print(payload(queue, protocol, picture));
+        ASSERT_FALSE(r.ok()) << protocol;
+        EXPECT_EQ(r.error(), expected);
+    }
 }
 
 } // namespace

@@ -230,6 +230,12 @@ TEST(RawSubmission, EachJobGetsAnOwnerOnlyFileThatIsAlwaysRemoved) {
         {"accepted", [](FakeSpooler&) {}, ""},
         {"refused", [](FakeSpooler& s) { s.answer("lp", "", "lp: The printer or class does not exist.\n", 1); },
          "Print command failed: lp: The printer or class does not exist.\n"},
+        {"scheduler stopped",
+         [](FakeSpooler& s) {
+             s.answer("lp", "", "lp: Error - The printer or class does not exist.\n", 1);
+             s.answer("lpstat-r", "scheduler is not running\n");
+         },
+         "Print command failed: the CUPS scheduler is not running"},
         {"lp missing", [](FakeSpooler& s) { s.remove_tool("lp"); },
          "Failed to execute print command: No such file or directory"},
         {"lp not executable", [](FakeSpooler& s) { s.make_unexecutable("lp"); },

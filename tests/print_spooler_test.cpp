@@ -151,6 +151,12 @@ TEST(SpoolerPrinting, FailuresNameTheirCauseAndLeaveNoFile) {
     const std::vector<Case> cases{
         {"queue refused", [](FakeSpooler& s) { s.answer("lpr", "", "lpr: The printer or class does not exist.\n", 1); },
          "Print failed: Print command failed: lpr: The printer or class does not exist.\n", false},
+        {"scheduler stopped",
+         [](FakeSpooler& s) {
+             s.answer("lpr", "", "lpr: Error - The printer or class does not exist.\n", 1);
+             s.answer("lpstat-r", "scheduler is not running\n");
+         },
+         "Print failed: Print command failed: the CUPS scheduler is not running", false},
         {"odd stderr", [](FakeSpooler& s) { s.answer("lpr", "ignored", "bad \xFF byte", 3); },
          "Print failed: Print command failed: bad \xEF\xBF\xBD byte", false},
         {"killed", [](FakeSpooler& s) { s.end_by_signal("lpr", 15); }, "Print failed: Print command failed: ", false},
