@@ -41,6 +41,18 @@ template <class T> args::StructReader::FieldReader into(std::optional<T>& slot, 
     };
 }
 
+Result<std::int32_t> as_copies(const json& v) {
+    const std::string expected = "a whole number of copies from 1 to " + std::to_string(kMaxCopies);
+    if (!v.is_number()) return Err("invalid type: " + args::describe(v) + ", expected " + expected);
+    // A JSON reader keeps positive whole numbers unsigned and negative ones signed; fractions and exponents
+    // are neither.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() >= 1 && v.get<std::uint64_t>() <= kMaxCopies)
+        return static_cast<std::int32_t>(v.get<std::uint64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= kMaxCopies)
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
+    return Err("invalid value: " + args::describe(v) + ", expected " + expected);
+}
+
 bool equals_ascii_folded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -87,7 +99,7 @@ Result<ProtocolPrintPayload> read_protocol_print_payload(const json& value) {
         .field("height", true, into(p.height, args::as_f64))
         .field("offsetX", true, into(p.offset_x, args::as_f64))
         .field("offsetY", true, into(p.offset_y, args::as_f64))
-        .field("copies", true, into(p.copies, args::as_i32))
+        .field("copies", true, into(p.copies, as_copies))
         .field("dpi", false, into(p.dpi, args::as_i32))
         .field("protocol", true, into(p.protocol, args::as_string))
         .field("rotate90", false, into(p.rotate90, args::as_bool))
@@ -112,7 +124,7 @@ Result<void> print_label_protocol(const args::Reader& reader) {
     const ProtocolPrintPayload p = std::move(read).value();
 
     const std::int32_t dpi = p.dpi.value_or(kDefaultDpi);
-    const std::int32_t copies = p.copies >= 2 ? p.copies : 1;
+    const std::int32_t copies = p.copies;
     const PrintPath path = choose_print_path(p.protocol);
 
     if (path == PrintPath::System) {
