@@ -1,8 +1,13 @@
 #include "label_image.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "base64.h"
 #include "png_codec.h"
@@ -91,6 +96,42 @@ template <std::size_t N> void dark_colour_row(const std::uint8_t* s, std::uint32
         if (dark(x)) out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
 }
 
+#if defined(__SSE2__)
+// Sixteen RGBA pixels a step, the way dark_colour_row<4> takes them one by one: pmaddwd forms 2126 R +
+// 7152 G and 722 B for each pixel, the pairs are added, compared with the threshold, and the sixteen
+// answers gathered into two bytes. This is most of the work of a job once libpng has done its part.
+std::uint32_t dark_rgba_sse2(const std::uint8_t* s, std::uint32_t width, std::uint8_t* out) {
+    static constexpr auto reversed = [] {
+        std::array<std::uint8_t, 256> r{};
+        for (unsigned i = 0; i < 256; ++i)
+            for (unsigned b = 0; b < 8; ++b)
+                if (i & (1u << b)) r[i] = static_cast<std::uint8_t>(r[i] | (0x80u >> b));
+        return r;
+    }();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weights = _mm_setr_epi16(2126, 7152, 722, 0, 2126, 7152, 722, 0);
+    const __m128i threshold = _mm_set1_epi32(1280000);
+    auto four = [&](const std::uint8_t* p) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128 lo = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpacklo_epi8(v, zero), weights));
+        const __m128 hi = _mm_castsi128_ps(_mm_madd_epi16(_mm_unpackhi_epi8(v, zero), weights));
+        const __m128i sum = _mm_add_epi32(_mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0))),
+                                          _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1))));
+        return _mm_cmplt_epi32(sum, threshold);
+    };
+    std::uint32_t x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const std::uint8_t* p = s + 4 * x;
+        const __m128i flags = _mm_packs_epi16(_mm_packs_epi32(four(p), four(p + 16)),
+                                              _mm_packs_epi32(four(p + 32), four(p + 48)));
+        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(flags)); // bit k: pixel x + k
+        out[x / 8] = reversed[bits & 0xFF];
+        out[x / 8 + 1] = reversed[bits >> 8];
+    }
+    return x;
+}
+#endif
+
 class DotsFromRows : public PngRowSink {
   public:
     Result<void> begin(std::uint32_t width, std::uint32_t height, PixelLayout layout,
@@ -144,7 +185,15 @@ Result<Picture> decode_base64_image(std::string_view data_url) {
 
 void dark_row(const std::uint8_t* samples, std::uint32_t width, PixelLayout layout, std::uint8_t bit_depth,
               std::uint8_t* grey, std::uint8_t* out) {
-    if (bit_depth == 8 && layout == PixelLayout::Rgba) return dark_colour_row<4>(samples, width, out);
+    if (bit_depth == 8 && layout == PixelLayout::Rgba) {
+#if defined(__SSE2__)
+        // The print dialog's pictures are RGBA; the pixels after the last whole sixteen go one by one.
+        const std::uint32_t done = dark_rgba_sse2(samples, width, out);
+        return dark_colour_row<4>(samples + 4 * done, width - done, out + done / 8);
+#else
+        return dark_colour_row<4>(samples, width, out);
+#endif
+    }
     if (bit_depth == 8 && layout == PixelLayout::Rgb) return dark_colour_row<3>(samples, width, out);
     grey_row(samples, width, layout, bit_depth, grey);
     pack<Marks::Below128>(grey, width, out);
