@@ -153,8 +153,8 @@ void report_huge_headers() {
         for (int t = 0; t < 16; ++t) threads.emplace_back([&] { sink = decode_base64_label_dots(url).ok(); });
         for (auto& t : threads) t.join();
         double sixteen = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        std::printf("  %-12s %-40s %8.3f ms  %8.3f ms  peak memory +%ld KiB\n", name, answer.c_str(), one, sixteen,
-                    peak_rss_kib() - rss_before);
+        std::printf("  %-12s %-40s %8.1f us  %8.1f us  peak memory +%ld KiB\n", name, answer.c_str(), one * 1000,
+                    sixteen * 1000, peak_rss_kib() - rss_before);
     }
 }
 
