@@ -84,6 +84,25 @@ bool draw_label(const Label& l, const fs::path& out) {
     return true;
 }
 
+// The medians of several measures taken in turns, run after run, so that the machine's load (it is shared)
+// weighs on a measure and its peer alike.
+std::vector<double> medians_ms(int runs, const std::vector<std::function<void()>>& fs) {
+    std::vector<std::vector<double>> t(fs.size());
+    for (const auto& f : fs) f(); // warm caches and the allocator
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < fs.size(); ++k) {
+            auto a = Clock::now();
+            fs[k]();
+            t[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        }
+    std::vector<double> m;
+    for (auto& v : t) {
+        std::sort(v.begin(), v.end());
+        m.push_back(v[v.size() / 2]);
+    }
+    return m;
+}
+
 double median_ms(int runs, const std::function<void()>& f) {
     std::vector<double> t;
     f(); // warm caches and the allocator
@@ -184,19 +203,21 @@ int main(int argc, char** argv) {
         }
         const JobSettings settings{l.dpi, 12, l.width_mm, l.height_mm, 0, 0};
 
-        double decode = median_ms(runs, [&] { sink = decode_png(png).value().samples.size(); });
         // The printer-language path of the command: the data URL decoded straight into dots, then the job.
         auto job = [&](auto build) {
-            return median_ms(runs, [&] {
+            return [&url, build] {
                 auto dots = decode_base64_label_dots(url);
                 sink = build(dots.value()).size();
-            });
+            };
         };
-        double url_only = median_ms(runs, [&] { sink = decode_base64_image(url).value().samples.size(); });
-        double zpl = job([&](const LabelDots& d) { return build_zpl_commands(d, settings); });
-        double tspl = job([&](const LabelDots& d) { return build_tspl_commands(d, settings).value(); });
-        double epl = job([&](const LabelDots& d) { return build_epl_commands(d, settings); });
-        double cpcl = job([&](const LabelDots& d) { return build_cpcl_commands(d, settings); });
+        const auto m = medians_ms(
+            runs, {[&] { sink = decode_png(png).value().samples.size(); },
+                   job([&](const LabelDots& d) { return build_tspl_commands(d, settings).value(); }),
+                   job([&](const LabelDots& d) { return build_zpl_commands(d, settings); }),
+                   job([&](const LabelDots& d) { return build_epl_commands(d, settings); }),
+                   job([&](const LabelDots& d) { return build_cpcl_commands(d, settings); }),
+                   [&] { sink = decode_base64_image(url).value().samples.size(); }});
+        const double decode = m[0], tspl = m[1], zpl = m[2], epl = m[3], cpcl = m[4], url_only = m[5];
         double magick = median_ms(runs, [&] {
             auto r = process::run("convert", {png_path.string(), "-colorspace", "Gray", "-threshold", "50%", "pbm:-"});
             if (!r.ok() || !r.value().succeeded()) ++failures;
