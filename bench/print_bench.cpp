@@ -1,5 +1,6 @@
-// Label picture -> printer job, timed against decoding the PNG alone and against ImageMagick's 1-bit
-// conversion of the same file, for two label sizes. Prints a table of medians.
+// Label picture -> printer job, as print_label_protocol makes it from the print dialog's data URL, timed
+// against decoding the PNG alone and against ImageMagick's 1-bit conversion of the same file, for two label
+// sizes. Prints a table of medians, then how long PNGs whose headers declare huge pictures take to refuse.
 //
 //   quorix_print_bench [runs]      (ImageMagick's `convert` must be on PATH; it also draws the pictures)
 
@@ -13,7 +14,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "base64.h"
 #include "label_image.h"
@@ -80,6 +84,25 @@ bool draw_label(const Label& l, const fs::path& out) {
     return true;
 }
 
+// The medians of several measures taken in turns, run after run, so that the machine's load (it is shared)
+// weighs on a measure and its peer alike.
+std::vector<double> medians_ms(int runs, const std::vector<std::function<void()>>& fs) {
+    std::vector<std::vector<double>> t(fs.size());
+    for (const auto& f : fs) f(); // warm caches and the allocator
+    for (int i = 0; i < runs; ++i)
+        for (std::size_t k = 0; k < fs.size(); ++k) {
+            auto a = Clock::now();
+            fs[k]();
+            t[k].push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+        }
+    std::vector<double> m;
+    for (auto& v : t) {
+        std::sort(v.begin(), v.end());
+        m.push_back(v[v.size() / 2]);
+    }
+    return m;
+}
+
 double median_ms(int runs, const std::function<void()>& f) {
     std::vector<double> t;
     f(); // warm caches and the allocator
@@ -93,6 +116,66 @@ double median_ms(int runs, const std::function<void()>& f) {
 }
 
 volatile std::size_t sink; // keeps results alive so nothing is optimised away
+
+void put32(std::vector<std::uint8_t>& v, std::uint32_t n) {
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<std::uint8_t>(n >> s));
+}
+
+std::uint32_t crc32(const std::vector<std::uint8_t>& bytes) {
+    std::uint32_t c = 0xFFFFFFFF;
+    for (auto b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+}
+
+// A 65-byte PNG declaring a picture 2,147,483,647 pixels wide and 1 high, with a token pixel stream.
+std::string huge_header_url(std::uint8_t depth, std::uint8_t color_type) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&](const char* type, std::vector<std::uint8_t> data) {
+        put32(png, static_cast<std::uint32_t>(data.size()));
+        std::vector<std::uint8_t> body(type, type + 4);
+        body.insert(body.end(), data.begin(), data.end());
+        png.insert(png.end(), body.begin(), body.end());
+        put32(png, crc32(body));
+    };
+    std::vector<std::uint8_t> ihdr;
+    put32(ihdr, 2147483647);
+    put32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {depth, color_type, 0, 0, 0});
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    chunk("IEND", {});
+    return "data:image/png;base64," + base64::encode(png);
+}
+
+long peak_rss_kib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void report_huge_headers() {
+    std::printf("PNG headers declaring 2,147,483,647 x 1 pixels (one call; 16 calls on 16 threads at once)\n");
+    const std::pair<const char*, std::string> cases[] = {{"grey 8-bit", huge_header_url(8, 0)},
+                                                         {"RGBA 16-bit", huge_header_url(16, 6)}};
+    for (const auto& [name, url] : cases) {
+        const long rss_before = peak_rss_kib();
+        std::string answer;
+        double one = median_ms(11, [&] {
+            auto r = decode_base64_image(url);
+            answer = r.ok() ? "decoded" : r.error();
+        });
+        auto start = Clock::now();
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 16; ++t) threads.emplace_back([&] { sink = decode_base64_label_dots(url).ok(); });
+        for (auto& t : threads) t.join();
+        double sixteen = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        std::printf("  %-12s %-40s %8.1f us  %8.1f us  peak memory +%ld KiB\n", name, answer.c_str(), one * 1000,
+                    sixteen * 1000, peak_rss_kib() - rss_before);
+    }
+}
 
 } // namespace
 
@@ -120,18 +203,21 @@ int main(int argc, char** argv) {
         }
         const JobSettings settings{l.dpi, 12, l.width_mm, l.height_mm, 0, 0};
 
-        double decode = median_ms(runs, [&] { sink = decode_png(png).value().samples.size(); });
+        // The printer-language path of the command: the data URL decoded straight into dots, then the job.
         auto job = [&](auto build) {
-            return median_ms(runs, [&] {
-                auto picture = decode_base64_image(url);
-                sink = build(picture.value()).size();
-            });
+            return [&url, build] {
+                auto dots = decode_base64_label_dots(url);
+                sink = build(dots.value()).size();
+            };
         };
-        double url_only = median_ms(runs, [&] { sink = decode_base64_image(url).value().samples.size(); });
-        double zpl = job([&](const Picture& p) { return build_zpl_commands(p, settings); });
-        double tspl = job([&](const Picture& p) { return build_tspl_commands(p, settings).value(); });
-        double epl = job([&](const Picture& p) { return build_epl_commands(p, settings); });
-        double cpcl = job([&](const Picture& p) { return build_cpcl_commands(p, settings); });
+        const auto m = medians_ms(
+            runs, {[&] { sink = decode_png(png).value().samples.size(); },
+                   job([&](const LabelDots& d) { return build_tspl_commands(d, settings).value(); }),
+                   job([&](const LabelDots& d) { return build_zpl_commands(d, settings); }),
+                   job([&](const LabelDots& d) { return build_epl_commands(d, settings); }),
+                   job([&](const LabelDots& d) { return build_cpcl_commands(d, settings); }),
+                   [&] { sink = decode_base64_image(url).value().samples.size(); }});
+        const double decode = m[0], tspl = m[1], zpl = m[2], epl = m[3], cpcl = m[4], url_only = m[5];
         double magick = median_ms(runs, [&] {
             auto r = process::run("convert", {png_path.string(), "-colorspace", "Gray", "-threshold", "50%", "pbm:-"});
             if (!r.ok() || !r.value().succeeded()) ++failures;
@@ -152,6 +238,7 @@ int main(int argc, char** argv) {
         std::printf("%-24s %12s %9s %8s  data URL -> picture alone: %.1f\n\n", "", "", "", "", url_only);
     }
     fs::remove_all(dir);
+    report_huge_headers();
     if (failures) std::fprintf(stderr, "ImageMagick failed %d times\n", failures);
     return failures ? 1 : 0;
 }

@@ -10,6 +10,7 @@ add_library(quorix_print STATIC
   src/printing.cpp
   src/printing_cross_platform.cpp
   src/printing_cups.cpp
+  src/printing_tools.cpp
   src/process.cpp
   src/protocol_printing.cpp
   src/raster_jobs.cpp

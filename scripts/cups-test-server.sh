@@ -4,14 +4,18 @@
 #
 #   cups-test-server.sh start DIR          start cupsd (any earlier one in DIR is stopped first) with the
 #                                          default queue "quorix_default"
-#   cups-test-server.sh add-queue DIR NAME add a raw queue NAME
+#   cups-test-server.sh add-queue DIR NAME [MODEL [OPTION...]]
+#                                          add a queue NAME: raw, or with the driver MODEL as `lpinfo -m`
+#                                          names it (drv:///sample.drv/zebra.ppd is CUPS's own ZPL label
+#                                          printer driver) and its OPTIONs (Resolution=300dpi)
 #   cups-test-server.sh stop DIR           stop the cupsd started in DIR
 #
 # Point the spooler tools at it with CUPS_SERVER=DIR/run/cups.sock.
 #
-# Every queue is raw and its device is the "capture" backend of this server: each job's bytes land,
-# exactly as a printer behind the queue would get them, in DIR/out/NAME/JOBID.prn, and the job's options
-# beside them in JOBID.options. (A file: device would complete the job and write nothing.)
+# Every queue's device is the "capture" backend of this server: each job's bytes land, exactly as a
+# printer behind the queue would get them (for a raw queue the job itself, for a driver its filters'
+# output), in DIR/out/NAME/JOBID.prn, and the job's options beside them in JOBID.options. (A file:
+# device would complete the job and write nothing.)
 set -euo pipefail
 # cupsd and lpadmin live in sbin, which a plain user's PATH may lack.
 export PATH="$PATH:/usr/sbin:/sbin"
@@ -40,11 +44,13 @@ stop_server() {
 }
 
 add_queue() {
-  local name=$1
+  local name=$1 model=${2:-raw} options=()
+  shift $(( $# < 2 ? $# : 2 ))
+  for o in "$@"; do options+=(-o "$o"); done
   mkdir -p "$dir/out/$name"
   chmod 0777 "$dir/out/$name"
-  # Raw queues print a deprecation warning; they are what a label printer queue is.
-  lpadmin -p "$name" -E -v "capture:$dir/out/$name" -m raw 2>/dev/null
+  # Raw queues and drivers print deprecation warnings; they are what a label printer queue is.
+  lpadmin -p "$name" -E -v "capture:$dir/out/$name" -m "$model" "${options[@]}" 2>/dev/null
 }
 
 start_server() {
@@ -130,6 +136,6 @@ CONF
 case "$cmd" in
   start) start_server ;;
   stop) stop_server ;;
-  add-queue) add_queue "${3:?queue name}" ;;
+  add-queue) shift 2; add_queue "${1:?queue name}" "${@:2}" ;;
   *) echo "unknown command $cmd" >&2; exit 2 ;;
 esac

@@ -12,6 +12,9 @@ PACKAGES=(
   # run and test
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
+  # the printing tests' stock label printer queue: CUPS's sample ZPL driver (sample.drv, with rastertolabel
+  # from cups) and the image filter that turns a picture job into its raster
+  cups-common cups-filters
   fonts-liberation zbar-tools
   # install and package: the launcher and metadata checks, dpkg-shlibdeps for the package's dependencies
   desktop-file-utils appstream dpkg-dev file

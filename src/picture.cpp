@@ -42,6 +42,7 @@ Picture rotate90_clockwise(const Picture& in) {
     out.height = in.width;
     out.layout = in.layout;
     out.bit_depth = in.bit_depth;
+    out.lease = in.lease;
     out.samples.resize(in.samples.size());
     switch (in.bytes_per_pixel()) {
     case 1: rotate_pixels<1>(in, out); break;
@@ -55,11 +56,16 @@ Picture rotate90_clockwise(const Picture& in) {
 }
 
 void grey_row(const Picture& p, std::uint32_t y, std::uint8_t* out) {
-    const std::uint8_t* s = p.row(y);
-    const std::uint32_t w = p.width;
-    const std::size_t px = p.bytes_per_pixel();
-    if (p.bit_depth == 8) {
-        switch (p.layout) {
+    grey_row(p.row(y), p.width, p.layout, p.bit_depth, out);
+}
+
+void grey_row(const std::uint8_t* s, std::uint32_t w, PixelLayout layout, std::uint8_t bit_depth,
+              std::uint8_t* out) {
+    // A picture without columns has no samples at all, and memcpy must not see its null pointer.
+    if (w == 0) return;
+    const std::size_t px = static_cast<std::size_t>(layout) * (bit_depth / 8);
+    if (bit_depth == 8) {
+        switch (layout) {
         case PixelLayout::Grey:
             std::memcpy(out, s, w);
             return;
@@ -74,7 +80,7 @@ void grey_row(const Picture& p, std::uint32_t y, std::uint8_t* out) {
             return;
         }
     }
-    const bool colour = p.layout == PixelLayout::Rgb || p.layout == PixelLayout::Rgba;
+    const bool colour = layout == PixelLayout::Rgb || layout == PixelLayout::Rgba;
     for (std::uint32_t x = 0; x < w; ++x) {
         const std::uint8_t* q = s + x * px;
         out[x] = colour ? luma(to8(q), to8(q + 2), to8(q + 4)) : to8(q);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "printing_tools.h"
 #include "process.h"
 #include "text.h"
 
@@ -60,14 +61,6 @@ std::vector<std::string_view> split_lines(std::string_view s) {
     return lines;
 }
 
-// "lpstat -e" answers an empty list and success both when the scheduler has no queue and when it cannot be
-// reached at all. Only the second is a failure the user should see, so an empty list is checked once more.
-bool scheduler_running() {
-    auto r = process::run("lpstat", {"-r"}, {{"LC_ALL", "C"}});
-    if (!r.ok()) return true; // nothing more to learn; the list query itself worked
-    return r.value().out.find("scheduler is not running") == std::string::npos;
-}
-
 Err discovery_failed(const std::string& why) {
     std::string line = "Failed to get printers on Linux: " + why;
     std::fprintf(stderr, "%s\n", line.c_str());
@@ -120,7 +113,9 @@ Result<std::vector<PrinterRecord>> discover_printers() {
         r.network = false;
         records.push_back(std::move(r));
     }
-    if (records.empty() && !scheduler_running()) return Err("the CUPS scheduler is not running");
+    // "lpstat -e" answers an empty list and success both when the scheduler has no queue and when it cannot be
+    // reached at all. Only the second is a failure the user should see, so an empty list is checked once more.
+    if (records.empty() && !printing_tools::scheduler_running()) return Err("the CUPS scheduler is not running");
     return records;
 }
 

@@ -7,8 +7,7 @@
 #include "job_file.h"
 #include "label_image.h"
 #include "png_codec.h"
-#include "process.h"
-#include "text.h"
+#include "printing_tools.h"
 #include "units.h"
 
 namespace quorix_lib::printing_cups {
@@ -30,9 +29,13 @@ std::string media_option(double width_mm, double height_mm) {
     return "media=Custom." + points_text(width_mm) + "x" + points_text(height_mm) + "pt";
 }
 
+std::string page_size_option(double width_mm, double height_mm) {
+    return "PageSize=Custom." + points_text(width_mm) + "x" + points_text(height_mm);
+}
+
 Result<void> print_image_with_lpr(const std::string& printer_name, const Picture& picture, double width_mm,
-                                  double height_mm) {
-    auto png = protocol_printing::encode_png(picture);
+                                  double height_mm, std::optional<std::int32_t> dpi) {
+    auto png = dpi ? protocol_printing::encode_png(picture, *dpi) : protocol_printing::encode_png(picture);
     if (!png.ok()) return Err("Failed to save temporary image: " + png.error());
     // The ".png" ending tells the spooler what the file holds.
     auto file = print_jobs::JobFile::create("/tmp", "label_designer_", ".png");
@@ -40,17 +43,16 @@ Result<void> print_image_with_lpr(const std::string& printer_name, const Picture
     if (auto written = file.value().write_all(png.value()); !written.ok())
         return Err("Failed to save temporary image: " + written.error());
 
-    auto run = process::run("lpr", {"-P", printer_name, "-o", media_option(width_mm, height_mm), "-o",
-                                    "fit-to-page=false", "-o", "orientation-requested=3",
-                                    file.value().path().string()});
-    if (!run.ok()) return Err("Failed to execute print command: " + run.error());
-    if (!run.value().succeeded()) return Err("Print command failed: " + text::utf8_lossy(run.value().err));
-    return {};
+    std::vector<std::string> args{"-P", printer_name, "-o", media_option(width_mm, height_mm), "-o",
+                                  page_size_option(width_mm, height_mm)};
+    for (const char* option : kPictureJobOptions) args.insert(args.end(), {"-o", option});
+    args.push_back(file.value().path().string());
+    return printing_tools::submit("lpr", args);
 }
 
 Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data,
                                      double width_mm, double height_mm, double /*offset_x_mm*/,
-                                     double /*offset_y_mm*/, std::optional<std::int32_t> /*dpi*/,
+                                     double /*offset_y_mm*/, std::optional<std::int32_t> dpi,
                                      std::optional<bool> rotate90) {
     auto decoded = protocol_printing::decode_base64_image(image_data);
     if (!decoded.ok()) return Err(decoded.error());
@@ -60,7 +62,7 @@ Result<void> print_image_via_spooler(const std::string& printer_name, const std:
         picture = protocol_printing::rotate90_clockwise(picture);
         std::swap(width_mm, height_mm);
     }
-    auto printed = print_image_with_lpr(printer_name, picture, width_mm, height_mm);
+    auto printed = print_image_with_lpr(printer_name, picture, width_mm, height_mm, dpi);
     if (!printed.ok()) return Err("Print failed: " + printed.error());
     return {};
 }

@@ -41,6 +41,18 @@ template <class T> args::StructReader::FieldReader into(std::optional<T>& slot, 
     };
 }
 
+Result<std::int32_t> as_copies(const json& v) {
+    const std::string expected = "a whole number of copies from 1 to " + std::to_string(kMaxCopies);
+    if (!v.is_number()) return Err("invalid type: " + args::describe(v) + ", expected " + expected);
+    // A JSON reader keeps positive whole numbers unsigned and negative ones signed; fractions and exponents
+    // are neither.
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() >= 1 && v.get<std::uint64_t>() <= kMaxCopies)
+        return static_cast<std::int32_t>(v.get<std::uint64_t>());
+    if (v.is_number_integer() && v.get<std::int64_t>() >= 1 && v.get<std::int64_t>() <= kMaxCopies)
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
+    return Err("invalid value: " + args::describe(v) + ", expected " + expected);
+}
+
 bool equals_ascii_folded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
@@ -51,13 +63,29 @@ bool equals_ascii_folded(std::string_view a, std::string_view b) {
     return true;
 }
 
-Result<std::string> build_job(PrintPath path, const Picture& picture, const JobSettings& settings) {
+Result<std::string> build_job(PrintPath path, const LabelDots& dots, const JobSettings& settings) {
     switch (path) {
-    case PrintPath::Tspl: return build_tspl_commands(picture, settings);
-    case PrintPath::Zpl: return build_zpl_commands(picture, settings);
-    case PrintPath::Epl: return build_epl_commands(picture, settings);
-    default: return build_cpcl_commands(picture, settings);
+    case PrintPath::Tspl: return build_tspl_commands(dots, settings);
+    case PrintPath::Zpl: return build_zpl_commands(dots, settings);
+    case PrintPath::Epl: return build_epl_commands(dots, settings);
+    default: return build_cpcl_commands(dots, settings);
     }
+}
+
+// The label geometry the job states: turned with the picture when it was turned.
+JobSettings job_settings(const ProtocolPrintPayload& p, std::int32_t dpi, bool turned) {
+    JobSettings settings;
+    settings.dpi = dpi;
+    settings.print_depth = p.print_depth.value_or(kDefaultPrintDepth);
+    settings.label_width_mm = p.width;
+    settings.label_height_mm = p.height;
+    settings.left_offset_mm = p.offset_x;
+    settings.top_offset_mm = p.offset_y;
+    if (turned) {
+        std::swap(settings.label_width_mm, settings.label_height_mm);
+        std::swap(settings.left_offset_mm, settings.top_offset_mm);
+    }
+    return settings;
 }
 
 } // namespace
@@ -71,7 +99,7 @@ Result<ProtocolPrintPayload> read_protocol_print_payload(const json& value) {
         .field("height", true, into(p.height, args::as_f64))
         .field("offsetX", true, into(p.offset_x, args::as_f64))
         .field("offsetY", true, into(p.offset_y, args::as_f64))
-        .field("copies", true, into(p.copies, args::as_i32))
+        .field("copies", true, into(p.copies, as_copies))
         .field("dpi", false, into(p.dpi, args::as_i32))
         .field("protocol", true, into(p.protocol, args::as_string))
         .field("rotate90", false, into(p.rotate90, args::as_bool))
@@ -96,7 +124,7 @@ Result<void> print_label_protocol(const args::Reader& reader) {
     const ProtocolPrintPayload p = std::move(read).value();
 
     const std::int32_t dpi = p.dpi.value_or(kDefaultDpi);
-    const std::int32_t copies = p.copies >= 2 ? p.copies : 1;
+    const std::int32_t copies = p.copies;
     const PrintPath path = choose_print_path(p.protocol);
 
     if (path == PrintPath::System) {
@@ -109,27 +137,17 @@ Result<void> print_label_protocol(const args::Reader& reader) {
         return {};
     }
 
-    auto decoded = decode_base64_image(p.image_data);
-    if (!decoded.ok()) return Err(decoded.error());
-    Picture picture = std::move(decoded).value();
-
-    JobSettings settings;
-    settings.dpi = dpi;
-    settings.print_depth = p.print_depth.value_or(kDefaultPrintDepth);
-    settings.label_width_mm = p.width;
-    settings.label_height_mm = p.height;
-    settings.left_offset_mm = p.offset_x;
-    settings.top_offset_mm = p.offset_y;
     const bool turned = p.rotate90.value_or(false);
-    if (turned) {
-        picture = rotate90_clockwise(picture);
-        std::swap(settings.label_width_mm, settings.label_height_mm);
-        std::swap(settings.left_offset_mm, settings.top_offset_mm);
-    }
+    const JobSettings settings = job_settings(p, dpi, turned);
 
     if (path != PrintPath::Fallback) {
+        // Decoded straight into dots: the jobs need nothing else of the picture.
+        auto decoded = decode_base64_label_dots(p.image_data);
+        if (!decoded.ok()) return Err(decoded.error());
+        LabelDots dots = std::move(decoded).value();
+        if (turned) dots = rotate90_clockwise(dots);
         for (std::int32_t i = 0; i < copies; ++i) {
-            auto job = build_job(path, picture, settings);
+            auto job = build_job(path, dots, settings);
             if (!job.ok()) return Err(job.error());
             auto sent = send_raw_to_printer_cross_platform(p.printer_name, job.value());
             if (!sent.ok()) return sent;
@@ -137,13 +155,15 @@ Result<void> print_label_protocol(const args::Reader& reader) {
         return {};
     }
 
+    auto decoded = decode_base64_image(p.image_data);
+    if (!decoded.ok()) return Err(decoded.error());
     std::string data_url;
     if (turned) {
-        auto png = encode_png(picture);
+        auto png = encode_png(rotate90_clockwise(decoded.value()));
         if (!png.ok()) return Err("Failed to encode rotated image: " + png.error());
         data_url = "data:image/png;base64," + base64::encode(png.value());
     }
-    picture = Picture{}; // the spooler body decodes its own copy
+    decoded = Err("released"); // the spooler body decodes its own copy
     const std::string& image = turned ? data_url : p.image_data;
     for (std::int32_t i = 0; i < copies; ++i) {
         auto printed = printing_cups::print_image_via_spooler(p.printer_name, image, settings.label_width_mm,

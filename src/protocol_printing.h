@@ -15,6 +15,10 @@
 
 namespace quorix_lib::protocol_printing {
 
+// Copies are whole numbers from 1 to this. Anything else is refused before a job is spooled: a count of
+// 100,000 would spool 100,000 jobs, and a count below 1 would print a copy nobody asked for.
+inline constexpr std::int32_t kMaxCopies = 9999;
+
 struct ProtocolPrintPayload {
     std::string printer_name;   // printerName
     std::string image_data;     // imageData: a PNG data URL
@@ -22,7 +26,7 @@ struct ProtocolPrintPayload {
     double height = 0;          // height, mm
     double offset_x = 0;        // offsetX, mm
     double offset_y = 0;        // offsetY, mm
-    std::int32_t copies = 0;    // copies
+    std::int32_t copies = 0;    // copies: 1 to kMaxCopies
     std::optional<std::int32_t> dpi;
     std::string protocol;
     std::optional<bool> rotate90;

@@ -46,23 +46,6 @@ void put_fixed2(std::string& job, double mm) {
     job.append(buf, end);
 }
 
-// Rows where a bit is 1 for the given grey levels. With `pad_ones`, the bits beyond the picture's right
-// edge are 1 too; for languages whose 1 bits mean "no dot" that keeps the padding white.
-std::vector<std::uint8_t> rows_for(const Picture& picture, Marks marks, bool pad_ones) {
-    const std::size_t b = (std::size_t{picture.width} + 7) / 8;
-    std::vector<std::uint8_t> rows(b * picture.height, 0);
-    std::vector<std::uint8_t> grey(picture.width);
-    const unsigned rest = picture.width % 8;
-    const auto pad = static_cast<std::uint8_t>(rest ? 0xFFu >> rest : 0);
-    for (std::uint32_t y = 0; y < picture.height; ++y) {
-        std::uint8_t* row = rows.data() + y * b;
-        grey_row(picture, y, grey.data());
-        pack_row(grey.data(), picture.width, marks, row);
-        if (pad_ones && pad) row[b - 1] |= pad;
-    }
-    return rows;
-}
-
 void put_hex(std::string& job, const std::vector<std::uint8_t>& bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::size_t at = job.size();
@@ -74,19 +57,21 @@ void put_hex(std::string& job, const std::vector<std::uint8_t>& bytes) {
     }
 }
 
-void put_raw(std::string& job, const std::vector<std::uint8_t>& bytes) {
-    job.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// For the languages whose 1 bits mean "no dot"; the clear padding bits of the dots become 1, no dot.
+void put_inverted(std::string& job, const std::vector<std::uint8_t>& dots) {
+    std::size_t at = job.size();
+    job.resize(at + dots.size());
+    char* out = job.data() + at;
+    for (std::uint8_t v : dots) *out++ = static_cast<char>(~v);
 }
 
 } // namespace
 
-Result<std::string> build_tspl_commands(const Picture& picture, const JobSettings& s) {
-    if (picture.width == 0 || picture.height == 0) return Err("Invalid image size");
-    // TSPL: a 1 bit is a white dot, so the grey levels above 128 are marked and the padding is white.
-    auto rows = rows_for(picture, Marks::Above128, true);
-    const std::size_t b = (std::size_t{picture.width} + 7) / 8;
+Result<std::string> build_tspl_commands(const LabelDots& dots, const JobSettings& s) {
+    if (dots.width == 0 || dots.bits.rows == 0) return Err("Invalid image size");
+    const auto& bits = dots.bits;
     std::string job;
-    job.reserve(rows.size() + 256);
+    job.reserve(bits.data.size() + 256);
     job += "SIZE ";
     put_fixed2(job, s.label_width_mm);
     job += " mm,";
@@ -97,17 +82,17 @@ Result<std::string> build_tspl_commands(const Picture& picture, const JobSetting
     put(job, density_for(s.print_depth).tspl);
     job += "\r\nSPEED 4\r\nBITMAP ";
     put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
-                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi), static_cast<std::int64_t>(b),
-                   static_cast<std::int64_t>(picture.height), 0});
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi),
+                   static_cast<std::int64_t>(bits.bytes_per_row), static_cast<std::int64_t>(bits.rows), 0});
     job += ',';
-    put_raw(job, rows);
+    put_inverted(job, bits.data);
     job += "\r\nPRINT 1\r\n";
     return job;
 }
 
-std::string build_zpl_commands(const Picture& picture, const JobSettings& s) {
-    auto bitmap = image_to_monochrome_rows(picture, false);
-    const std::size_t total = bitmap.data.size();
+std::string build_zpl_commands(const LabelDots& dots, const JobSettings& s) {
+    const auto& bits = dots.bits;
+    const std::size_t total = bits.data.size();
     std::string job;
     job.reserve(2 * total + 128);
     job += "^XA\r\n^MD";
@@ -121,20 +106,17 @@ std::string build_zpl_commands(const Picture& picture, const JobSettings& s) {
                    Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi)});
     job += "\r\n^GFA,";
     put_list(job, {static_cast<std::int64_t>(total), static_cast<std::int64_t>(total),
-                   static_cast<std::int64_t>(bitmap.bytes_per_row)});
+                   static_cast<std::int64_t>(bits.bytes_per_row)});
     job += ',';
-    put_hex(job, bitmap.data);
+    put_hex(job, bits.data);
     job += "\r\n^PQ1\r\n^XZ";
     return job;
 }
 
-std::string build_epl_commands(const Picture& picture, const JobSettings& s) {
-    // EPL: a 1 bit is "no dot" (the light grey levels). Its padding bits must be 1 as well, or every row of a
-    // picture whose width is not a multiple of 8 ends in black dots.
-    auto rows = rows_for(picture, Marks::From128, true);
-    const std::size_t b = (std::size_t{picture.width} + 7) / 8;
+std::string build_epl_commands(const LabelDots& dots, const JobSettings& s) {
+    const auto& bits = dots.bits;
     std::string job;
-    job.reserve(rows.size() + 128);
+    job.reserve(bits.data.size() + 128);
     job += "N\r\nQ";
     put(job, Length::mm(s.label_height_mm).dots(s.dpi));
     job += ',';
@@ -143,35 +125,51 @@ std::string build_epl_commands(const Picture& picture, const JobSettings& s) {
     put(job, density_for(s.print_depth).epl);
     job += "\r\nGW";
     put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
-                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi), static_cast<std::int64_t>(b),
-                   static_cast<std::int64_t>(picture.height)});
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi),
+                   static_cast<std::int64_t>(bits.bytes_per_row), static_cast<std::int64_t>(bits.rows)});
     job += ',';
-    put_raw(job, rows);
+    put_inverted(job, bits.data);
     job += "\r\nP1\r\n";
     return job;
 }
 
-std::string build_cpcl_commands(const Picture& picture, const JobSettings& s) {
-    auto bitmap = image_to_monochrome_rows(picture, false);
+std::string build_cpcl_commands(const LabelDots& dots, const JobSettings& s) {
+    const auto& bits = dots.bits;
     std::string job;
-    job.reserve(2 * bitmap.data.size() + 128);
+    job.reserve(2 * bits.data.size() + 128);
     job += "! 0 200 200 ";
     put(job, Length::mm(s.label_height_mm).dots(s.dpi));
     job += " 1\r\nCONTRAST ";
     put(job, density_for(s.print_depth).cpcl);
     // EXPANDED-GRAPHICS: bytes per row, rows, position, then the rows in hexadecimal (1 = black).
     job += "\r\nEG ";
-    put(job, static_cast<std::int64_t>(bitmap.bytes_per_row));
+    put(job, static_cast<std::int64_t>(bits.bytes_per_row));
     job += ' ';
-    put(job, static_cast<std::int64_t>(bitmap.rows));
+    put(job, static_cast<std::int64_t>(bits.rows));
     job += ' ';
     put(job, Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi));
     job += ' ';
     put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
     job += ' ';
-    put_hex(job, bitmap.data);
+    put_hex(job, bits.data);
     job += "\r\nPRINT\r\n";
     return job;
+}
+
+Result<std::string> build_tspl_commands(const Picture& picture, const JobSettings& s) {
+    return build_tspl_commands(label_dots(picture), s);
+}
+
+std::string build_zpl_commands(const Picture& picture, const JobSettings& s) {
+    return build_zpl_commands(label_dots(picture), s);
+}
+
+std::string build_epl_commands(const Picture& picture, const JobSettings& s) {
+    return build_epl_commands(label_dots(picture), s);
+}
+
+std::string build_cpcl_commands(const Picture& picture, const JobSettings& s) {
+    return build_cpcl_commands(label_dots(picture), s);
 }
 
 } // namespace quorix_lib::protocol_printing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "label_image.h"
 #include "picture.h"
 #include "result.h"
 
@@ -22,10 +23,18 @@ struct JobSettings {
     double top_offset_mm = 0;
 };
 
-// The job bytes. Only TSPL can fail: "Invalid image size" for a picture without pixels.
+// The job bytes. Only TSPL can fail: "Invalid image size" for a picture without pixels. All four print a
+// dot where the grey level is below 128 (label_dots); TSPL and EPL send a 1 bit for "no dot", so their
+// graphics carry the dots inverted, padding included.
 Result<std::string> build_tspl_commands(const Picture& picture, const JobSettings& settings);
 std::string build_zpl_commands(const Picture& picture, const JobSettings& settings);
 std::string build_epl_commands(const Picture& picture, const JobSettings& settings);
 std::string build_cpcl_commands(const Picture& picture, const JobSettings& settings);
+
+// The same from the dots of the picture.
+Result<std::string> build_tspl_commands(const LabelDots& dots, const JobSettings& settings);
+std::string build_zpl_commands(const LabelDots& dots, const JobSettings& settings);
+std::string build_epl_commands(const LabelDots& dots, const JobSettings& settings);
+std::string build_cpcl_commands(const LabelDots& dots, const JobSettings& settings);
 
 } // namespace quorix_lib::protocol_printing

@@ -4,8 +4,7 @@
 #include <span>
 
 #include "job_file.h"
-#include "process.h"
-#include "text.h"
+#include "printing_tools.h"
 
 namespace quorix_lib::protocol_printing {
 
@@ -16,10 +15,7 @@ Result<void> send_raw_to_printer_cross_platform(const std::string& printer_name,
     if (auto written = file.value().write_all(bytes); !written.ok())
         return Err("Failed to write temporary file: " + written.error());
 
-    auto run = process::run("lp", {"-d", printer_name, "-o", "raw", "-n", "1", file.value().path().string()});
-    if (!run.ok()) return Err("Failed to execute print command: " + run.error());
-    if (!run.value().succeeded()) return Err("Print command failed: " + text::utf8_lossy(run.value().err));
-    return {};
+    return printing_tools::submit("lp", {"-d", printer_name, "-o", "raw", "-n", "1", file.value().path().string()});
 }
 
 } // namespace quorix_lib::protocol_printing

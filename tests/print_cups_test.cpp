@@ -2,6 +2,7 @@
 // from the queue's capture folder exactly as a printer behind the queue would receive it.
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -32,11 +33,12 @@ class CupsQueue : public testing::Test {
         cups_server_.emplace("CUPS_SERVER", (server_ / "run" / "cups.sock").string());
     }
 
-    // A raw queue of this test process's own (the pid keeps repeated runs apart); its jobs land in out/NAME.
-    std::string add_queue(const std::string& base) {
+    // A queue of this test process's own (the pid keeps repeated runs apart), raw unless a driver is named;
+    // its jobs land in out/NAME.
+    std::string add_queue(const std::string& base, const std::string& model = "raw", const std::string& option = "") {
         const std::string name = base + "_" + std::to_string(::getpid());
-        std::string cmd = "'" + std::string(QUORIX_CUPS_SCRIPT) + "' add-queue '" +
-                          server_.string() + "' '" + name + "'";
+        std::string cmd = "'" + std::string(QUORIX_CUPS_SCRIPT) + "' add-queue '" + server_.string() + "' '" + name +
+                          "' '" + model + "'" + (option.empty() ? "" : " '" + option + "'");
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         return name;
     }
@@ -84,14 +86,13 @@ Picture label_picture() {
     return print_test::rgba_from_grey(rows);
 }
 
-// The dots a language's job prints for the picture: TSPL leaves white only above 128, the others print
-// below 128.
-std::vector<bool> expected_dots(const std::string& language, const Picture& p) {
+// The dots every language's job prints for the picture: where the grey level is below 128.
+std::vector<bool> expected_dots(const Picture& p) {
     std::vector<bool> dark;
     std::vector<std::uint8_t> grey(p.width);
     for (std::uint32_t y = 0; y < p.height; ++y) {
         grey_row(p, y, grey.data());
-        for (auto g : grey) dark.push_back(language == "tspl" ? g <= 128 : g < 128);
+        for (auto g : grey) dark.push_back(g < 128);
     }
     return dark;
 }
@@ -130,7 +131,7 @@ TEST_F(CupsQueue, EachLanguageArrivesByteForByteAndDecodesToThePicture) {
         EXPECT_EQ(g->y, 4);
         EXPECT_EQ(g->rows, 320u);
         EXPECT_EQ(g->bytes_per_row, 60u);
-        EXPECT_TRUE(print_test::printed_dots(language, *g, picture.width) == expected_dots(language, picture));
+        EXPECT_TRUE(print_test::printed_dots(language, *g, picture.width) == expected_dots(picture));
         // The padding dot beyond the right edge never prints.
         auto padded = print_test::printed_dots(language, *g, 480);
         for (std::size_t y = 0; y < g->rows; ++y) ASSERT_FALSE(padded[y * 480 + 479]) << "row " << y;
@@ -163,6 +164,71 @@ TEST_F(CupsQueue, PicturePrintingSendsThePngAtLabelSize) {
     EXPECT_NE(options.find("media=Custom.113.39x170.08pt"), std::string::npos) << options;
     EXPECT_NE(options.find("orientation-requested=3"), std::string::npos) << options;
     EXPECT_NE(options.find("nofit-to-page"), std::string::npos) << options;
+}
+
+// CUPS's own ZPL label printer driver (sample.drv), its image filter and rastertolabel: what a stock label
+// printer queue does with a picture job. The printer gets one stored graphic, one page, per label.
+TEST_F(CupsQueue, SystemPrintingPutsEachLabelOnOnePageOfAStockLabelPrinterQueue) {
+    struct Case {
+        const char* name;
+        double width_mm, height_mm;
+        std::int32_t dpi;
+        bool turned;
+    };
+    const std::vector<Case> cases{{"60 x 40 mm at 203 dpi", 60, 40, 203, false},
+                                  {"60 x 40 mm at 300 dpi", 60, 40, 300, false},
+                                  {"100 x 150 mm turned, 203 dpi", 100, 150, 203, true}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string resolution = std::to_string(c.dpi) + "dpi";
+        auto queue = add_queue("zebra_zpl_" + std::to_string(i), "drv:///sample.drv/zebra.ppd", "Resolution=" + resolution);
+        // The picture the print dialog renders: the canvas size (96 per inch) times dpi / 96, fractions
+        // dropped; a frame round it and a block in its top left corner.
+        const auto w = static_cast<std::uint32_t>(c.width_mm * 3.779528 * c.dpi / 96.0);
+        const auto h = static_cast<std::uint32_t>(c.height_mm * 3.779528 * c.dpi / 96.0);
+        const std::uint32_t frame = c.dpi / 40;
+        std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(w, 255));
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+                if (x < frame || y < frame || x >= w - frame || y >= h - frame || (x < w / 5 && y < h / 5)) rows[y][x] = 0;
+        json p = payload(queue, "windows_printing", print_test::rgba_from_grey(rows));
+        p["width"] = c.width_mm;
+        p["height"] = c.height_mm;
+        p["dpi"] = c.dpi;
+        p["rotate90"] = c.turned;
+        auto sent = print(p);
+        ASSERT_TRUE(sent.ok()) << sent.error();
+        auto got = jobs(queue, 1);
+        ASSERT_EQ(got.size(), 1u);
+        auto pages = print_test::zpl_stored_graphics(got[0]);
+        ASSERT_EQ(pages.size(), 1u) << "one label, one page";
+
+        // The page is the label's picture at the queue's resolution (CUPS's image filter may lose a row or a
+        // column to rounding), and the whole frame is on it.
+        const long dots_w = c.turned ? h : w, dots_h = c.turned ? w : h;
+        const auto& page = pages[0];
+        const auto pw = got[0].find("^PW");
+        ASSERT_NE(pw, std::string::npos);
+        const long width = std::stol(got[0].substr(pw + 3));
+        EXPECT_NEAR(width, dots_w, 1);
+        EXPECT_NEAR(static_cast<long>(page.rows), dots_h, 1);
+        ASSERT_GE(static_cast<long>(page.bytes_per_row * 8), width);
+        auto dot = [&](long x, long y) { return (page.data[y * page.bytes_per_row + x / 8] & (0x80 >> (x % 8))) != 0; };
+        auto dark_share = [&](bool along_row, long at, long from, long to) {
+            long n = 0;
+            for (long i = from; i < to; ++i) n += along_row ? dot(i, at) : dot(at, i);
+            return static_cast<double>(n) / static_cast<double>(to - from);
+        };
+        const long rows_n = static_cast<long>(page.rows), inset = 2; // the filter may shift a dot
+        for (long edge : {inset, rows_n - 1 - inset}) EXPECT_GT(dark_share(true, edge, 0, width), 0.95) << "row " << edge;
+        for (long edge : {inset, width - 1 - inset}) EXPECT_GT(dark_share(false, edge, 0, rows_n), 0.95) << "column " << edge;
+        // The block stays in its corner: top left, or top right once the label is turned clockwise.
+        const long bx = c.turned ? width - width / 10 : width / 10, by = rows_n / 10;
+        EXPECT_TRUE(dot(bx, by));
+        EXPECT_FALSE(dot(c.turned ? width / 10 : width - width / 10, by));
+        EXPECT_NE(options_of_first_job(queue).find("print-scaling=none"), std::string::npos);
+    }
 }
 
 TEST_F(CupsQueue, AQueueNameWithALeadingDashIsAName) {
@@ -205,7 +271,8 @@ TEST_F(CupsQueue, DiscoveryListsTheQueuesAndTheDefault) {
     EXPECT_NE(std::find(label.value().begin(), label.value().end(), queue), label.value().end());
 }
 
-TEST_F(CupsQueue, DiscoveryFailsWhenTheSpoolerCannotBeReached) {
+TEST_F(CupsQueue, DiscoveryAndPrintingSayWhenTheSchedulerIsNotRunning) {
+    auto queue = add_queue("stopped");
     print_test::ScopedEnv gone("CUPS_SERVER", (server_ / "run" / "no-such.sock").string());
     testing::internal::CaptureStderr();
     auto names = printers::list_printers();
@@ -213,6 +280,18 @@ TEST_F(CupsQueue, DiscoveryFailsWhenTheSpoolerCannotBeReached) {
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(names.error(), "Failed to get printers on Linux: the CUPS scheduler is not running");
     EXPECT_EQ(err, names.error() + "\n");
+    // lp and lpr themselves would say "The printer or class does not exist."
+    const auto picture = print_test::rgba_from_grey({{0}});
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"ZPL", "Print command failed: the CUPS scheduler is not running"},
+        {"windows_printing", "Print failed: Print command failed: the CUPS scheduler is not running"},
+        {"PDF", "Print failed: Print command failed: the CUPS scheduler is not running"},
+    };
+    for (const auto& [protocol, expected] : cases) {
+        auto r = print(payload(queue, protocol, picture));
+        ASSERT_FALSE(r.ok()) << protocol;
+        EXPECT_EQ(r.error(), expected);
+    }
 }
 
 } // namespace

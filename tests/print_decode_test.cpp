@@ -1,3 +1,8 @@
+#include <random>
+#include <thread>
+
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include "base64.h"
@@ -42,14 +47,17 @@ void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
     put32(png, crc32(body, 0));
 }
 
-// A PNG whose header declares the given size (RGBA, 8 bits) and whose pixel data is a token empty stream.
-std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h) {
+// A PNG whose header declares the given size and layout (RGBA, 8 bits unless said) and whose pixel data is
+// a token empty stream: 65 bytes whatever it declares.
+std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h, std::uint8_t depth = 8,
+                                        std::uint8_t color_type = 6, bool transparency = false) {
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> ihdr;
     put32(ihdr, w);
     put32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});
+    ihdr.insert(ihdr.end(), {depth, color_type, 0, 0, 0});
     chunk(png, "IHDR", ihdr);
+    if (transparency) chunk(png, "tRNS", {0, 0});
     chunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     chunk(png, "IEND", {});
     return png;
@@ -58,6 +66,19 @@ std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h) {
 std::string decode_error(const std::string& url) {
     auto r = decode_base64_image(url);
     return r.ok() ? "decoded" : r.error();
+}
+
+std::string dots_error(const std::string& url) {
+    auto r = decode_base64_label_dots(url);
+    return r.ok() ? "decoded" : r.error();
+}
+
+// Pictures whose samples follow from a seed, in any layout.
+Picture noise(std::uint32_t w, std::uint32_t h, PixelLayout layout, std::uint8_t depth, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<std::uint8_t> samples(std::size_t{w} * h * static_cast<std::size_t>(layout) * (depth / 8));
+    for (auto& v : samples) v = static_cast<std::uint8_t>(rng() % 3 == 0 ? rng() : (rng() & 1) * 255);
+    return make_picture(w, h, layout, depth, std::move(samples));
 }
 
 TEST(DecodeDataUrl, TakesTheTextBetweenTheFirstCommaAndTheNext) {
@@ -98,17 +119,83 @@ TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
         {data_url_of_bytes(png_declaring(5, 0)), "Image Load Error: Invalid IHDR data"},
         {data_url_of_bytes(truncated), "Image Load Error: unexpected end of file"},
     };
-    for (const auto& [url, expected] : cases) EXPECT_EQ(decode_error(url), expected) << url.substr(0, 40);
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(decode_error(url), expected) << url.substr(0, 40);
+        EXPECT_EQ(dots_error(url), expected) << "straight to dots: " << url.substr(0, 40);
+    }
 }
 
 TEST(DecodeDataUrl, RefusesByTheHeaderBelowAndAtTheMemoryLimit) {
-    // 512 MiB of RGBA is 134217728 pixels: 16384 x 8192 just fits, one more row does not.
-    auto fits = decode_png(png_declaring(16384, 8192));
-    ASSERT_FALSE(fits.ok());
-    EXPECT_NE(fits.error(), "Memory limit exceeded"); // the pixel data is missing, the size was accepted
-    auto over = decode_png(png_declaring(16384, 8193));
-    ASSERT_FALSE(over.ok());
-    EXPECT_EQ(over.error(), "Memory limit exceeded");
+    // 512 MiB is 134217728 RGBA pixels: 16384 x 8192 just fits, one more row does not. What does not fit is
+    // refused from the header, before libpng sizes its row buffers by the width (2 GiB and 16 GiB for the
+    // two pictures 2,147,483,647 pixels wide), and before libpng's own limit on a side could answer.
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> png;
+        std::string expected;
+    };
+    const std::string limit = "Memory limit exceeded";
+    const std::vector<Case> cases{
+        {"RGBA just fits", png_declaring(16384, 8192), "Not enough image data"}, // accepted; the pixels are missing
+        {"RGBA one row over", png_declaring(16384, 8193), limit},
+        {"2,147,483,647 x 1 grey", png_declaring(2147483647, 1, 8, 0), limit},
+        {"2,147,483,647 x 1 RGBA 16-bit", png_declaring(2147483647, 1, 16, 6), limit},
+        {"grey that fits", png_declaring(16384, 32768, 8, 0), "Not enough image data"},
+        {"the same grey with transparency needs twice the memory", png_declaring(16384, 32768, 8, 0, true), limit},
+        {"a palette at one bit is expanded to RGB", png_declaring(16384, 10923, 1, 3), limit},
+        {"libpng's own limit on a side stays", png_declaring(1000001, 1, 8, 0), "Invalid IHDR data"},
+    };
+    for (const auto& c : cases) {
+        auto decoded = decode_png(c.png);
+        EXPECT_EQ(decoded.ok() ? "decoded" : decoded.error(), c.expected) << c.name;
+    }
+}
+
+std::uint64_t peak_resident_bytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(DecodeDataUrl, HugeHeadersAnswerAtOnceAlsoManyAtATime) {
+    // The time this test takes is the time of 64 such answers. Sized by their headers, the row buffers alone
+    // would be 2 GiB and 16 GiB a call, and libpng clears them, so they would show in the peak memory.
+    const auto peak_before = peak_resident_bytes();
+    const std::vector<std::string> urls{data_url_of_bytes(png_declaring(2147483647, 1, 8, 0)),
+                                        data_url_of_bytes(png_declaring(2147483647, 1, 16, 6))};
+    std::vector<std::string> answers(32);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < answers.size(); ++t)
+        threads.emplace_back([&, t] {
+            std::string all;
+            for (const auto& url : urls) all += decode_error(url) + ";";
+            answers[t] = all;
+        });
+    for (auto& t : threads) t.join();
+    for (const auto& a : answers)
+        EXPECT_EQ(a, "Image Load Error: Memory limit exceeded;Image Load Error: Memory limit exceeded;");
+    EXPECT_LT(peak_resident_bytes() - peak_before, 64u << 20);
+}
+
+TEST(DecodeDataUrl, PicturesAliveAtOnceShareTheLimit) {
+    const auto url = data_url(rgba_from_grey({{0, 255}}));
+    {
+        auto held = lease_decoded_bytes(kMaxDecodedBytes - 7); // what large pictures decoded elsewhere hold
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(lease_decoded_bytes(8));
+        EXPECT_EQ(decode_error(url), "Image Load Error: Memory limit exceeded"); // 8 bytes of RGBA do not fit
+        auto small = lease_decoded_bytes(7);
+        EXPECT_TRUE(small);
+    }
+    auto picture = decode_base64_image(url);
+    ASSERT_TRUE(picture.ok());
+    // A decoded picture holds its share until its last copy is gone.
+    EXPECT_FALSE(lease_decoded_bytes(kMaxDecodedBytes));
+    auto turned = rotate90_clockwise(picture.value());
+    picture = quorix_lib::Err("dropped");
+    EXPECT_FALSE(lease_decoded_bytes(kMaxDecodedBytes));
+    turned = Picture{};
+    EXPECT_TRUE(lease_decoded_bytes(kMaxDecodedBytes));
 }
 
 TEST(DecodePng, KeepsTheFilesLayoutAndExpandsPalettesAndInterlacing) {
@@ -184,6 +271,92 @@ TEST(MonochromeRows, MarkDarkOrLightPixelsAndLeaveThePaddingClear) {
     EXPECT_EQ(empty.bytes_per_row, 0u);
     EXPECT_EQ(empty.rows, 3u);
     EXPECT_TRUE(empty.data.empty());
+}
+
+TEST(LabelDots, DecodedRowByRowAsFromTheWholePicture) {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files{
+        {"palette", fixture("palette-4x2.png")},
+        {"grey", fixture("gradient-13x7.png")},
+        {"interlaced", fixture("gradient-13x7-interlaced.png")},
+        {"RGBA", png_bytes(noise(37, 23, PixelLayout::Rgba, 8, 1))},
+        {"RGB 16-bit", png_bytes(noise(9, 5, PixelLayout::Rgb, 16, 2))},
+        {"grey with alpha", png_bytes(noise(17, 3, PixelLayout::GreyAlpha, 8, 3))},
+        {"grey 16-bit", png_bytes(noise(8, 4, PixelLayout::Grey, 16, 4))},
+    };
+    for (const auto& [name, png] : files) {
+        SCOPED_TRACE(name);
+        auto picture = decode_base64_image(data_url_of_bytes(png));
+        auto dots = decode_base64_label_dots(data_url_of_bytes(png));
+        ASSERT_TRUE(picture.ok() && dots.ok());
+        auto expected = image_to_monochrome_rows(picture.value(), false);
+        EXPECT_EQ(dots.value().width, picture.value().width);
+        EXPECT_EQ(dots.value().bits.bytes_per_row, expected.bytes_per_row);
+        EXPECT_EQ(dots.value().bits.rows, expected.rows);
+        EXPECT_EQ(dots.value().bits.data, expected.data);
+    }
+}
+
+TEST(LabelDots, EveryEightBitColourIsDarkExactlyWhenItsGreyIsBelow128) {
+    // Colour rows are thresholded on the weighted sum without a grey row: all 2^24 colours, without and with
+    // an alpha sample, against the grey conversion and the packer of grey rows.
+    const std::uint32_t w = 65536; // every green and blue for one red
+    std::vector<std::uint8_t> rgb(3 * w), rgba(4 * w), grey(w), expected(w / 8), got(w / 8);
+    for (int r = 0; r < 256; ++r) {
+        for (std::uint32_t i = 0; i < w; ++i) {
+            const auto g = static_cast<std::uint8_t>(i >> 8), b = static_cast<std::uint8_t>(i);
+            rgb[3 * i] = rgba[4 * i] = static_cast<std::uint8_t>(r);
+            rgb[3 * i + 1] = rgba[4 * i + 1] = g;
+            rgb[3 * i + 2] = rgba[4 * i + 2] = b;
+            rgba[4 * i + 3] = static_cast<std::uint8_t>(i * 7);
+        }
+        std::fill(expected.begin(), expected.end(), 0);
+        grey_row(rgb.data(), w, PixelLayout::Rgb, 8, grey.data());
+        pack_row(grey.data(), w, Marks::Below128, expected.data());
+        for (auto [samples, layout] : {std::pair{rgb.data(), PixelLayout::Rgb}, {rgba.data(), PixelLayout::Rgba}}) {
+            std::fill(got.begin(), got.end(), 0);
+            dark_row(samples, w, layout, 8, grey.data(), got.data());
+            ASSERT_EQ(got, expected) << "red " << r << ", layout " << static_cast<int>(layout);
+        }
+    }
+}
+
+TEST(LabelDots, TurnLikeThePicture) {
+    // Sizes on both sides of whole bytes and of the 8-row blocks the turn works in.
+    for (auto [w, h] : {std::pair{1u, 1u}, {3u, 2u}, {8u, 8u}, {9u, 17u}, {16u, 5u}, {33u, 64u}, {70u, 13u}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        auto picture = noise(w, h, PixelLayout::Grey, 8, w * 100 + h);
+        auto turned = rotate90_clockwise(label_dots(picture));
+        auto expected = label_dots(rotate90_clockwise(picture));
+        EXPECT_EQ(turned.width, h);
+        EXPECT_EQ(turned.bits.rows, w);
+        EXPECT_EQ(turned.bits.bytes_per_row, expected.bits.bytes_per_row);
+        EXPECT_EQ(turned.bits.data, expected.bits.data);
+    }
+}
+
+TEST(EmptyPictures, NoLayoutReachesACopyWithoutPixels) {
+    // A picture without columns has no sample buffer: nothing may copy from or into its null pointer
+    // (the sanitizer build of these tests sees it), and every operation answers an empty result.
+    const std::vector<std::pair<PixelLayout, std::uint8_t>> layouts{
+        {PixelLayout::Grey, 8},  {PixelLayout::GreyAlpha, 8}, {PixelLayout::Rgb, 8},
+        {PixelLayout::Rgba, 8},  {PixelLayout::Grey, 16},     {PixelLayout::Rgba, 16}};
+    for (const auto& [layout, depth] : layouts) {
+        SCOPED_TRACE(static_cast<int>(layout) * 100 + depth);
+        for (auto [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
+            auto empty = make_picture(w, h, layout, depth, {});
+            std::vector<std::uint8_t> grey(w);
+            for (std::uint32_t y = 0; y < h; ++y) grey_row(empty, y, grey.data());
+            for (bool invert : {false, true}) {
+                auto bitmap = image_to_monochrome_rows(empty, invert);
+                EXPECT_TRUE(bitmap.data.empty());
+                EXPECT_EQ(bitmap.rows, h);
+            }
+            auto turned = rotate90_clockwise(empty);
+            EXPECT_EQ(turned.width, h);
+            EXPECT_EQ(turned.height, w);
+            EXPECT_TRUE(turned.samples.empty());
+        }
+    }
 }
 
 TEST(Rotation, TurnsClockwiseSoTheTopRowBecomesTheRightmostColumn) {

@@ -49,8 +49,10 @@ std::vector<GoldenCase> golden_cases() {
          "^XA\r\n^MD5\r\n^PW480\r\n^LL320\r\n^FO0,0\r\n^GFA,1,1,1,80\r\n^PQ1\r\n^XZ",
          "N\r\nQ320,16\r\nD2\r\nGW0,0,1,1," + raw({0x7F}) + "\r\nP1\r\n",
          "! 0 200 200 320 1\r\nCONTRAST 2\r\nEG 1 1 0 0 80\r\nPRINT\r\n"},
+        // One threshold: 127 prints a dot, 128 and 129 do not, in every language. ZPL and CPCL send the dot
+        // as a 1 bit (80), TSPL and EPL send "no dot" as a 1 bit (7F), the padding included.
         {"thresholds 127/128/129, 300 dpi, low depth, 1 mm offsets", rgba_from_grey({{127, 128, 129}}),
-         {300, 7, 60, 40, 1, 1}, tspl("60.00 mm,40.00 mm", 3, "12,12,1,1,0,", raw({0x3F})),
+         {300, 7, 60, 40, 1, 1}, tspl("60.00 mm,40.00 mm", 3, "12,12,1,1,0,", raw({0x7F})),
          "^XA\r\n^MD0\r\n^PW709\r\n^LL472\r\n^FO12,12\r\n^GFA,1,1,1,80\r\n^PQ1\r\n^XZ",
          "N\r\nQ472,24\r\nD1\r\nGW12,12,1,1," + raw({0x7F}) + "\r\nP1\r\n",
          "! 0 200 200 472 1\r\nCONTRAST 1\r\nEG 1 1 12 12 80\r\nPRINT\r\n"},
@@ -86,6 +88,28 @@ TEST(RasterJobs, GoldenBytes) {
         EXPECT_EQ(show(build_zpl_commands(c.picture, c.settings)), show(c.zpl));
         EXPECT_EQ(show(build_epl_commands(c.picture, c.settings)), show(c.epl));
         EXPECT_EQ(show(build_cpcl_commands(c.picture, c.settings)), show(c.cpcl));
+    }
+}
+
+TEST(RasterJobs, EveryLanguagePrintsTheSameDotsForEveryGreyLevel) {
+    // Grey 0 to 255 in one row, three times over, 768 + 3 pixels wide so the rows end in padding.
+    std::vector<std::uint8_t> ramp;
+    for (int i = 0; i < 771; ++i) ramp.push_back(static_cast<std::uint8_t>(i % 256));
+    auto picture = rgba_from_grey({ramp, ramp});
+    JobSettings s{203, 12, 60, 40, 0, 0};
+    std::vector<bool> expected;
+    for (int y = 0; y < 2; ++y)
+        for (auto g : ramp) expected.push_back(g < 128);
+    const std::vector<std::pair<const char*, std::string>> jobs{{"tspl", build_tspl_commands(picture, s).value()},
+                                                                {"zpl", build_zpl_commands(picture, s)},
+                                                                {"epl", build_epl_commands(picture, s)},
+                                                                {"cpcl", build_cpcl_commands(picture, s)}};
+    for (const auto& [language, job] : jobs) {
+        auto g = print_test::graphic_of(language, job);
+        ASSERT_TRUE(g) << language;
+        EXPECT_EQ(print_test::printed_dots(language, *g, picture.width), expected) << language;
+        auto padded = print_test::printed_dots(language, *g, 776);
+        EXPECT_FALSE(padded[775] || padded[776 + 771]) << language << " prints a padding dot";
     }
 }
 

@@ -34,6 +34,8 @@ std::string refusal(const std::string& detail) {
     return "invalid args `payload` for command `print_label_protocol`: " + detail;
 }
 
+const std::string copies_rule = "a whole number of copies from 1 to 9999";
+
 TEST(ProtocolPayload, ReadingRules) {
     auto base = payload();
     auto as_array = json::array({"shipping", base["imageData"], 60, 40, 2, 5, 1, nullptr, "TSPL", nullptr, nullptr});
@@ -63,10 +65,18 @@ TEST(ProtocolPayload, ReadingRules) {
         {"null", nullptr, "invalid type: null, expected struct ProtocolPrintPayload"},
         {"missing copies", without({"copies"}), "missing field `copies`"},
         {"first missing in record order", without({"protocol", "height"}), "missing field `height`"},
-        {"fractional copies", with("copies", 2.5), "invalid type: floating point `2.5`, expected i32"},
-        {"exponent copies", with("copies", json::parse("1e2")), "invalid type: floating point `100.0`, expected i32"},
-        {"copies too large", with("copies", 3000000000LL), "invalid value: integer `3000000000`, expected i32"},
-        {"copies as text", with("copies", "3"), "invalid type: string \"3\", expected i32"},
+        // Copies: whole numbers from 1 to 9,999, anything else refused before a job is spooled.
+        {"one copy", with("copies", 1), "ok"},
+        {"the most copies", with("copies", 9999), "ok"},
+        {"no copy", with("copies", 0), "invalid value: integer `0`, expected " + copies_rule},
+        {"negative copies", with("copies", -3), "invalid value: integer `-3`, expected " + copies_rule},
+        {"copies over the limit", with("copies", 10000), "invalid value: integer `10000`, expected " + copies_rule},
+        {"100,000 copies", with("copies", 100000), "invalid value: integer `100000`, expected " + copies_rule},
+        {"copies beyond 32 bits", with("copies", 3000000000LL), "invalid value: integer `3000000000`, expected " + copies_rule},
+        {"fractional copies", with("copies", 2.5), "invalid value: floating point `2.5`, expected " + copies_rule},
+        {"exponent copies", with("copies", json::parse("1e2")), "invalid value: floating point `100.0`, expected " + copies_rule},
+        {"copies as text", with("copies", "3"), "invalid type: string \"3\", expected " + copies_rule},
+        {"null copies", with("copies", nullptr), "invalid type: null, expected " + copies_rule},
         {"null required text", with("protocol", nullptr), "invalid type: null, expected a string"},
         {"rotate90 as number", with("rotate90", 1), "invalid type: integer `1`, expected a boolean"},
         {"printDepth fractional", with("printDepth", 7.5), "invalid type: floating point `7.5`, expected i32"},
@@ -84,11 +94,15 @@ TEST(ProtocolPayload, ReadingRules) {
 
 TEST(ProtocolPayload, RefusalsEndTheCallBeforeAnythingPrints) {
     FakeSpooler spooler;
-    auto p = payload();
-    p["copies"] = 2.5;
-    auto r = print(p);
-    ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error(), refusal("invalid type: floating point `2.5`, expected i32"));
+    for (const json& copies : {json(2.5), json(0), json(-3), json(100000)})
+        for (const char* protocol : {"TSPL", "windows_printing", "PDF"}) {
+            auto p = payload(protocol);
+            p["copies"] = copies;
+            auto r = print(p);
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().rfind(refusal("invalid value: "), 0), 0u) << r.error();
+            EXPECT_NE(r.error().find(copies_rule), std::string::npos) << r.error();
+        }
     args::Payload none = json::object();
     auto missing = print_label_protocol(args::Reader("print_label_protocol", none));
     ASSERT_FALSE(missing.ok());
@@ -116,8 +130,8 @@ TEST(ProtocolPrinting, EachLanguageIsSubmittedRawOncePerCopy) {
         int jobs;
         const char* starts;
     };
-    for (const auto& c : {Case{"TSPL", 1, 1, "SIZE 60.00 mm,40.00 mm\r\n"}, Case{"zpl", 0, 1, "^XA\r\n^MD5\r\n^PW480\r\n"},
-                          Case{"EPL", -3, 1, "N\r\nQ320,16\r\nD2\r\n"}, Case{"CPCL", 3, 3, "! 0 200 200 320 1\r\n"}}) {
+    for (const auto& c : {Case{"TSPL", 1, 1, "SIZE 60.00 mm,40.00 mm\r\n"}, Case{"zpl", 2, 2, "^XA\r\n^MD5\r\n^PW480\r\n"},
+                          Case{"EPL", 1, 1, "N\r\nQ320,16\r\nD2\r\n"}, Case{"CPCL", 3, 3, "! 0 200 200 320 1\r\n"}}) {
         SCOPED_TRACE(c.protocol);
         FakeSpooler spooler;
         auto p = payload(c.protocol);
@@ -173,6 +187,8 @@ TEST(ProtocolPrinting, SystemPathHandsTheDataUrlToTheSpoolerBody) {
     auto bytes = spooler.job("lpr", 2);
     auto turned = decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     ASSERT_TRUE(turned.ok());
+    // The default resolution is the picture's: 203 dpi, 7993 pixels per metre.
+    EXPECT_EQ(print_test::png_resolution(bytes), (print_test::PngResolution{7993, 7993, true}));
     EXPECT_TRUE(turned.value().samples == rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
 }
 
@@ -228,6 +244,12 @@ TEST(RawSubmission, EachJobGetsAnOwnerOnlyFileThatIsAlwaysRemoved) {
         {"accepted", [](FakeSpooler&) {}, ""},
         {"refused", [](FakeSpooler& s) { s.answer("lp", "", "lp: The printer or class does not exist.\n", 1); },
          "Print command failed: lp: The printer or class does not exist.\n"},
+        {"scheduler stopped",
+         [](FakeSpooler& s) {
+             s.answer("lp", "", "lp: Error - The printer or class does not exist.\n", 1);
+             s.answer("lpstat-r", "scheduler is not running\n");
+         },
+         "Print command failed: the CUPS scheduler is not running"},
         {"lp missing", [](FakeSpooler& s) { s.remove_tool("lp"); },
          "Failed to execute print command: No such file or directory"},
         {"lp not executable", [](FakeSpooler& s) { s.make_unexecutable("lp"); },

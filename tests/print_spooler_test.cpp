@@ -33,8 +33,10 @@ Result<void> run_plain(const json& a) {
     return printing::print_raw_image(args::Reader("print_raw_image", payload));
 }
 
-std::vector<std::string> lpr_args(const std::string& printer, const std::string& media, const std::string& file) {
-    return {"-P", printer, "-o", media, "-o", "fit-to-page=false", "-o", "orientation-requested=3", file};
+// media: "<w>x<h>" in points.
+std::vector<std::string> lpr_args(const std::string& printer, const std::string& size, const std::string& file) {
+    return {"-P", printer, "-o", "media=Custom." + size + "pt", "-o", "PageSize=Custom." + size,
+            "-o", "fit-to-page=false", "-o", "print-scaling=none", "-o", "orientation-requested=3", file};
 }
 
 protocol_printing::Picture decoded_job(const FakeSpooler& s, int call) {
@@ -49,9 +51,9 @@ TEST(SpoolerPrinting, RunsLprWithTheMediaSizeAndAPngOfThePicture) {
     ASSERT_TRUE(run_cross(spooler_args()).ok());
     ASSERT_EQ(spooler.calls("lpr"), 1);
     auto argv = spooler.args("lpr", 1);
-    ASSERT_EQ(argv.size(), 9u);
-    const std::string file = argv[8];
-    EXPECT_EQ(argv, lpr_args("office", "media=Custom.170.08x113.39pt", file));
+    ASSERT_EQ(argv.size(), 13u);
+    const std::string file = argv[12];
+    EXPECT_EQ(argv, lpr_args("office", "170.08x113.39", file));
     // A file of its own: /tmp/label_designer_<pid>_<unique>.png, owner-only, gone afterwards.
     const std::string prefix = "/tmp/label_designer_" + std::to_string(::getpid()) + "_";
     EXPECT_EQ(file.rfind(prefix, 0), 0u) << file;
@@ -78,6 +80,7 @@ TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
         ASSERT_TRUE(run_cross(a).ok());
         auto argv = spooler.args("lpr", 1);
         EXPECT_EQ(argv[3], c.turned ? "media=Custom.113.39x170.08pt" : "media=Custom.170.08x113.39pt");
+        EXPECT_EQ(argv[5], c.turned ? "PageSize=Custom.113.39x170.08" : "PageSize=Custom.170.08x113.39");
         auto printed = decoded_job(spooler, 1);
         EXPECT_EQ(printed.width, c.turned ? 2u : 3u);
         if (c.turned) {
@@ -93,22 +96,38 @@ TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
     EXPECT_EQ(spooler.args("lpr", 1)[3], "media=Custom.170.08x113.39pt");
 }
 
-TEST(SpoolerPrinting, OffsetsAndDpiTakeNoPartInTheJob) {
-    FakeSpooler spooler;
-    auto a = spooler_args();
-    ASSERT_TRUE(run_plain(a).ok());
-    a["offsetXMm"] = 5;
-    a["offsetYMm"] = 5;
-    a["dpi"] = 300;
-    ASSERT_TRUE(run_plain(a).ok());
-    a["dpi"] = nullptr;
-    ASSERT_TRUE(run_plain(a).ok());
-    for (int call : {2, 3}) {
-        auto first = spooler.args("lpr", 1), other = spooler.args("lpr", call);
-        first.pop_back();
-        other.pop_back();
-        EXPECT_EQ(first, other);
-        EXPECT_EQ(spooler.job("lpr", 1), spooler.job("lpr", call));
+TEST(SpoolerPrinting, TheDpiBecomesThePicturesResolutionAndOffsetsTakeNoPart) {
+    // The spooler's image filter sizes a picture by its resolution: without one it assumes 200 ppi and
+    // splits a 203 dpi label over several pages. Pixels per metre are the dpi / 0.0254 rounded up, so that
+    // a reader dropping the fraction of the dpi it reads back (as CUPS's image filter does) gets the dpi.
+    struct Case {
+        json dpi; // null: key left out
+        bool with_key;
+        std::optional<print_test::PngResolution> resolution;
+    };
+    const std::vector<Case> cases{
+        {203, true, print_test::PngResolution{7993, 7993, true}},
+        {300, true, print_test::PngResolution{11812, 11812, true}},
+        {600, true, print_test::PngResolution{23623, 23623, true}},
+        {nullptr, true, std::nullopt},
+        {nullptr, false, std::nullopt},
+        {0, true, std::nullopt}, // no resolution PNG could state
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dpi.dump());
+        FakeSpooler spooler;
+        auto a = spooler_args();
+        if (c.with_key) a["dpi"] = c.dpi;
+        ASSERT_TRUE(run_plain(a).ok());
+        a["offsetXMm"] = 5;
+        a["offsetYMm"] = -5;
+        ASSERT_TRUE(run_cross(a).ok());
+        for (int call : {1, 2}) {
+            auto argv = spooler.args("lpr", call);
+            EXPECT_EQ(argv, lpr_args("office", "170.08x113.39", argv.back()));
+            EXPECT_EQ(print_test::png_resolution(spooler.job("lpr", call)), c.resolution);
+            EXPECT_TRUE(decoded_job(spooler, call).samples == sample().samples);
+        }
     }
 }
 
@@ -117,7 +136,7 @@ TEST(SpoolerPrinting, PrinterNamesReachLprAsOneArgument) {
         FakeSpooler spooler;
         ASSERT_TRUE(run_cross(spooler_args(name)).ok()) << name;
         auto argv = spooler.args("lpr", 1);
-        ASSERT_EQ(argv.size(), 9u) << name;
+        ASSERT_EQ(argv.size(), 13u) << name;
         EXPECT_EQ(argv[1], name);
     }
 }
@@ -132,6 +151,12 @@ TEST(SpoolerPrinting, FailuresNameTheirCauseAndLeaveNoFile) {
     const std::vector<Case> cases{
         {"queue refused", [](FakeSpooler& s) { s.answer("lpr", "", "lpr: The printer or class does not exist.\n", 1); },
          "Print failed: Print command failed: lpr: The printer or class does not exist.\n", false},
+        {"scheduler stopped",
+         [](FakeSpooler& s) {
+             s.answer("lpr", "", "lpr: Error - The printer or class does not exist.\n", 1);
+             s.answer("lpstat-r", "scheduler is not running\n");
+         },
+         "Print failed: Print command failed: the CUPS scheduler is not running", false},
         {"odd stderr", [](FakeSpooler& s) { s.answer("lpr", "ignored", "bad \xFF byte", 3); },
          "Print failed: Print command failed: bad \xEF\xBF\xBD byte", false},
         {"killed", [](FakeSpooler& s) { s.end_by_signal("lpr", 15); }, "Print failed: Print command failed: ", false},

@@ -1,5 +1,6 @@
 #include "print_test_support.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,6 +58,22 @@ std::vector<std::uint8_t> png_bytes(const Picture& p) {
     auto png = quorix_lib::protocol_printing::encode_png(p);
     EXPECT_TRUE(png.ok()) << (png.ok() ? "" : png.error());
     return png.ok() ? png.value() : std::vector<std::uint8_t>{};
+}
+
+std::optional<PngResolution> png_resolution(const std::string& png) {
+    auto be32 = [&](std::size_t at) {
+        return std::uint32_t{static_cast<std::uint8_t>(png[at])} << 24 |
+               std::uint32_t{static_cast<std::uint8_t>(png[at + 1])} << 16 |
+               std::uint32_t{static_cast<std::uint8_t>(png[at + 2])} << 8 | static_cast<std::uint8_t>(png[at + 3]);
+    };
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::uint32_t length = be32(at);
+        if (png.compare(at + 4, 4, "pHYs") == 0 && length == 9 && at + 17 <= png.size())
+            return PngResolution{be32(at + 8), be32(at + 12), png[at + 16] == 1};
+        if (png.compare(at + 4, 4, "IDAT") == 0) break; // pHYs comes before the pixels or not at all
+        at += 12 + std::size_t{length};
+    }
+    return std::nullopt;
 }
 
 std::string data_url_of_bytes(const std::vector<std::uint8_t>& bytes) {
@@ -204,6 +221,55 @@ std::optional<Graphic> graphic_of(const std::string& language, const std::string
     g.x = x;
     g.y = y;
     return g;
+}
+
+// One row of a stored ZPL graphic in the compressed form: hexadecimal digits, each after an optional repeat
+// count (G to Y for 1 to 19, g to z for 20 to 400 in twenties); "," ends the row with 0s, "!" with Fs, and ":"
+// alone repeats the row before.
+bool zpl_row(const std::string& s, std::size_t& at, std::size_t digits, const std::string& previous, std::string& row) {
+    row.clear();
+    while (row.size() < digits) {
+        while (at < s.size() && std::isspace(static_cast<unsigned char>(s[at]))) ++at;
+        if (at >= s.size()) return false;
+        char c = s[at++];
+        if (c == ':' && row.empty()) {
+            row = previous;
+            return true;
+        }
+        std::size_t count = 0;
+        for (; (c >= 'G' && c <= 'Y') || (c >= 'g' && c <= 'z'); c = at < s.size() ? s[at++] : '\0')
+            count += c <= 'Y' ? std::size_t(c - 'F') : std::size_t(c - 'f') * 20;
+        if (c == ',' || c == '!') {
+            row.append(digits - row.size(), c == ',' ? '0' : 'F');
+        } else if (std::isxdigit(static_cast<unsigned char>(c))) {
+            row.append(std::min(std::max<std::size_t>(count, 1), digits - row.size()), c);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Graphic> zpl_stored_graphics(const std::string& job) {
+    std::vector<Graphic> graphics;
+    for (std::size_t at = job.find("~DG"); at != std::string::npos; at = job.find("~DG", at)) {
+        at = job.find(',', at) + 1; // past the graphic's name
+        long total = 0, per_row = 0;
+        if (!number(job, at, ',', total) || !number(job, at, ',', per_row) || per_row <= 0) break;
+        Graphic g;
+        g.bytes_per_row = static_cast<std::size_t>(per_row);
+        g.rows = static_cast<std::size_t>(total / per_row);
+        std::string previous(2 * g.bytes_per_row, '0'), row;
+        for (std::size_t y = 0; y < g.rows; ++y) {
+            if (!zpl_row(job, at, previous.size(), previous, row) || !hex_bytes(row, 0, g.bytes_per_row, g.data)) {
+                ADD_FAILURE() << "graphic " << graphics.size() + 1 << " breaks off in row " << y;
+                return graphics;
+            }
+            previous = row;
+        }
+        graphics.push_back(std::move(g));
+    }
+    return graphics;
 }
 
 std::vector<bool> printed_dots(const std::string& language, const print_test::Graphic& g, std::uint32_t width) {

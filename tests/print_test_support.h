@@ -37,6 +37,14 @@ Picture make_picture(std::uint32_t w, std::uint32_t h, PixelLayout layout, std::
                      std::vector<std::uint8_t> samples);
 
 std::vector<std::uint8_t> png_bytes(const Picture& p);
+
+// What a PNG file's pHYs chunk says: pixels per metre across and down, and whether the unit is the metre.
+struct PngResolution {
+    std::uint32_t x = 0, y = 0;
+    bool metre = false;
+    bool operator==(const PngResolution&) const = default;
+};
+std::optional<PngResolution> png_resolution(const std::string& png);
 std::string data_url(const Picture& p);
 std::string data_url_of_bytes(const std::vector<std::uint8_t>& bytes);
 
@@ -88,6 +96,9 @@ struct Graphic {
 };
 // language: "tspl", "zpl", "epl" or "cpcl". Fails the test (and answers nothing) on a job it cannot read.
 std::optional<Graphic> graphic_of(const std::string& language, const std::string& job);
+
+// The graphics stored with ~DG in a job as CUPS's ZPL label driver writes it, one for each page it prints.
+std::vector<Graphic> zpl_stored_graphics(const std::string& job);
 
 // Which dots print, as the language reads its graphic: ZPL and CPCL print their 1 bits, TSPL and EPL their 0 bits.
 std::vector<bool> printed_dots(const std::string& language, const Graphic& g, std::uint32_t width);

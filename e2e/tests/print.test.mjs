@@ -22,7 +22,6 @@ const jobsIn = (queue) => readdirSync(join(dir, 'out', queue)).filter((f) => f.e
 
 // A 60 x 40 mm label at 203 dpi drawn in the page: a frame, a word, bars and a grey ramp across the threshold.
 const DRAW = `
-  const [language] = arguments;
   const w = 479, h = 319;
   const c = document.createElement('canvas');
   c.width = w; c.height = h;
@@ -39,7 +38,7 @@ const DRAW = `
     for (let x = 0; x < w; x++) {
       const i = (y * w + x) * 4;
       const grey = Math.floor((2126 * px[i] + 7152 * px[i + 1] + 722 * px[i + 2]) / 10000);
-      row += (language === 'tspl' ? grey <= 128 : grey < 128) ? '1' : '0';
+      row += grey < 128 ? '1' : '0'; // the one threshold of all four languages
     }
     rows.push(row);
   }
@@ -53,7 +52,7 @@ test('a print from the page lands in the queue in each language and decodes back
     assert.equal(details.value[0].is_default, true);
 
     for (const language of ['tspl', 'zpl', 'epl', 'cpcl']) {
-      const [imageData, expected] = await s.execute(DRAW, language);
+      const [imageData, expected] = await s.execute(DRAW);
       const before = jobsIn('quorix_default').length;
       const answer = await s.invoke('print_label_protocol', {
         payload: {
