@@ -194,12 +194,31 @@ test('every way of leaving asks while changes are unsaved; Cancel keeps, Save & 
     await answerAndExit(s, driver, "Don't Save");
   });
 
-  await runOnce(home, 'unsaved-leave-4', async (s, driver) => {
-    assert.equal((await reopen(s)).length, 2, "Don't Save dropped the third text");
-    await addText(s);
-    await leave['menu Quit'](s);
-    await promptShown(s);
-    await answerAndExit(s, driver, "Don't Save");
+  // The remaining ways with each answer that ends the application; each start checks what the one before left.
+  const rest = [
+    ['menu Quit', "Don't Save"],
+    ['Close button', "Don't Save"],
+    ['Alt+F4', "Don't Save"],
+    ['Ctrl+Q', 'Save & Continue'],
+    ['menu Quit', 'Save & Continue'],
+    ['Close button', 'Save & Continue'],
+  ];
+  let texts = 2;
+  let previous = "Ctrl+Q then Don't Save";
+  for (const [i, [way, reply]] of rest.entries()) {
+    await runOnce(home, `unsaved-leave-${i + 4}`, async (s, driver) => {
+      assert.equal((await reopen(s)).length, texts, `after ${previous}`);
+      await addText(s);
+      await leave[way](s);
+      await promptShown(s);
+      await answerAndExit(s, driver, reply);
+    });
+    if (reply === 'Save & Continue') texts += 1;
+    previous = `${way} then ${reply}`;
+  }
+  await runOnce(home, 'unsaved-leave-10', async (s) => {
+    assert.equal((await reopen(s)).length, texts, `after ${previous}`);
+    assert.equal((await rows(s))[1], 1, 'every save was in place');
   });
 });
 
