@@ -74,10 +74,11 @@ function repairDash(value: unknown): number[] {
 
 /**
  * A loaded shape as its panels could have left it: every numeric field it carries within the range its
- * panel allows (a value that is not a number takes the type's default), the rotation within one turn, the
- * dash within the dash slider, and the type's own cross-field repairs. A hand-edited or hostile design then
- * cannot ask the renderer for a 10^9-sided polygon or a million table rows. Fields the record lacks stay
- * absent; the canvas draws them from the defaults.
+ * panel allows (a value that is not a number takes the type's default), its position within a band around
+ * the label, the rotation within one turn, the dash within the dash slider, and the type's own cross-field
+ * repairs. A hand-edited or hostile design then cannot ask the renderer for a 10^9-sided polygon, a million
+ * table rows or a shape at 1e308. Fields the record lacks stay absent; the canvas draws them from the
+ * defaults.
  */
 export function clampLoadedShape(shape: Shape): Shape {
   const schema = findShapeSchema(shape.type);
@@ -86,7 +87,7 @@ export function clampLoadedShape(shape: Shape): Shape {
   const ranges = rangesOf(shape.type);
   const next: Fields = { ...shape };
   for (const field of numericFieldsOf(shape.type)) {
-    if (!(field in next) || field === 'x' || field === 'y') continue;
+    if (!(field in next)) continue;
     if (field === 'height' && schema.capabilities.fixedHeight) continue;
     const n = toFiniteNumber(next[field]);
     const value = Number.isFinite(n) ? n : (defaults[field] as number);
