@@ -4,9 +4,10 @@
 
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
+import { isLoadablePicture, sourceForLog } from '../designer/loadValidation';
 import { designFileLabelParameters, parseDesignFile } from '../print/designFile';
 import { showErrorAlert, showSuccessToast } from '../shell/ui';
-import { loadContent } from './designLoader';
+import { designSizeRefusal, loadContent } from './designLoader';
 import { filterLoadableShapes } from './loadableShapes';
 import type { StoredFields } from './saveDesign';
 
@@ -27,8 +28,14 @@ export type LabelListItem = Pick<
   'id' | 'name' | 'description' | 'key' | 'width' | 'height' | 'thumbnail' | 'created_at'
 >;
 
+/** A card of a row; a thumbnail that is no PNG or JPEG data picture is not shown, so never fetched. */
 export function toListItem(row: LabelListRow): LabelListItem {
-  const [id, name, description, key, width, height, thumbnail, created_at] = row;
+  const [id, name, description, key, width, height, stored, created_at] = row;
+  let thumbnail = stored;
+  if (thumbnail !== '' && !isLoadablePicture(thumbnail)) {
+    console.warn(`Dropping the thumbnail of design "${name}" (${key}): only PNG and JPEG data pictures are shown:`, sourceForLog(thumbnail));
+    thumbnail = '';
+  }
   return { id, name, description, key, width, height, thumbnail, created_at };
 }
 
@@ -41,6 +48,9 @@ function labelGlobals(width: number, height: number, labelType: string, margin: 
 
 /** Loads a stored design's parsed content into the editor: as itself, or as a new design copied from it. */
 export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' | 'duplicate'): void {
+  // Refused before anything changes; the dialog shows the message under its failure title.
+  const refusal = designSizeRefusal(content);
+  if (refusal) throw new Error(refusal);
   const common = labelGlobals(row.width, row.height, row.shape_type, row.margin);
   if (as === 'open') {
     setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
@@ -69,7 +79,8 @@ export const IMPORT_NOT_A_DESIGN = 'Invalid design file format. Please select a 
 
 /**
  * Loads the text of a design file into the editor as a new design. Answers whether it was loaded; a file
- * that is no design file is refused with an alert and changes nothing.
+ * that is no design file, or one of more shapes than the editor works with, is refused with an alert and
+ * changes nothing.
  */
 export function importDesignText(text: string, fileName: string): boolean {
   const parsed = parseDesignFile(text);
@@ -79,6 +90,12 @@ export function importDesignText(text: string, fileName: string): boolean {
     return false;
   }
   const { root } = parsed;
+  const refusal = designSizeRefusal(root);
+  if (refusal) {
+    console.error('Design file refused:', refusal);
+    void showErrorAlert('Open Failed', refusal);
+    return false;
+  }
   const label = designFileLabelParameters(root);
   setLabelParameters({ ...label, labelType: label.labelType as LabelType, designId: undefined, isNewDesign: true });
   dispatchLabelSizeChanged({ width: label.labelWidth, height: label.labelHeight });
