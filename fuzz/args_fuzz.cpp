@@ -22,6 +22,17 @@ template <class R> void expect_refusal_form(const R& result, std::string_view ke
     FUZZ_CHECK(result.error().rfind(prefix, 0) == 0);
 }
 
+// A field reader that stores the converted value.
+template <class T>
+StructReader::FieldReader into(T& out, quorix_lib::Result<T> (*convert)(const json&)) {
+    return [&out, convert](const json& v) -> quorix_lib::Result<void> {
+        auto r = convert(v);
+        if (!r.ok()) return quorix_lib::Err(r.error());
+        out = r.value();
+        return {};
+    };
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -46,34 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::int64_t id = 0;
         bool flag = false;
         StructReader record("Fuzzed");
-        record
-            .field("name", true,
-                   [&](const json& v) -> quorix_lib::Result<void> {
-                       auto r = quorix_lib::args::as_string(v);
-                       if (!r.ok()) return quorix_lib::Err(r.error());
-                       name = r.value();
-                       return {};
-                   })
-            .field("width", true,
-                   [&](const json& v) -> quorix_lib::Result<void> {
-                       auto r = quorix_lib::args::as_f64(v);
-                       if (!r.ok()) return quorix_lib::Err(r.error());
-                       width = r.value();
-                       return {};
-                   })
-            .field("id", true,
-                   [&](const json& v) -> quorix_lib::Result<void> {
-                       auto r = quorix_lib::args::as_i64(v);
-                       if (!r.ok()) return quorix_lib::Err(r.error());
-                       id = r.value();
-                       return {};
-                   })
-            .field("flag", false, [&](const json& v) -> quorix_lib::Result<void> {
-                auto r = quorix_lib::args::as_bool(v);
-                if (!r.ok()) return quorix_lib::Err(r.error());
-                flag = r.value();
-                return {};
-            });
+        record.field("name", true, into(name, quorix_lib::args::as_string))
+            .field("width", true, into(width, quorix_lib::args::as_f64))
+            .field("id", true, into(id, quorix_lib::args::as_i64))
+            .field("flag", false, into(flag, quorix_lib::args::as_bool));
         auto read = record.read(parsed);
         if (read.ok()) FUZZ_CHECK(parsed.is_object() || (parsed.is_array() && parsed.size() == 4));
         auto nested = reader.record<bool>("args", [&](const json& v) -> quorix_lib::Result<bool> {
