@@ -27,8 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Picture picture;
     picture.layout = in.PickValueInArray({PixelLayout::Grey, PixelLayout::GreyAlpha, PixelLayout::Rgb, PixelLayout::Rgba});
     picture.bit_depth = in.ConsumeBool() ? 16 : 8;
-    picture.width = in.ConsumeIntegralInRange<std::uint32_t>(0, 300);
-    picture.height = in.ConsumeIntegralInRange<std::uint32_t>(0, 300);
+    // Sizes past a few bytes per row take the same paths; small ones keep the runs fast.
+    picture.width = in.ConsumeIntegralInRange<std::uint32_t>(0, 100);
+    picture.height = in.ConsumeIntegralInRange<std::uint32_t>(0, 100);
     // A picture without columns has no rows here: grey_row hands memcpy a null row for it, which the
     // zero-width guard of the picture code is to prevent (the decoder never makes such a picture).
     if (picture.width == 0) picture.height = 0;
