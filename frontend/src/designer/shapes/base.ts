@@ -56,8 +56,6 @@ export const POSITION_RANGE: NumericRange = { min: -MAX_SHAPE_SIZE, max: LONGEST
 
 /** Ranges of the common numeric fields (rotation is wrapped into 0..360 instead). */
 export const commonRanges: Readonly<Record<string, NumericRange>> = {
-  x: POSITION_RANGE,
-  y: POSITION_RANGE,
   width: { min: MIN_SHAPE_SIZE, max: MAX_SHAPE_SIZE },
   height: { min: MIN_SHAPE_SIZE, max: MAX_SHAPE_SIZE },
   opacity: { min: 0, max: 1 },

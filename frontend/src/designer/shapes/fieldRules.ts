@@ -1,4 +1,4 @@
-import { commonRanges, fontRanges, MIN_SHAPE_SIZE, STROKE_DASH_RANGE } from './base';
+import { commonRanges, fontRanges, MIN_SHAPE_SIZE, POSITION_RANGE, STROKE_DASH_RANGE } from './base';
 import { getShapeDefaults } from './model';
 import { clampToRange, toFiniteNumber, wrapDegrees } from './numbers';
 import { findShapeSchema } from './registry';
@@ -84,7 +84,8 @@ export function clampLoadedShape(shape: Shape): Shape {
   const schema = findShapeSchema(shape.type);
   if (!schema) return { ...shape };
   const defaults = getShapeDefaults(shape.type) as unknown as Fields;
-  const ranges = rangesOf(shape.type);
+  // Positions are bounded on loading only: the canvas may move a shape anywhere.
+  const ranges: Readonly<Record<string, NumericRange>> = { ...rangesOf(shape.type), x: POSITION_RANGE, y: POSITION_RANGE };
   const next: Fields = { ...shape };
   for (const field of numericFieldsOf(shape.type)) {
     if (!(field in next)) continue;
