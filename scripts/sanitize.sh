@@ -16,5 +16,8 @@ cmake --build "$BUILD"
 [ "${1:-}" = --build-only ] && exit 0
 
 source scripts/sanitizer-env.sh
+# Whole stacks for every allocation, so that a leak is matched against the suppressions by what made it.
+export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0}
 echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
