@@ -9,6 +9,8 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
   libsqlite3-dev libfontconfig-dev libpng-dev
   libgtest-dev googletest libbenchmark-dev
+  # sanitizer build and fuzz targets (libFuzzer and the sanitizer runtimes; llvm for symbolized traces)
+  clang libclang-rt-dev llvm
   # run and test
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates

@@ -1,6 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test: native (ctest, including the tests that
-# need an X server or the private print server), front end (vitest), and end to end through WebKitWebDriver.
+# need an X server or the private print server), the native tests under the sanitizers with a short run of
+# every fuzz target, front end (vitest), and end to end through WebKitWebDriver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -9,6 +10,11 @@ BUILD=${QUORIX_BUILD_DIR:-build}
 
 echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"
+
+# The native tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of
+# every fuzz target from its seeds.
+./scripts/sanitize.sh
+./scripts/fuzz.sh 5
 
 echo "== front-end tests"
 (cd frontend && npm test)

@@ -27,8 +27,11 @@ void report(const char* prefix, const Result<void>& result) {
 void install_quit_handling(framework::AppHandle app) {
     auto state = std::make_shared<QuitState>();
     app.core()->state().manage<QuitState>(state);
-    app.core()->on_window_destroyed([app, state](const std::string& label) {
-        if (label == "main" && state->requested) app.core()->quit();
+    // The core keeps this callback, so it holds the core by plain pointer: a handle in it would keep the
+    // core alive through itself, and nothing the core owns would ever be released.
+    framework::AppCore* core = app.core();
+    core->on_window_destroyed([core, state](const std::string& label) {
+        if (label == "main" && state->requested) core->quit();
     });
 }
 

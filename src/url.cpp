@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "paths.h"
 
@@ -14,8 +15,33 @@ namespace quorix_lib::url_handler {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// True when the text holds a control character (C0, DEL, C1) or a blank (the space and the Unicode space
+// separators, line and paragraph separators), looked for in the UTF-8 bytes. No valid address holds one,
+// and through one an address could carry a second line, option or header into the program that opens it
+// ("https://example.com\n--help").
+bool has_control_or_blank(std::string_view text) {
+    auto at = [&](std::size_t i) -> unsigned { return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u; };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        unsigned c = at(i);
+        if (c <= 0x20 || c == 0x7f) return true;
+        if (c == 0xc2 && at(i + 1) >= 0x80 && at(i + 1) <= 0xa0) return true; // C1 controls, no-break space
+        if (c == 0xe1 && at(i + 1) == 0x9a && at(i + 2) == 0x80) return true; // ogham space mark
+        if (c == 0xe2 && at(i + 1) == 0x80) {
+            unsigned d = at(i + 2);
+            if ((d >= 0x80 && d <= 0x8a) || d == 0xa8 || d == 0xa9 || d == 0xaf) return true; // spaces, separators
+        }
+        if (c == 0xe2 && at(i + 1) == 0x81 && at(i + 2) == 0x9f) return true; // medium mathematical space
+        if (c == 0xe3 && at(i + 1) == 0x80 && at(i + 2) == 0x80) return true; // ideographic space
+    }
+    return false;
+}
+
+} // namespace
+
 Result<void> check_web_address(const std::string& url) {
-    if (url.empty() || url.front() == '-') return Err("Invalid URL: " + url);
+    if (url.empty() || url.front() == '-' || has_control_or_blank(url)) return Err("Invalid URL: " + url);
     GError* error = nullptr;
     GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, &error);
     if (!uri) {

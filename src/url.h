@@ -12,7 +12,7 @@
 namespace quorix_lib::url_handler {
 
 // Only web and mail addresses leave the application: anything else (file:, javascript:, an option-like
-// "-text") is refused before any program sees it.
+// "-text", an address holding a control character or a blank) is refused before any program sees it.
 Result<void> check_web_address(const std::string& url);
 
 // Opens the address in the default browser.

@@ -25,6 +25,18 @@ TEST(WebAddress, OnlyWebAndMailAddressesPass) {
         {"--new-window=evil", "Invalid URL: --new-window=evil"},
         {"", "Invalid URL: "},
         {"https://", "Invalid URL: https://"},
+        // A control character or a blank anywhere: a second line, option or header must not ride along.
+        {"https://example.com\n--help", "Invalid URL: https://example.com\n--help"},
+        {"https://example.com/a b", "Invalid URL: https://example.com/a b"},
+        {"https://example.com/\t", "Invalid URL: https://example.com/\t"},
+        {"https://example.com/\x7f", "Invalid URL: https://example.com/\x7f"},
+        {"mailto:a@example.org\r\nBcc: b@example.org", "Invalid URL: mailto:a@example.org\r\nBcc: b@example.org"},
+        {"https://example.com/\xc2\x85next", "Invalid URL: https://example.com/\xc2\x85next"},        // next line (C1)
+        {"https://exa\xc2\xa0mple.com", "Invalid URL: https://exa\xc2\xa0mple.com"},                // no-break space
+        {"https://example.com/\xe2\x80\xa8", "Invalid URL: https://example.com/\xe2\x80\xa8"},      // line separator
+        {"https://example.com/\xe3\x80\x80", "Invalid URL: https://example.com/\xe3\x80\x80"},      // ideographic space
+        {"https://example.com/%20%0A", nullptr},                                                    // escaped, so harmless
+        {"https://example.com/\xc3\xa4", nullptr},                                                  // a letter outside ASCII
     };
     for (const auto& c : cases) {
         auto r = check_web_address(c.url);

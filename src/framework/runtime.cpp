@@ -54,6 +54,10 @@ void Runtime::run_worker(Pool& pool) {
         } catch (...) {
             std::fprintf(stderr, "task failed\n");
         }
+        // What the task holds goes before it counts as done: once drain() returns, no task still owns
+        // anything, so the last handle on the application is never dropped on one of its own workers (whose
+        // runtime would then have to join the thread it runs on).
+        task = nullptr;
         {
             std::lock_guard lock(pool.mutex);
             --pool.busy;

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { validate as isUuid, version as uuidVersion } from 'uuid';
 import { createDesignStore } from './designStore';
+import { MAX_DESIGN_SHAPES } from './loadValidation';
+import { POSITION_RANGE } from './shapes/base';
 import { tableCellDefaults } from './shapes/table/tableCells';
 import { TestDesigner } from './testDesigner';
 
@@ -362,6 +364,24 @@ describe('loadDesign', () => {
     expect(d.shape('p')).toMatchObject({ sides: 20, strokeWidth: 30 });
     expect(d.shape('t')).toMatchObject({ rows: 20, cols: 20, fontSize: 1, width: 1200, height: 400 });
     expect(d.shape('t').cells).toHaveLength(20);
+  });
+
+  it('decided: holds positions within a band around the label', () => {
+    const d = new TestDesigner();
+    d.state.loadDesign([valid('far', { x: 1e308, y: -1e308 }), valid('near', { x: -40.5, y: 900 })]);
+    expect(d.shape('far')).toMatchObject({ x: POSITION_RANGE.max, y: POSITION_RANGE.min });
+    expect(d.shape('near')).toMatchObject({ x: -40.5, y: 900 });
+  });
+
+  it('decided: refuses more shapes than the editor works with and keeps the design', () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const d = new TestDesigner();
+    d.add('rectangle');
+    const before = d.state.shapes;
+    d.state.loadDesign(Array.from({ length: MAX_DESIGN_SHAPES + 1 }, (_, i) => valid(`s${i}`)));
+    expect(d.state.shapes).toBe(before);
+    expect(d.state.history.canUndo()).toBe(true);
+    expect(error).toHaveBeenCalledWith('loadDesign: Refusing 10001 shapes, more than the 10000 the editor works with');
   });
 
   it('does not share records with the caller', () => {

@@ -8,7 +8,7 @@ import { measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit'
 import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
-import { filterLoadable } from './loadValidation';
+import { filterLoadable, MAX_DESIGN_SHAPES, withLoadablePicture } from './loadValidation';
 import { applyFieldUpdate, clampLoadedShape, restoreFields } from './shapes/fieldRules';
 import { getShapeDefaults, nextShapeName } from './shapes/model';
 import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
@@ -373,7 +373,13 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       setCanvasScale: (scale) => set({ canvasScale: scale }),
 
       loadDesign: (list) => {
-        const kept = filterLoadable(list).map((element) => clampLoadedShape(deepCopy(element)));
+        // The callers refuse such a design with an alert before anything changes; this keeps the editor
+        // working should one reach the store all the same.
+        if (Array.isArray(list) && list.length > MAX_DESIGN_SHAPES) {
+          console.error(`loadDesign: Refusing ${list.length} shapes, more than the ${MAX_DESIGN_SHAPES} the editor works with`);
+          return;
+        }
+        const kept = filterLoadable(list).map((element) => withLoadablePicture(clampLoadedShape(deepCopy(element))));
         const taken = new Set(kept.map((shape) => shape.id));
         const seen = new Set<string>();
         const shapes = kept.map((shape) => {

@@ -3,6 +3,39 @@
 import { isShapeType } from './shapes/registry';
 import type { Shape } from './shapes/types';
 
+/**
+ * The editor works with designs of up to this many shapes. Measured in the application on 8 cores shared
+ * with other work: 10,000 shapes load in about 3 s and each change of one shape then takes about 0.6 s;
+ * at 20,000 a change takes over a second.
+ */
+export const MAX_DESIGN_SHAPES = 10_000;
+
+/**
+ * The picture sources a loaded design may bring: data URLs of the formats the editor makes. Anything else
+ * (a web or file address, script, SVG markup that may reach further) would be fetched by the page.
+ */
+const LOADABLE_PICTURE = /^data:image\/(?:png|jpeg);base64,/i;
+
+export function isLoadablePicture(source: unknown): boolean {
+  return typeof source === 'string' && LOADABLE_PICTURE.test(source);
+}
+
+/** A short form of a refused source for a warning: a data URL can be megabytes long. */
+export function sourceForLog(source: unknown): string {
+  const text = typeof source === 'string' ? source : JSON.stringify(source) ?? String(source);
+  return text.length > 80 ? `${text.slice(0, 80)}…` : text;
+}
+
+/** The shape with its picture source dropped when the page must not load it, with a warning naming it. */
+export function withLoadablePicture(shape: Shape): Shape {
+  if (shape.type !== 'image' || !('src' in shape) || shape.src === '' || isLoadablePicture(shape.src)) return shape;
+  console.warn(
+    `loadDesign: Dropping the picture source of shape "${shape.name ?? ''}" (${shape.id}): only PNG and JPEG data pictures are loaded:`,
+    sourceForLog(shape.src),
+  );
+  return { ...shape, src: '' };
+}
+
 const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
 /** The warning for the first test an element fails, or undefined when it passes them all. */

@@ -9,6 +9,8 @@ import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { useUiStore } from '../shell/uiStore';
 import { buildDesignFile, designFileText } from '../print/designFile';
 import { buildStageJson, stageJsonText } from './designContent';
+import { tooManyShapesText } from './designLoader';
+import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../shell/ui/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
@@ -36,6 +38,23 @@ const content = (texts: string[]) =>
       { width: 100, height: 50 },
     ),
   );
+
+/** A stage of `count` small rectangles, as a design of that many shapes is stored and exported. */
+const manyShapes = (count: number) =>
+  JSON.stringify({
+    className: 'Stage',
+    attrs: { width: 100, height: 50 },
+    children: [
+      {
+        className: 'Layer',
+        attrs: {},
+        children: Array.from({ length: count }, (_, i) => ({
+          className: 'Rect',
+          attrs: { id: `r${i}`, type: 'rectangle', x: i % 100, y: i % 50, width: 4, height: 4 },
+        })),
+      },
+    ],
+  });
 
 function stored(n: number, extra: Partial<StoredLabel> = {}): StoredLabel {
   return {
@@ -162,6 +181,16 @@ describe('listing', () => {
     expect(third.querySelector('button')).toBeNull();
     mouse(third, 'mouseover');
     expect([...third.querySelectorAll('button')].map((b) => b.title)).toEqual(['Duplicate', 'Delete']);
+  });
+
+  it('shows a thumbnail only when it is a PNG or JPEG data picture, warning about each other one', async () => {
+    const sources = ['http://example.com/t.png', 'file:///etc/hosts', 'data:image/svg+xml;base64,PHN2Zy8+', 'data:image/jpeg;base64,/9j/4AA='];
+    library(sources.map((thumbnail, i) => stored(i + 1, { thumbnail })));
+    await mountOpen();
+    const pictures = cards().map((card) => card.querySelector('img')?.getAttribute('src') ?? null);
+    expect(pictures).toEqual(['data:image/jpeg;base64,/9j/4AA=', null, null, null]);
+    const warned = vi.mocked(console.warn).mock.calls.map(([text]) => text);
+    expect(warned).toEqual([3, 2, 1].map((n) => `Dropping the thumbnail of design "Label ${n}" (KEY000000${n}): only PNG and JPEG data pictures are shown:`));
   });
 
   it('pages: Next and Prev move by one page, and a page size starts again at page 1', async () => {
@@ -326,6 +355,8 @@ describe('opening and duplicating', () => {
     ['a label 5000 mm wide', 'open', { width: 5000 }, 'Open Failed', 'This design cannot be opened. The label width 5000 mm is outside 10 to 200 mm.'],
     ['an unknown label type', 'duplicate', { shape_type: 'hexagon' }, 'Duplicate Failed', 'This design cannot be opened. The label type "hexagon" is neither "rectangle" nor "circle".'],
     ['a width that is no number', 'open', { width: 'abc' as unknown as number }, 'Open Failed', 'This design cannot be opened. The label width "abc" is not a number.'],
+    ['a design of too many shapes', 'open', { content: manyShapes(MAX_DESIGN_SHAPES + 1) }, 'Open Failed', tooManyShapesText(MAX_DESIGN_SHAPES + 1)],
+    ['a design of too many shapes', 'duplicate', { content: manyShapes(MAX_DESIGN_SHAPES + 1) }, 'Duplicate Failed', tooManyShapesText(MAX_DESIGN_SHAPES + 1)],
   ] as const)('%s (%s) alerts and changes nothing; the dialog stays open', async (_, action, broken, title, text) => {
     library([stored(1)]);
     await mountOpen();
@@ -522,6 +553,54 @@ describe('importing a design file', () => {
     dismiss();
     await flush();
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
+  });
+
+  it('loads only PNG and JPEG data pictures and warns, naming each shape whose picture it drops', async () => {
+    const png = 'data:image/png;base64,iVBORw0KGgo=';
+    const jpeg = 'data:image/jpeg;base64,/9j/4AA=';
+    const sources: Record<string, string> = {
+      png,
+      jpeg,
+      remote: 'http://example.com/logo.png',
+      secure: 'https://example.com/logo.png',
+      file: 'file:///etc/passwd',
+      script: 'javascript:alert(1)',
+      svg: 'data:image/svg+xml;base64,PHN2ZyB4bWxucz0naHR0cDovL3d3dy53My5vcmcvMjAwMC9zdmcnLz4=',
+      none: '',
+    };
+    const picture = (name: string) => ({ className: 'Image', attrs: { id: `id-${name}`, name, type: 'image', src: sources[name], x: 10, y: 10, width: 20, height: 20 } });
+    const file = { className: 'Stage', attrs: {}, children: [{ className: 'Layer', attrs: {}, children: Object.keys(sources).map(picture) }] };
+    library([]);
+    await mountOpen();
+    await importFile(JSON.stringify(file));
+    const loaded = Object.fromEntries(useDesignStore.getState().shapes.map((s) => [s.name, s.src]));
+    expect(loaded).toEqual({ png, jpeg, remote: '', secure: '', file: '', script: '', svg: '', none: '' });
+    const warned = vi.mocked(console.warn).mock.calls.filter(([text]) => String(text).includes('picture source'));
+    expect(warned.map(([text]) => text)).toEqual(
+      ['remote', 'secure', 'file', 'script', 'svg'].map(
+        (name) => `loadDesign: Dropping the picture source of shape "${name}" (id-${name}): only PNG and JPEG data pictures are loaded:`,
+      ),
+    );
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
+  });
+
+  it('refuses a design of 100,000 shapes at once, changing nothing, and loads one of 10,000', async () => {
+    library([]);
+    await mountOpen();
+    const input = await importFile(manyShapes(100_000));
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', tooManyShapesText(100_000));
+    expect(tooManyShapesText(100_000)).toBe(
+      'This design has 100,000 shapes; the editor opens designs of at most 10,000 shapes. Nothing was loaded.',
+    );
+    expect(labelGlobals()).toMatchObject({ designId: 5, labelName: 'Current', labelWidth: 50 });
+    expect(sizeEvents).toEqual([]);
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
+    expect([onClose.mock.calls.length, input.value]).toEqual([0, '']);
+
+    await importFile(manyShapes(MAX_DESIGN_SHAPES));
+    expect(useDesignStore.getState().shapes).toHaveLength(10_000);
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
+    expect(onClose).toHaveBeenCalledTimes(1);
   });
 
   it('a file that cannot be read alerts "Cannot open file: " with the reason', async () => {

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type MockInstance } from 'vitest';
 import { validate as isUuid, version as uuidVersion } from 'uuid';
-import { MAX_SHAPE_SIZE } from '../designer/shapes/base';
+import { MAX_SHAPE_SIZE, POSITION_RANGE } from '../designer/shapes/base';
 import { getShapeDefaults } from '../designer/shapes/model';
 import type { Shape } from '../designer/shapes/types';
-import { loadContent } from './designLoader';
+import { contentShapeCount, loadContent } from './designLoader';
 
 let warn: MockInstance<typeof console.warn>;
 let error: MockInstance<typeof console.error>;
@@ -93,6 +93,22 @@ describe('loadContent: what it is given', () => {
   it('a record without designContent or children is an empty design', () => {
     expect(loadContent({ attrs: {} })).toEqual([]);
     expect(error).not.toHaveBeenCalled();
+  });
+});
+
+describe('contentShapeCount: the items a design would load, counted without reading them', () => {
+  const three = [{ id: 'a' }, 2, null];
+  it.each([
+    ['a list', three, 3],
+    ['a designContent list', { designContent: three, children: [1] }, 3],
+    ['the children of a record without attrs', { children: three }, 3],
+    ['the shape nodes of every layer, furniture left out', stage(layer(node({ id: 'a' }), node({ id: 'canvas-border' }), node({})), layer(node({ id: 'b' }))), 2],
+    ['nothing', undefined, 0],
+    ['a plain value', 'shapes', 0],
+    ['a designContent that is no list', { designContent: { id: 'a' } }, 0],
+  ])('%s', (_, content, count) => {
+    expect(contentShapeCount(content)).toBe(count);
+    expect(warn).not.toHaveBeenCalled();
   });
 });
 
@@ -242,12 +258,12 @@ describe('loadContent: rebuilding shapes written without a version', () => {
 describe('loadContent: hostile and broken content', () => {
   it('holds numbers within what the panels allow', () => {
     const text =
-      '[{"id":"r","type":"rectangle","width":1e308,"height":1e400,"rotation":725,"opacity":40,"strokeDash":[1e9,-3]},' +
+      '[{"id":"r","type":"rectangle","x":1e308,"y":-1e300,"width":1e308,"height":1e400,"rotation":725,"opacity":40,"strokeDash":[1e9,-3]},' +
       '{"id":"p","type":"polygon","sides":1e9},' +
       '{"id":"t","type":"text","fontSize":1e12,"lineHeight":-4},' +
       '{"id":"tb","type":"table","rows":1e6,"cols":-2}]';
     const [rect, polygon, textShape, table] = load(JSON.parse(text));
-    expect(rect).toMatchObject({ width: MAX_SHAPE_SIZE, height: 50, rotation: 5, opacity: 1, strokeDash: [25, 1] });
+    expect(rect).toMatchObject({ x: POSITION_RANGE.max, y: POSITION_RANGE.min, width: MAX_SHAPE_SIZE, height: 50, rotation: 5, opacity: 1, strokeDash: [25, 1] });
     expect(polygon.sides).toBe(20);
     expect(textShape).toMatchObject({ fontSize: 1000, lineHeight: 0.5 });
     expect(table).toMatchObject({ rows: 20, cols: 1 });

@@ -2,6 +2,7 @@
 // holding one under "designContent") into the list of shape records for the document store. It never
 // fails: every problem is logged and gives a shorter or an empty list.
 
+import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { isRecord, readContentNumber } from './contentValues';
 import { normalizeShape } from './normalizeShape';
 
@@ -32,17 +33,48 @@ function isEmptyList(value: unknown): boolean {
   return Array.isArray(value) && value.length === 0;
 }
 
+type ShapeSource = 'list' | 'designContent' | 'children' | 'layers';
+
 /** Where the shapes are: the list itself, "designContent", or the children of a stage. */
-function takeShapeList(content: unknown): unknown {
-  if (Array.isArray(content)) return content;
+function locateShapeList(content: unknown): { source: ShapeSource; list: unknown } {
+  if (Array.isArray(content)) return { source: 'list', list: content };
   // A text or a number carries no shapes; that is an empty design, not a malformed one.
-  if (!isRecord(content)) return [];
+  if (!isRecord(content)) return { source: 'list', list: [] };
   const listed = content.designContent || [];
-  if (!isEmptyList(listed) || !Array.isArray(content.children)) return listed;
-  console.warn('loadContent: Taking the shapes from a stage structure');
-  if (!Object.hasOwn(content, 'attrs')) return content.children;
-  console.warn('loadContent: Reading the layers of a stage in JSON form');
-  return layerShapeNodes(content.children);
+  if (!isEmptyList(listed) || !Array.isArray(content.children)) return { source: 'designContent', list: listed };
+  if (!Object.hasOwn(content, 'attrs')) return { source: 'children', list: content.children };
+  return { source: 'layers', list: layerShapeNodes(content.children) };
+}
+
+function takeShapeList(content: unknown): unknown {
+  const { source, list } = locateShapeList(content);
+  if (source === 'children' || source === 'layers') console.warn('loadContent: Taking the shapes from a stage structure');
+  if (source === 'layers') console.warn('loadContent: Reading the layers of a stage in JSON form');
+  return list;
+}
+
+/** The number of items the content holds where `loadContent` takes its shapes from, none of them read. */
+export function contentShapeCount(content: unknown): number {
+  if (!content) return 0;
+  try {
+    const { list } = locateShapeList(content);
+    return Array.isArray(list) ? list.length : 0;
+  } catch {
+    // Content that cannot even be walked yields no shapes when it is loaded.
+    return 0;
+  }
+}
+
+/** The alert text that refuses a design of more shapes than the editor works with. */
+export function tooManyShapesText(count: number): string {
+  const figure = (n: number) => n.toLocaleString('en-US');
+  return `This design has ${figure(count)} shapes; the editor opens designs of at most ${figure(MAX_DESIGN_SHAPES)} shapes. Nothing was loaded.`;
+}
+
+/** The refusal text for content of more shapes than the editor works with, or undefined when it may load. */
+export function designSizeRefusal(content: unknown): string | undefined {
+  const count = contentShapeCount(content);
+  return count > MAX_DESIGN_SHAPES ? tooManyShapesText(count) : undefined;
 }
 
 function normalizeAll(list: unknown[]): unknown[] {

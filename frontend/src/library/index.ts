@@ -15,7 +15,7 @@ export {
 export { buildDescription } from './designDescription';
 export { DESIGN_KEY_ALPHABET, DESIGN_KEY_LENGTH, generateDesignKey, type RandomSource } from './designKey';
 export { formatNameNumber, makeDefaultLabelName } from './defaultLabelName';
-export { loadContent } from './designLoader';
+export { designSizeRefusal, loadContent } from './designLoader';
 export { filterLoadableShapes } from './loadableShapes';
 export { RESET_UNSAVED_CHANGES_EVENT, type SaveLabelArgs, type UpdateLabelArgs } from './saveDesign';
 export type { LabelListItem, LabelListRow, StoredLabel } from './libraryActions';

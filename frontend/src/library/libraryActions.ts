@@ -4,9 +4,10 @@
 
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
+import { isLoadablePicture, sourceForLog } from '../designer/loadValidation';
 import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from '../print/designFile';
 import { showErrorAlert, showSuccessToast } from '../shell/ui';
-import { loadContent } from './designLoader';
+import { designSizeRefusal, loadContent } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
 import { markUnsaved } from './unsavedChanges';
@@ -29,8 +30,14 @@ export type LabelListItem = Pick<
   'id' | 'name' | 'description' | 'key' | 'width' | 'height' | 'thumbnail' | 'created_at'
 >;
 
+/** A card of a row; a thumbnail that is no PNG or JPEG data picture is not shown, so never fetched. */
 export function toListItem(row: LabelListRow): LabelListItem {
-  const [id, name, description, key, width, height, thumbnail, created_at] = row;
+  const [id, name, description, key, width, height, stored, created_at] = row;
+  let thumbnail = stored;
+  if (thumbnail !== '' && !isLoadablePicture(thumbnail)) {
+    console.warn(`Dropping the thumbnail of design "${name}" (${key}): only PNG and JPEG data pictures are shown:`, sourceForLog(thumbnail));
+    thumbnail = '';
+  }
   return { id, name, description, key, width, height, thumbnail, created_at };
 }
 
@@ -43,6 +50,9 @@ function labelGlobals(width: number, height: number, labelType: string, margin: 
 
 /** Loads a stored design's parsed content into the editor: as itself, or as a new design copied from it. */
 export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' | 'duplicate'): void {
+  // Refused before anything changes; the dialog shows the message under its failure title.
+  const refusal = designSizeRefusal(content);
+  if (refusal) throw new Error(refusal);
   const common = labelGlobals(row.width, row.height, row.shape_type, row.margin);
   if (as === 'open') {
     setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
@@ -89,8 +99,9 @@ export interface ImportedDesign {
 }
 
 /**
- * Reads and checks the text of a design file. A file that is no design file, or whose label the label
- * setup would refuse, is refused with an alert that names the problem, and null is answered.
+ * Reads and checks the text of a design file. A file that is no design file, one whose label the label
+ * setup would refuse, or one of more shapes than the editor works with, is refused with an alert that
+ * names the problem, and null is answered.
  */
 export function readDesignFileText(text: string, fileName: string): ImportedDesign | null {
   const parsed = parseDesignFile(text);
@@ -100,6 +111,12 @@ export function readDesignFileText(text: string, fileName: string): ImportedDesi
     return null;
   }
   const { root } = parsed;
+  const refusal = designSizeRefusal(root);
+  if (refusal) {
+    console.error('Design file refused:', refusal);
+    void showErrorAlert('Open Failed', refusal);
+    return null;
+  }
   const members = designFileMembersProblem(root);
   const label = members ? null : designFileLabelParameters(root);
   const problem = members ?? labelValuesProblem(label!);

@@ -23,7 +23,7 @@ import { BACKGROUND_ID } from './rendererContract';
 import { renderShape, shapeById } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
 import { SelectionTransformer } from './SelectionTransformer';
-import { selectShapeIds, useStableList } from './storeHooks';
+import { selectShapeIds, useLayerGeneration, useStableList } from './storeHooks';
 import { noGuides, type Guides } from './snapping';
 import { findShapeNode } from './stageAccess';
 import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from './textFit';
@@ -111,6 +111,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
   const stageRef = useRef<Konva.Stage>(null);
   // The canvas itself follows the list of ids, not the records: a move re-renders the moved shapes only.
   const shapeIds = useStableList(selectShapeIds);
+  const layerGeneration = useLayerGeneration(shapeIds);
   const canvasScale = useDesignStore((s) => s.canvasScale);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);
   const isGridVisible = useUiStore((s) => s.isGridVisible);
@@ -307,7 +308,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
         onDragEnd={onDragEnd}
         onContextMenu={onContextMenu}
       >
-        <Layer>
+        <Layer key={layerGeneration}>
           {renderLabelBackground(labelType, size)}
           {isRulerVisible && <Rulers scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {isGridVisible && <Grid scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}

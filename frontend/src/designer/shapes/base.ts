@@ -44,6 +44,16 @@ export function fontFieldDefaults(): FontFields {
   };
 }
 
+/** The longest label side, 200 mm, in canvas pixels (3.779528 per millimetre), rounded up. */
+const LONGEST_LABEL_SIDE = 756;
+
+/**
+ * Where a stored design may place a shape's centre: the label and a band as wide as the largest shape
+ * around it, for the largest label. Every real design lies inside; a hostile one cannot ask the canvas to
+ * work at 1e308.
+ */
+export const POSITION_RANGE: NumericRange = { min: -MAX_SHAPE_SIZE, max: LONGEST_LABEL_SIDE + MAX_SHAPE_SIZE };
+
 /** Ranges of the common numeric fields (rotation is wrapped into 0..360 instead). */
 export const commonRanges: Readonly<Record<string, NumericRange>> = {
   width: { min: MIN_SHAPE_SIZE, max: MAX_SHAPE_SIZE },

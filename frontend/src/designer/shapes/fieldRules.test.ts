@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_SHAPE_SIZE } from './base';
+import { MAX_SHAPE_SIZE, POSITION_RANGE } from './base';
 import { applyFieldUpdate, clampLoadedShape } from './fieldRules';
 import { MAX_OUTLINE_VALUES } from './geometry/geometry.schema';
 import { getShapeDefaults } from './model';
@@ -31,6 +31,8 @@ describe('clamping a loaded shape to what its panels allow', () => {
     ['size beyond any label', { type: 'image', height: 1e9 }, { height: MAX_SHAPE_SIZE }],
     ['a line keeps its own height', { type: 'line', height: 1 }, { height: 1 }],
     ['rotation within one turn', { type: 'rectangle', rotation: -90 }, { rotation: 270 }],
+    ['a position far beyond the label', { type: 'text', x: 1e308, y: '-1e308' }, { x: POSITION_RANGE.max, y: POSITION_RANGE.min }],
+    ['a position beside the label is kept', { type: 'text', x: -500, y: 10_700 }, { x: -500, y: 10_700 }],
     ['dash within the dash slider', { type: 'rectangle', strokeDash: [0.001, 1e9, 4] }, { strokeDash: [1, 25] }],
     ['a dash that is no list', { type: 'rectangle', strokeDash: 'dotted' }, { strokeDash: [5, 5] }],
   ])('%s', (_, fields, expected) => {
@@ -102,7 +104,9 @@ describe('an update stores what loading keeps', () => {
     expect(clampLoadedShape(updated)).toStrictEqual(updated);
   });
 
-  it('keeps a value that is no number out, and leaves positions unbounded', () => {
-    expect(applyFieldUpdate(loaded({ type: 'text', fontSize: 12 }), { fontSize: 'big', x: -5e6 })).toMatchObject({ fontSize: 12, x: -5e6 });
+  it('keeps a value that is no number out, and a position within the band that loading keeps', () => {
+    const updated = applyFieldUpdate(loaded({ type: 'text', fontSize: 12 }), { fontSize: 'big', x: -5e6, y: 10_700 });
+    expect(updated).toMatchObject({ fontSize: 12, x: POSITION_RANGE.min, y: 10_700 });
+    expect(clampLoadedShape(updated)).toStrictEqual(updated);
   });
 });

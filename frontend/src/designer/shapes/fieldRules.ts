@@ -1,4 +1,4 @@
-import { commonRanges, fontRanges, STROKE_DASH_RANGE } from './base';
+import { commonRanges, fontRanges, POSITION_RANGE, STROKE_DASH_RANGE } from './base';
 import { getShapeDefaults } from './model';
 import { clampToRange, toFiniteNumber, wrapDegrees } from './numbers';
 import { findShapeSchema } from './registry';
@@ -32,9 +32,12 @@ function keepsHeight(type: ShapeType): boolean {
  * stores is what saving and opening the design gives back. Other fields are stored as given (undefined
  * removes one).
  */
+/** The ranges a stored shape's numbers are kept in: its fields' own, and positions within a band around the label. */
+const keptRanges = (type: Shape['type']): Readonly<Record<string, NumericRange>> => ({ ...rangesOf(type), x: POSITION_RANGE, y: POSITION_RANGE });
+
 export function applyFieldUpdate(shape: Shape, props: Fields): Shape {
   const numeric = numericFieldsOf(shape.type);
-  const ranges = rangesOf(shape.type);
+  const ranges = keptRanges(shape.type);
   const next: Fields = { ...shape };
   for (const [field, value] of Object.entries(props)) {
     if (!numeric.has(field)) {
@@ -84,19 +87,20 @@ function repairDash(value: unknown): number[] {
 
 /**
  * A loaded shape as its panels could have left it: every numeric field it carries within the range its
- * panel allows (a value that is not a number takes the type's default), the rotation within one turn, the
- * dash within the dash slider, and the type's own cross-field repairs. A hand-edited or hostile design then
- * cannot ask the renderer for a 10^9-sided polygon or a million table rows. Fields the record lacks stay
- * absent; the canvas draws them from the defaults.
+ * panel allows (a value that is not a number takes the type's default), its position within a band around
+ * the label, the rotation within one turn, the dash within the dash slider, and the type's own cross-field
+ * repairs. A hand-edited or hostile design then cannot ask the renderer for a 10^9-sided polygon, a million
+ * table rows or a shape at 1e308. Fields the record lacks stay absent; the canvas draws them from the
+ * defaults.
  */
 export function clampLoadedShape(shape: Shape): Shape {
   const schema = findShapeSchema(shape.type);
   if (!schema) return { ...shape };
   const defaults = getShapeDefaults(shape.type) as unknown as Fields;
-  const ranges = rangesOf(shape.type);
+  const ranges = keptRanges(shape.type);
   const next: Fields = { ...shape };
   for (const field of numericFieldsOf(shape.type)) {
-    if (!(field in next) || field === 'x' || field === 'y') continue;
+    if (!(field in next)) continue;
     if (field === 'height' && schema.capabilities.fixedHeight) continue;
     const n = toFiniteNumber(next[field]);
     next[field] = keptNumber(field, Number.isFinite(n) ? n : (defaults[field] as number), ranges);

@@ -9,7 +9,7 @@ import { PropertiesPanel } from '../../designer/panels/PropertiesPanel';
 import { QuickPropertiesBar } from '../../designer/panels/QuickPropertiesBar';
 import { AppSidebar } from '../../designer/sidebar/AppSidebar';
 import { GridControls } from '../../designer/statusbar/GridControls';
-import { loadContent } from '../../library';
+import { designSizeRefusal, loadContent } from '../../library';
 import { OpenDialog } from '../../library/OpenDialog';
 import { ExportDialog } from '../../print/ExportDialog';
 import { PrintDialog } from '../../print/PrintDialog';
@@ -19,6 +19,7 @@ import { ContextMenu } from '../context/ContextMenu';
 import { runContextMenuAction } from '../context/contextMenuActions';
 import { ShortcutsHelp } from '../guide/ShortcutsHelp';
 import { AppHeader } from '../header/AppHeader';
+import { showErrorAlert } from '../ui';
 import { useUiStore } from '../uiStore';
 import { installEditMenu } from './editMenu';
 import { installEditorKeyMap } from './editorKeyMap';
@@ -42,6 +43,12 @@ export function loadHandedInDesign(store = useDesignStore): void {
   const content = getLabelParameters().labelContent;
   if (content === null || content === undefined) return;
   try {
+    const refusal = designSizeRefusal(content);
+    if (refusal) {
+      console.error('The handed-in design is refused:', refusal);
+      void showErrorAlert('Open Failed', refusal);
+      return;
+    }
     const shapes = loadContent(content);
     if (shapes.length > 0) store.getState().loadDesign(shapes);
     else console.log('The handed-in design holds no shapes; keeping the empty design');

@@ -6,11 +6,15 @@ import { setLabelParameters } from '../../designer/labelParameters';
 import { getShapeDefaults } from '../../designer/shapes/model';
 import type { Shape } from '../../designer/shapes/types';
 import { buildStageJson } from '../../library';
+import { tooManyShapesText } from '../../library/designLoader';
+import { showErrorAlert } from '../ui/alerts';
 import { cleanup, render } from '../ui/testing';
 import { defaultFontFamilies, useUiStore } from '../uiStore';
 import { canvasAreaSize, loadHandedInDesign, useTitleText } from './AppMainWindow';
 import { getInterfaceFonts, loadFontFamilies, parseFontList } from './interfaceFonts';
 import { buildTitleText, formatTitleNumber } from './titleText';
+
+vi.mock('../ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 
 const globals = ['labelName', 'labelWidth', 'labelHeight', 'labelContent'] as const;
 
@@ -139,5 +143,15 @@ describe('design handed in by the page', () => {
     window.labelContent = content;
     loadHandedInDesign(store);
     expect(store.getState().shapes.map((s) => s.id)).toEqual(['kept']);
+  });
+
+  it('refuses a design of more shapes than the editor works with, with an alert', () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const store = createDesignStore();
+    store.getState().addShape('circle', { id: 'kept' });
+    window.labelContent = Array.from({ length: 10_001 }, (_, i) => ({ ...shape, id: `s${i}` }));
+    loadHandedInDesign(store);
+    expect(store.getState().shapes.map((s) => s.id)).toEqual(['kept']);
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', tooManyShapesText(10_001));
   });
 });
