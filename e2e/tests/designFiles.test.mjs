@@ -8,6 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { withApp } from '../wd.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
+import { clickButtonWithText } from './frame.helpers.mjs';
 
 const MM = 3.779528;
 // One blue pixel, drawn as a blue square; a dropped picture shows its black placeholder box instead.
@@ -63,7 +64,13 @@ test('a design file of too many shapes is refused, one at the bound loads, and o
     await s.screenshot('design-files-refused');
     await s.click('.swal2-confirm');
 
+    // The text added above, and then the imported design, are unsaved work: each import asks first.
+    const dropUnsaved = async () => {
+      await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`, { timeoutMs: 30000 });
+      await clickButtonWithText(s, "Don't Save", '[data-unsaved-changes-dialog]');
+    };
     await importFile(bound);
+    await dropUnsaved();
     await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 10000`, { timeoutMs: 120000, intervalMs: 200 });
     await settle(s);
     // Every shape is a node of the canvas.
@@ -71,6 +78,7 @@ test('a design file of too many shapes is refused, one at the bound loads, and o
     await s.screenshot('design-files-bound');
 
     await importFile(pictures);
+    await dropUnsaved();
     await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 5`, { timeoutMs: 60000 });
     await settle(s);
     assert.deepEqual(await page(s, `return d.shapes.map((x) => [x.id, x.src.slice(0, 22)])`), [
