@@ -142,7 +142,7 @@ def main():
         each = [m / s for m, s in zip(ours_runs[op], shell_runs[op])]
         print(f"{op:<22} {mine:>12.1f} {shell:>13.1f} {mine / shell:>6.2f}x   "
               f"{min(each):.2f}x .. {max(each):.2f}x")
-    print(f"{"open_database alone":<22} {statistics.median(opening):>12.1f}   (the schema step; a command runs it only for a file it has not seen as it is now)")
+    print(f"{'open_database alone':<22} {statistics.median(opening):>12.1f}   (the schema step alone; a command runs it only for a file it has not seen as it is now)")
 
 if __name__ == "__main__":
     main()
