@@ -3,8 +3,11 @@
 // still parts from two pictures made when the drag began: everything below the lowest dragged shape, and
 // the still shapes and decoration above the highest. The shapes in between (they interleave with the
 // dragged ones in the drawing order), the snap guides, the transformer and the lock badges are drawn live,
-// so the picture on screen is the same as a full redraw. Pictures of the label and the hit graph are
-// always drawn in full.
+// so the picture on screen is the same as a full redraw. Pictures of the label are always drawn in full.
+//
+// The hit graph is not redrawn while the drag lasts: the scene graph tests no hits during a drag, and
+// redrawing every shape's hit region each frame cost more than the picture on screen. The drag's end draws
+// it again in full, before the next press can test it.
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
@@ -26,6 +29,7 @@ interface Snapshot {
 }
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
+type DrawHit = (this: Konva.Layer, canvas?: unknown, top?: Konva.Node) => Konva.Layer;
 
 const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) => a.length === b.length && a.every((n, i) => n === b[i]);
 
@@ -53,12 +57,18 @@ export class DragSnapshot {
       }
     };
     (layer as unknown as { _drawChildNodes: DrawChildNodes })._drawChildNodes = drawChildNodes;
+    // Only the layer's own hit graph waits; a hit drawn onto another canvas (a cached node's) goes ahead.
+    const drawHit = Konva.Layer.prototype.drawHit as unknown as DrawHit;
+    (layer as unknown as { drawHit: DrawHit }).drawHit = function (this: Konva.Layer, canvas, top) {
+      return canvas ? drawHit.call(this, canvas, top) : this;
+    };
   }
 
   end(): void {
     const layer = this.layer;
     if (!layer) return;
     delete (layer as unknown as { _drawChildNodes?: DrawChildNodes })._drawChildNodes;
+    delete (layer as unknown as { drawHit?: DrawHit }).drawHit;
     this.release();
     this.layer = null;
     this.moving = new Set();
