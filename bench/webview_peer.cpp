@@ -40,14 +40,15 @@ double process_start_seconds() {
 const char* kPage = R"(<!doctype html><html><body><script>
 const ipc = window.webkit.messageHandlers.ipc;
 ipc.postMessage({ cmd: 'ready' }).then(async () => {
+  // The page's clock is coarse (a millisecond), so 1,000 calls are timed in 20 batches of 50.
   const t = [];
-  for (let b = 0; b < 100; b++) {
+  for (let b = 0; b < 20; b++) {
     const a = performance.now();
-    for (let i = 0; i < 10; i++) await ipc.postMessage({ cmd: 'get_platform_info', args: {} });
-    t.push((performance.now() - a) / 10);
+    for (let i = 0; i < 50; i++) await ipc.postMessage({ cmd: 'get_platform_info', args: {} });
+    t.push((performance.now() - a) / 50);
   }
   t.sort((x, y) => x - y);
-  await ipc.postMessage({ cmd: 'result', args: { median: (t[49] + t[50]) / 2 } });
+  await ipc.postMessage({ cmd: 'result', args: { median: (t[9] + t[10]) / 2 } });
 });
 </script></body></html>)";
 
