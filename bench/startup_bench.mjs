@@ -54,6 +54,8 @@ async function appRun(i) {
       const mark = performance.getEntriesByName('quorix:frontend-reported')[0];
       return mark && window.__shownAt !== null ? [performance.timeOrigin, mark.startTime, window.__shownAt] : null;`, { timeoutMs: 30000 });
     if (shown < 0) throw new Error('the main window was visible before the benchmark looked');
+    // The round trips once the window has settled after the hand-over.
+    await s.executeAsync(`const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(done)), 1000);`);
     const trips = await s.executeAsync(ROUND_TRIPS);
     figures = { frontend: origin + reported - started, shown: origin + shown - started, trip: median(trips) };
   }, { env: freshHome(`bench-startup-${i}`).env });

@@ -320,6 +320,11 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      w.get());
 
+    // The page loads (and its web process starts) as soon as the view can answer for it, while the window
+    // around it is still being made: that process's start is the longest wait of start-up.
+    std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
+    webkit_web_view_load_uri(w->view, url.c_str());
+
     w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w->window, def.title.c_str());
     gtk_window_set_default_size(w->window, def.width, def.height);
@@ -386,8 +391,6 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      w.get());
 
-    std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
-    webkit_web_view_load_uri(w->view, url.c_str());
     Window* raw = w.get();
     windows_.emplace(def.label, std::move(w));
     if (def.visible) {
