@@ -3,6 +3,16 @@
 // gesture at most once per animation frame: pointer events come faster than frames, and each publish
 // costs more than moving the nodes.
 
+let gestures = 0;
+
+/**
+ * Whether a drag or a transform of the canvas is under way. Parts that show nothing of where the shapes
+ * lie may skip the frames' position updates while it is; the gesture's end publishes once more after it.
+ */
+export function gestureRunning(): boolean {
+  return gestures > 0;
+}
+
 export type RequestFrame = (callback: () => void) => number;
 export type CancelFrame = (handle: number) => void;
 
@@ -28,10 +38,12 @@ export class GestureFrames {
   start(): void {
     if (this.running) return;
     this.running = true;
+    gestures += 1;
     this.schedule();
   }
 
   stop(): void {
+    if (this.running) gestures -= 1;
     this.running = false;
     if (this.handle) this.cancelFrame(this.handle);
     this.handle = 0;

@@ -122,7 +122,6 @@ export function computeSnap(
 ): { result: SnapResult; held: HeldSnaps } {
   if (!shape) return { result: { guides: noGuides(), snap: { x: null, y: null } }, held: { x: null, y: null } };
   const m = targets.margin;
-  const others = targets.shapes.filter((other) => other.id !== shapeId && other.visible !== false && !targets.exclude.has(other.id));
   const axisTests =
     (size: number, centreOf: (s: SnapTargetShape) => number, sideOf: (s: SnapTargetShape) => number): Tests =>
     (visit) => {
@@ -133,7 +132,8 @@ export function computeSnap(
         visit(m, 'start');
         visit(size - m, 'end');
       }
-      for (const other of others) {
+      for (const other of targets.shapes) {
+        if (other.id === shapeId || other.visible === false || targets.exclude.has(other.id)) continue;
         const c = centreOf(other);
         const lo = c - sideOf(other) / 2;
         const hi = c + sideOf(other) / 2;
