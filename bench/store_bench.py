@@ -119,6 +119,8 @@ def main():
     if not shutil.which("sqlite3"):
         sys.exit("the sqlite3 shell is not installed (Debian package sqlite3)")
 
+    uptime = lambda: subprocess.run(["uptime"], stdout=subprocess.PIPE, text=True).stdout.strip()
+    print(f"before: {uptime()}")
     cmd = [args.bench, "--json", "--rows", str(args.rows), "--reps", str(args.reps)]
     if args.dir:
         cmd += ["--dir", args.dir]
@@ -142,6 +144,7 @@ def main():
         each = [m / s for m, s in zip(ours_runs[op], shell_runs[op])]
         print(f"{op:<22} {mine:>12.1f} {shell:>13.1f} {mine / shell:>6.2f}x   "
               f"{min(each):.2f}x .. {max(each):.2f}x")
+    print(f"after: {uptime()}")
     print(f"{'open_database alone':<22} {statistics.median(opening):>12.1f}   (the schema step alone; a command runs it only for a file it has not seen as it is now)")
 
 if __name__ == "__main__":
