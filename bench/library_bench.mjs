@@ -38,9 +38,11 @@ async function seed(home) {
         d.updateShapes([{ id: 'p0', props: { x: 10 + n * 9 } }, { id: 'p9', props: { y: 30 + n * 3 } }], false);
         await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
         const thumbnail = await t.renderLabelImage({ pixelRatio: 200 / d.canvasSizePixels.width, background: 'none', minimumArea: true });
-        let content = JSON.stringify({ attrs: { width: 226, height: 113 }, className: 'Stage',
-          children: [{ className: 'Layer', children: t.design.getState().shapes.map((shape) => ({ attrs: shape, className: 'Shape' })) }] });
-        while (content.length < 20 * 1024) content = content.slice(0, -3) + ',{"attrs":{"padding":' + content.length + '}}]}]}';
+        const stage = { attrs: { width: 226, height: 113 }, className: 'Stage',
+          children: [{ className: 'Layer', children: t.design.getState().shapes.map((shape) => ({ attrs: shape, className: 'Shape' })) }] };
+        // About 20 KB of content, as the designs of a real library carry.
+        stage.attrs.note = 'x'.repeat(Math.max(0, 20 * 1024 - JSON.stringify(stage).length));
+        const content = JSON.stringify(stage);
         const args = { name: 'seed', description: '', key: 'T' + String(n).padStart(9, '0'), width: 60, height: 30,
           shape_type: 'rectangle', margin: 1.5, content, thumbnail };
         out.push(await window.webkit.messageHandlers.ipc.postMessage({ cmd: 'save_label', args: { args } }));
