@@ -2,34 +2,50 @@
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" node bench/canvas_bench.mjs [moves]
 //
-// On a 100 x 150 mm label with 300 shapes (rectangles, circles, polygons, lines, outlines, texts, path texts):
-// - drag frames: a scripted drag of one shape, and of a group of 20, by real pointer moves. A frame's time is
-//   the main-thread work of the pointer events handled since the previous drawing (snapping, the store
-//   update, the canvas's commit) plus the layer's drawing; median and 95th percentile are printed.
+// On a 100 x 150 mm label with 500 shapes (rectangles, circles, polygons, lines, outlines, texts, path texts):
+// - drag frames: a scripted drag of one shape, and of a group of 20, by real pointer moves there and back.
+//   Per frame: our script work (the pointer events handled since the previous frame, from their capture at
+//   the window to their last listener with the microtasks they queued, plus every animation-frame callback
+//   of the frame with its microtasks: the store's writes, the canvas's commit and the layer's drawing), and
+//   the interval between frames. Its split, as processor time per frame over the drag: our script, WebKit
+//   in the page's process (all its threads, less our script: style, layout, painting), the application's
+//   process (the window's drawing) and the X server.
+// - the peer, in the same run: the same drags on a bare scene-graph stage laid over the canvas, holding
+//   copies of the same 500 nodes, each draggable, with none of our code (every frame redraws its layer).
 // - renderLabelImage at 600 dpi (2362 x 3543 pixels), over white and transparent.
 
+import { execFileSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { appPid } from '../e2e/x11.mjs';
 import { withApp } from '../e2e/wd.mjs';
 import { mouse, moveTo, openCanvas, page, path, press, release, settle, toScreen } from '../e2e/tests/canvas.helpers.mjs';
 
 const moves = Number(process.argv[2] ?? 240);
+const SHAPES = 500;
+const SINGLE = 212;
+// A row of 20, dragged by a shape inside the row, away from the handles at the ends and the middle.
+const GROUP = [205, ...Array.from({ length: 20 }, (_, i) => 200 + i).filter((i) => i !== 205)].map((i) => `s${i}`);
 const quantile = (xs, q) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length ? s[Math.min(s.length - 1, Math.floor(q * (s.length - 1) + 0.5))] : NaN;
 };
-const fmt = (xs) => `median ${quantile(xs, 0.5).toFixed(2)} ms, p95 ${quantile(xs, 0.95).toFixed(2)} ms (n=${xs.length})`;
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
+const fmt = (xs) => `median ${quantile(xs, 0.5).toFixed(1)} ms, p95 ${quantile(xs, 0.95).toFixed(1)} ms`;
 
-/** 300 shapes on a 20 x 15 grid over a 100 x 150 mm label; ids s0 ... s299. */
+/** 500 shapes on a 20 x 25 grid over a 100 x 150 mm label; ids s0 ... s499. */
 function shapes() {
   const out = [];
   const kinds = ['rectangle', 'circle', 'polygon', 'line', 'geometry', 'text', 'path-text'];
-  const star = [20, 0, 25, 14, 40, 15, 28, 24, 32, 40, 20, 31, 8, 40, 12, 24, 0, 15, 15, 14];
-  for (let i = 0; i < 300; i++) {
+  const star = [14, 0, 17, 10, 28, 10, 19, 17, 22, 28, 14, 21, 6, 28, 9, 17, 0, 10, 11, 10];
+  for (let i = 0; i < SHAPES; i++) {
     const type = kinds[i % kinds.length];
-    const x = 12 + (i % 15) * 24.5;
-    const y = 12 + Math.floor(i / 15) * 28;
-    const props = { id: `s${i}`, x, y, width: 20, height: 20, strokeWidth: 1 };
-    if (type === 'text') Object.assign(props, { width: 22, height: 12, text: `T${i}`, fontSize: 9, fontFamily: 'Oswald' });
-    if (type === 'path-text') Object.assign(props, { text: 'ROUND', fontSize: 5, width: 22, height: 22 });
+    const x = 10 + (i % 20) * 18.4;
+    const y = 10 + Math.floor(i / 20) * 22;
+    const props = { id: `s${i}`, x, y, width: 14, height: 14, strokeWidth: 1 };
+    // The shape dragged alone is large enough that a press on its centre misses the transformer's handles.
+    if (i === SINGLE) Object.assign(props, { width: 40, height: 30 });
+    if (type === 'text') Object.assign(props, { width: 16, height: 10, text: `T${i}`, fontSize: 7, fontFamily: 'Oswald' });
+    if (type === 'path-text') Object.assign(props, { text: 'ROUND', fontSize: 4, width: 16, height: 16 });
     if (type === 'geometry') Object.assign(props, { points: star, fill: '#fde047' });
     if (type === 'polygon') Object.assign(props, { sides: 5 + (i % 4) });
     if (type === 'circle') Object.assign(props, { fill: '#93c5fd' });
@@ -38,55 +54,149 @@ function shapes() {
   return out;
 }
 
-// Main-thread work of the canvas, as far as scripts see it: a pointer event from its capture at the window
-// to its last listener (the scene graph's drag handler runs before it, and the store's commit in the
-// microtasks between), and the layer's drawing. The engine's rasterising and compositing of the canvas
-// happen outside scripts; the frame intervals show them.
+// The page's clock is coarse (WebKit rounds performance.now() to a millisecond), so single small steps read
+// as 0 or 1 ms; over hundreds of frames the figures still come out right on average.
 const INSTRUMENT = `
+  const m = window.__bench = { recording: false, frames: [], pendingEvents: 0, frame: null, last: 0 };
+  let eventStart = 0;
+  window.addEventListener('mousemove', () => { eventStart = performance.now(); }, true);
+  // Added after the scene graph's own window listener, so it runs after it and after its microtasks.
+  window.addEventListener('mousemove', () => { m.pendingEvents += performance.now() - eventStart; }, false);
+  const raf = window.requestAnimationFrame.bind(window);
+  const close = (f) => { if (m.recording && f.interval > 0) m.frames.push(f); };
+  window.requestAnimationFrame = (callback) => raf((ts) => {
+    if (!m.frame || m.frame.ts !== ts) {
+      if (m.frame) close(m.frame);
+      m.frame = { ts, interval: m.last ? ts - m.last : 0, events: m.pendingEvents, callbacks: 0 };
+      m.last = ts;
+      m.pendingEvents = 0;
+    }
+    const f = m.frame;
+    const a = performance.now();
+    try { callback(ts); } finally { queueMicrotask(() => { f.callbacks += performance.now() - a; }); }
+  });
+  // The layer's drawing, part of the frame's callbacks, on its own.
   const layer = t.stage().getLayers()[0];
-  const m = window.__bench = { events: [], frames: [], draws: [], intervals: [], pending: 0, started: 0 };
-  window.addEventListener('mousemove', () => { m.started = performance.now(); }, true);
-  window.addEventListener('mousemove', () => { const d = performance.now() - m.started; m.events.push(d); m.pending += d; }, false);
   const draw = layer.draw.bind(layer);
-  layer.draw = function () { const a = performance.now(); const r = draw(); const d = performance.now() - a;
-    m.draws.push(d); if (m.pending > 0) { m.frames.push(m.pending + d); m.pending = 0; } return r; };
-  let last = 0;
-  const loop = (ts) => { if (m.recording && last) m.intervals.push(ts - last); last = ts; requestAnimationFrame(loop); };
-  requestAnimationFrame(loop);
+  layer.draw = function () { const a = performance.now(); try { return draw(); } finally { if (m.frame) m.frame.drawing = (m.frame.drawing || 0) + performance.now() - a; } };
+  // Frames keep coming while the pointer moves, whether or not anything asked for one.
+  const tick = () => requestAnimationFrame(tick);
+  tick();
 `;
 
-async function dragFrames(s, ids, label) {
-  await page(s, `d.clearSelection(); for (const id of arguments[0]) d.selectShape(id, true);`, ids);
+/** The nodes of the bare stage: copies of the canvas's own, on a stage of the same size, zoom and place. */
+const PEER_STAGE = `
+  const stage = t.stage();
+  const Stage = stage.constructor;
+  const Layer = stage.getLayers()[0].constructor;
+  const area = stage.container().getBoundingClientRect();
+  const host = document.createElement('div');
+  host.id = 'bench-peer';
+  Object.assign(host.style, { position: 'fixed', left: area.left + 'px', top: area.top + 'px', width: area.width + 'px', height: area.height + 'px', zIndex: 1000, background: 'rgb(229, 231, 235)' });
+  document.body.appendChild(host);
+  const peer = new Stage({ container: host, width: stage.width(), height: stage.height(), scaleX: stage.scaleX(), scaleY: stage.scaleY(), x: stage.x(), y: stage.y() });
+  const layer = new Layer();
+  const ids = new Set(d.shapes.map((shape) => shape.id));
+  for (const node of stage.getLayers()[0].getChildren()) {
+    if (!ids.has(node.id()) && node.id() !== 'canvas-background') continue;
+    // Without the application's listeners: the copy is the scene graph's alone.
+    const copy = node.clone();
+    for (const n of [copy, ...(copy.find ? copy.find(() => true) : [])]) n.off();
+    copy.draggable(false);
+    copy.draggable(ids.has(node.id()));
+    layer.add(copy);
+  }
+  peer.add(layer);
+  layer.draw();
+  window.__peer = peer;
+  return layer.getChildren().length;`;
+
+/** Processor time of a process, all its threads, in milliseconds (the kernel counts in clock ticks). */
+function cpuMs(pid) {
+  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return (Number(fields[11]) + Number(fields[12])) * 10;
+}
+
+function childrenOf(pid) {
+  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)], { encoding: 'utf8' });
+  return out.split('\n').filter(Boolean).map((line) => line.trim().split(/\s+/));
+}
+
+/** The application, its page processes and the X server it draws on. */
+function processes(driver) {
+  const app = appPid(driver.proc.pid);
+  const pages = childrenOf(app).filter(([, comm]) => comm.startsWith('WebKitWebProces')).map(([pid]) => Number(pid));
+  const display = (process.env.DISPLAY ?? '').replace(/^:/, '').split('.')[0];
+  const xserver = execFileSync('ps', ['-eo', 'pid=,args='], { encoding: 'utf8' }).split('\n')
+    .map((line) => line.trim().match(/^(\d+)\s+(\S*Xvfb)\s+:(\d+)/)).find((m) => m && m[3] === display);
+  return { app, pages, xserver: xserver ? Number(xserver[1]) : null };
+}
+
+function cpuNow(procs) {
+  const safe = (pid) => { try { return cpuMs(pid); } catch { return 0; } };
+  return { page: procs.pages.reduce((a, pid) => a + safe(pid), 0), app: safe(procs.app), x: procs.xserver ? safe(procs.xserver) : 0 };
+}
+
+async function dragFrames(s, ids, peer, procs) {
+  if (!peer) await page(s, `d.clearSelection(); for (const id of arguments[0]) d.selectShape(id, true);`, ids);
   await settle(s);
   const first = await page(s, `const sh = d.shapes.find((x) => x.id === arguments[0]); return [sh.x, sh.y];`, ids[0]);
   const from = await toScreen(s, ...first);
   const to = [from[0] + 260, from[1] + 130];
-  await page(s, `Object.assign(window.__bench, { events: [], frames: [], draws: [], intervals: [], pending: 0 });`);
+  await page(s, `Object.assign(window.__bench, { frames: [], pendingEvents: 0, furthest: 0 });
+    window.__bench.watch?.(); const [id, x0] = arguments;
+    window.__bench.watch = t.design.subscribe((next) => { const sh = next.shapes.find((x) => x.id === id);
+      if (sh) window.__bench.furthest = Math.max(window.__bench.furthest, Math.abs(sh.x - x0)); });`, ids[0], first[0]);
   await mouse(s, [moveTo(...from), press]);
   await page(s, `window.__bench.recording = true;`);
+  const cpu0 = cpuNow(procs);
   await mouse(s, [...path(from, to, moves, 16), ...path(to, from, moves, 16), release]);
+  const cpu1 = cpuNow(procs);
   await page(s, `window.__bench.recording = false;`);
   await settle(s);
-  const m = await page(s, `return window.__bench;`);
-  const moved = await page(s, `return d.history.past.length;`);
-  console.log(`drag of ${label} (${moves * 2} pointer moves, ${moved} undo records in all):`);
-  console.log(`  script work per frame (events + drawing): ${fmt(m.frames)}`);
-  console.log(`  pointer event handling:                  ${fmt(m.events)}`);
-  console.log(`  layer drawing:                           ${fmt(m.draws)}`);
-  console.log(`  interval between frames:                 ${fmt(m.intervals)}`);
+  const frames = await page(s, `return window.__bench.frames;`);
+  const cpu = { page: cpu1.page - cpu0.page, app: cpu1.app - cpu0.app, x: cpu1.x - cpu0.x };
+  const moved = peer ? null : await page(s, `window.__bench.watch(); window.__bench.watch = null;
+    return [d.history.past.length, window.__bench.furthest, d.shapes.find((x) => x.id === arguments[0]).x - arguments[1]];`, ids[0], first[0]);
+  return { frames, moved, cpu };
 }
 
-await withApp('bench-canvas', async (s) => {
+function report(label, { frames, moved, cpu }) {
+  const script = frames.map((f) => f.events + f.callbacks);
+  const interval = frames.map((f) => f.interval);
+  const n = Math.max(1, frames.length);
+  const pageRest = Math.max(0, cpu.page / n - mean(script));
+  console.log(`${label} (${frames.length} frames${moved ? `; moved ${moved[1].toFixed(0)} px and back within ${Math.abs(moved[2]).toFixed(2)} px; ${moved[0]} undo records in all` : ''}):`);
+  console.log(`  script work per frame:                  ${fmt(script)}`);
+  console.log(`    of which pointer events:              ${fmt(frames.map((f) => f.events))}`);
+  console.log(`    of which the layer's drawing:         ${fmt(frames.map((f) => f.drawing || 0))}`);
+  console.log(`  interval between frames:                ${fmt(interval)}`);
+  // Processor time, not wall time: WebKit paints on threads of its own, beside the page's script.
+  console.log(`  mean frame ${mean(interval).toFixed(1)} ms; processor time per frame: our script ${mean(script).toFixed(1)} ms,` +
+    ` WebKit in the page's process ${pageRest.toFixed(1)} ms (its threads, less our script), the application's process ${(cpu.app / n).toFixed(1)} ms,` +
+    ` the X server ${(cpu.x / n).toFixed(1)} ms`);
+}
+
+const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
+console.log(`before: ${uptime()}`);
+await withApp('bench-canvas', async (s, { driver }) => {
   await openCanvas(s);
   await page(s, `t.label.set({ labelWidth: 100, labelHeight: 150, labelMargin: 2 }); t.label.changed({ width: 100, height: 150, margin: 2 });`);
   await page(s, `for (const [type, props] of arguments[0]) d.addShape(type, props); d.clearSelection();`, shapes());
   await settle(s);
-  console.log(`shapes: ${await page(s, `return d.shapes.length;`)}, canvas scale ${await page(s, `return d.canvasScale;`)}, window ${await s.execute('return innerWidth + " x " + innerHeight')}`);
+  console.log(`shapes: ${await page(s, `return d.shapes.length;`)}, canvas scale ${await page(s, `return d.canvasScale;`)}, window ${await s.execute('return innerWidth + " x " + innerHeight')}, ${moves * 2} pointer moves a drag`);
   await page(s, INSTRUMENT);
-  await dragFrames(s, ['s112'], 'one shape');
-  await dragFrames(s, Array.from({ length: 20 }, (_, i) => `s${100 + i}`), 'a group of 20 shapes');
+  const procs = processes(driver);
+  report('drag of one shape', await dragFrames(s, [`s${SINGLE}`], false, procs));
+  report('drag of a group of 20 shapes', await dragFrames(s, GROUP, false, procs));
 
   await page(s, `d.clearSelection();`);
+  await settle(s);
+  console.log(`peer stage: ${await page(s, PEER_STAGE)} nodes`);
+  report('peer: bare scene graph, drag of one node', await dragFrames(s, [`s${SINGLE}`], true, procs));
+  await page(s, `window.__peer.destroy(); document.getElementById('bench-peer').remove();`);
+
   for (const background of ['white', 'none']) {
     const times = await s.executeAsync(`const [background, done] = arguments; (async () => {
       const t = window.__quorixTest; const out = []; let size = '';
@@ -97,3 +207,4 @@ await withApp('bench-canvas', async (s) => {
     console.log(`renderLabelImage 100 x 150 mm at 600 dpi, ${background} background (${times.size} px): ${fmt(times.out)}`);
   }
 });
+console.log(`after: ${uptime()}`);

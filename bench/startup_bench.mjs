@@ -1,59 +1,87 @@
-// Start-up and bridge figures of the real application, driven through WebKitWebDriver.
+// Start-up and bridge figures of the real application, driven through WebKitWebDriver, beside its peer, a
+// bare web view on the same engine (build/quorix_webview_peer), started alternately with it:
 //
 //   xvfb-run -a node bench/startup_bench.mjs [runs]
 //
-// Prints, over several starts: process start -> page shell parsed (the application script has mounted the
-// root), process start -> the "frontend" report (100 ms after mount), and the median round trip of 1,000
-// list_system_fonts calls from the page once the font cache is warm.
+// For each start of the application: process start -> the page's "frontend" report (the page marks the
+// moment it sends it), process start -> the main window shown (the page learns that it became visible),
+// and the median round trip of 1,000 get_platform_info calls from the page (20 batches of 50: the page's
+// clock is coarse). For each start of the peer: process start -> its page's first script reaching native
+// code, and the same round trips through a handler that answers at once.
+// Seconds from process start come from the kernel's record of the start (/proc, 10 ms ticks).
 
-import { readFileSync } from 'node:fs';
-import { withApp } from '../e2e/wd.mjs';
-import { appPid } from '../e2e/x11.mjs';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { freshHome, withApp } from '../e2e/wd.mjs';
+import { appPid, secondsSinceStart } from '../e2e/x11.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
+const PEER = join(import.meta.dirname, '..', 'build', 'quorix_webview_peer');
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
+const list = (xs, digits = 0) => xs.map((x) => x.toFixed(digits)).join(', ');
+const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 
-function processStartEpochMs(pid) {
-  const btime = Number(readFileSync('/proc/stat', 'utf8').match(/^btime (\d+)$/m)[1]);
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const startTicks = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]);
-  return (btime + startTicks / 100) * 1000;
+/** The process's start as an epoch time in milliseconds, read against this machine's clock. */
+function startedAtMs(pid) {
+  return Date.now() - secondsSinceStart(pid) * 1000;
 }
 
-const toMount = [];
-const toReady = [];
-const roundTrips = [];
+const ROUND_TRIPS = `
+  const done = arguments[0];
+  (async () => {
+    const ipc = window.webkit.messageHandlers.ipc;
+    const t = [];
+    for (let b = 0; b < 20; b++) {
+      const a = performance.now();
+      for (let i = 0; i < 50; i++) await ipc.postMessage({ cmd: 'get_platform_info', args: {} });
+      t.push((performance.now() - a) / 50);
+    }
+    done(t);
+  })();`;
+
+async function appRun(i) {
+  let figures;
+  await withApp(`bench-startup-${i}`, async (s, { driver }) => {
+    const started = startedAtMs(appPid(driver.proc.pid));
+    // Installed while the splash still shows; the main window becomes visible at the hand-over.
+    await s.execute(`window.__shownAt = null;
+      if (document.visibilityState === 'visible') window.__shownAt = -1;
+      else document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible' && window.__shownAt === null) window.__shownAt = performance.now(); });`);
+    const [origin, reported, shown] = await s.waitFor(`
+      const mark = performance.getEntriesByName('quorix:frontend-reported')[0];
+      return mark && window.__shownAt !== null ? [performance.timeOrigin, mark.startTime, window.__shownAt] : null;`, { timeoutMs: 30000 });
+    if (shown < 0) throw new Error('the main window was visible before the benchmark looked');
+    // The round trips once the window has settled after the hand-over.
+    await s.executeAsync(`const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(done)), 1000);`);
+    const trips = await s.executeAsync(ROUND_TRIPS);
+    figures = { frontend: origin + reported - started, shown: origin + shown - started, trip: median(trips) };
+  }, { env: freshHome(`bench-startup-${i}`).env });
+  return figures;
+}
+
+function peerRun(i) {
+  const home = freshHome(`bench-peer-${i}`);
+  const out = execFileSync(PEER, { env: { ...process.env, ...home.env }, encoding: 'utf8', timeout: 60000 });
+  const ready = Number(out.match(/^ready (\S+)$/m)[1]) * 1000;
+  const trip = Number(out.match(/^round_trip_ms (\S+)$/m)[1]);
+  return { ready, trip };
+}
+
+console.log(`before: ${uptime()}`);
+const app = [];
+const peer = [];
 for (let i = 0; i < runs; i++) {
-  await withApp(`bench-${i}`, async (s, { driver }) => {
-    const started = processStartEpochMs(appPid(driver.proc.pid));
-    const nav = await s.waitFor(`
-      const n = performance.getEntriesByType('navigation')[0];
-      return n && n.domContentLoadedEventEnd > 0 ? [performance.timeOrigin, n.domContentLoadedEventStart] : null;`);
-    const mount = nav[0] + nav[1];
-    toMount.push(mount - started);
-    toReady.push(mount + 100 - started);
-    await s.invoke('list_system_fonts');
-    const times = await s.executeAsync(`
-      const done = arguments[0];
-      (async () => {
-        const ipc = window.webkit.messageHandlers.ipc;
-        // The page's clock is coarse (about 1 ms), so time batches of 10 calls.
-        const t = [];
-        for (let b = 0; b < 100; b++) {
-          const a = performance.now();
-          for (let i = 0; i < 10; i++) await ipc.postMessage({ cmd: 'list_system_fonts', args: {} });
-          t.push((performance.now() - a) / 10);
-        }
-        done(t);
-      })();`);
-    roundTrips.push(median(times));
-  });
+  app.push(await appRun(i));
+  peer.push(peerRun(i));
 }
-
-console.log(`runs: ${runs}`);
-console.log(`process start -> page mounted:      median ${median(toMount).toFixed(0)} ms (${toMount.map((x) => x.toFixed(0)).join(', ')})`);
-console.log(`process start -> "frontend" report: median ${median(toReady).toFixed(0)} ms`);
-console.log(`bridge round trip, list_system_fonts (1,000 calls in batches of 10, warm cache): median ${median(roundTrips).toFixed(3)} ms`);
+const col = (rows, key) => rows.map((r) => r[key]);
+console.log(`runs: ${runs} of each`);
+console.log(`process start -> "frontend" reported:     median ${median(col(app, 'frontend')).toFixed(0)} ms (${list(col(app, 'frontend'))})`);
+console.log(`  peer: process start -> page script runs: median ${median(col(peer, 'ready')).toFixed(0)} ms (${list(col(peer, 'ready'))})`);
+console.log(`process start -> main window shown:        median ${median(col(app, 'shown')).toFixed(0)} ms (${list(col(app, 'shown'))})`);
+console.log(`bridge round trip, get_platform_info (median of 1,000 in batches of 50): median ${median(col(app, 'trip')).toFixed(3)} ms (${list(col(app, 'trip'), 3)})`);
+console.log(`  peer: the same calls to a handler that answers at once:                median ${median(col(peer, 'trip')).toFixed(3)} ms (${list(col(peer, 'trip'), 3)})`);
+console.log(`after: ${uptime()}`);

@@ -27,6 +27,12 @@ LIST_COLUMNS = "id, name, description, key, width, height, thumbnail, created_at
 ORDER = "ORDER BY datetime(created_at) DESC, id DESC"
 
 
+def page_of(where, limit):
+    """The page query of list_labels: the page's ids in order first, then their rows."""
+    return (f"SELECT {LIST_COLUMNS} FROM labels WHERE id IN (SELECT id FROM labels {where}{ORDER} {limit}) "
+            f"{ORDER}")
+
+
 def sql_text(value):
     return "'" + value.replace("'", "''") + "'"
 
@@ -53,13 +59,11 @@ def design_literals():
 def statements(op, i, keyword, rows, content, thumb):
     """The SQL that command `op` runs for its i-th call (values inlined: the shell has no bound parameters here)."""
     if op == "list_labels":
-        return ["SELECT COUNT(*) FROM labels",
-                f"SELECT {LIST_COLUMNS} FROM labels {ORDER} LIMIT 16 OFFSET 0"]
+        return ["SELECT COUNT(*) FROM labels", page_of("", "LIMIT 16 OFFSET 0")]
     if op == "list_labels_keyword":
         p = sql_text(f"%{keyword}%")
-        return [f"SELECT COUNT(*) FROM labels WHERE name LIKE {p} OR description LIKE {p}",
-                f"SELECT {LIST_COLUMNS} FROM labels WHERE name LIKE {p} OR description LIKE {p} {ORDER} "
-                "LIMIT 16 OFFSET 0"]
+        where = f"WHERE name LIKE {p} OR description LIKE {p} "
+        return [f"SELECT COUNT(*) FROM labels {where}", page_of(where, "LIMIT 16 OFFSET 0")]
     row = 1 + (i * 7919) % rows
     if op == "get_label_by_key":
         return ["SELECT id, name, description, key, width, height, shape_type, margin, content, thumbnail, "
@@ -115,6 +119,8 @@ def main():
     if not shutil.which("sqlite3"):
         sys.exit("the sqlite3 shell is not installed (Debian package sqlite3)")
 
+    uptime = lambda: subprocess.run(["uptime"], stdout=subprocess.PIPE, text=True).stdout.strip()
+    print(f"before: {uptime()}")
     cmd = [args.bench, "--json", "--rows", str(args.rows), "--reps", str(args.reps)]
     if args.dir:
         cmd += ["--dir", args.dir]
@@ -138,7 +144,8 @@ def main():
         each = [m / s for m, s in zip(ours_runs[op], shell_runs[op])]
         print(f"{op:<22} {mine:>12.1f} {shell:>13.1f} {mine / shell:>6.2f}x   "
               f"{min(each):.2f}x .. {max(each):.2f}x")
-    print(f"{'open_database alone':<22} {statistics.median(opening):>12.1f}   (the schema step every command runs first)")
+    print(f"after: {uptime()}")
+    print(f"{'open_database alone':<22} {statistics.median(opening):>12.1f}   (the schema step alone; a command runs it only for a file it has not seen as it is now)")
 
 if __name__ == "__main__":
     main()

@@ -81,3 +81,9 @@ if(QUORIX_BUILD_TESTS)
   add_test(NAME gui.shell COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_tests>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 120 LABELS gui)
 endif()
+
+if(QUORIX_BUILD_BENCH)
+  # The peer of bench/startup_bench.mjs: a bare web view on the same engine.
+  add_executable(quorix_webview_peer bench/webview_peer.cpp)
+  target_link_libraries(quorix_webview_peer PRIVATE PkgConfig::GTK PkgConfig::WEBKIT quorix_warnings)
+endif()

@@ -1,10 +1,11 @@
 // A small W3C WebDriver client for WebKitWebDriver driving the real application.
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, mkdirSync, writeFileSync, openSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
+import { appWindows } from './x11.mjs';
 
 export const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
 export const APP = resolve(process.env.QUORIX_APP ?? join(import.meta.dirname, '..', 'build', 'quorix'));
@@ -159,11 +160,19 @@ export class Session {
     return this.cmd('POST', '/actions', { actions });
   }
 
+  /**
+   * A picture of the application's main window, from the X server. WebKit's own picture of the view never
+   * comes when the view paints without GPU acceleration, as it does on machines without a GPU.
+   */
   async screenshot(name) {
-    const png = await this.cmd('GET', '/screenshot');
     mkdirSync(OUT, { recursive: true });
     const path = join(OUT, `${name}.png`);
-    writeFileSync(path, Buffer.from(png, 'base64'));
+    const windows = appWindows().filter((w) => w.viewable);
+    const main = windows.sort((a, b) => b.width * b.height - a.width * a.height)[0];
+    if (!main) throw new Error('no window of the application is shown');
+    // Whatever was drawn last has reached the screen once the page has rendered two more frames.
+    await this.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
+    execFileSync('import', ['-window', main.id, path]);
     return path;
   }
 

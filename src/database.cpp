@@ -1,5 +1,13 @@
 #include "database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -39,6 +47,10 @@ constexpr const char* kCreateLabelsTable = R"(CREATE TABLE IF NOT EXISTS labels 
 ))";
 
 constexpr const char* kCreateKeyIndex = "CREATE INDEX IF NOT EXISTS idx_labels_key ON labels(key)";
+// The library's order. created_at lies behind the content and the thumbnail in every row, so without this
+// index a page of the newest designs reads every row of the table to the end.
+constexpr const char* kCreateOrderIndex =
+    "CREATE INDEX IF NOT EXISTS idx_labels_created ON labels(datetime(created_at) DESC, id DESC)";
 constexpr const char* kSelectVersion = "SELECT version FROM db_version WHERE id = 1";
 constexpr const char* kRecordVersion =
     "INSERT OR REPLACE INTO db_version (id, version, updated_at) VALUES (1, ?1, ?2)";
@@ -55,14 +67,17 @@ constexpr const char* kCountAll = "SELECT COUNT(*) FROM labels";
 constexpr const char* kCountMatching =
     "SELECT COUNT(*) FROM labels WHERE name LIKE ?1 OR description LIKE ?1";
 // id breaks ties: datetime() keeps whole seconds only, and designs saved within one second must still page
-// in a stable order.
+// in a stable order. The page's rows are chosen by id first, so the large columns are read for those rows
+// only, not for every row the ordering passes over.
 constexpr const char* kPageAll =
-    "SELECT id, name, description, key, width, height, thumbnail, created_at FROM labels "
-    "ORDER BY datetime(created_at) DESC, id DESC LIMIT ?1 OFFSET ?2";
+    "SELECT id, name, description, key, width, height, thumbnail, created_at FROM labels WHERE id IN ("
+    "SELECT id FROM labels ORDER BY datetime(created_at) DESC, id DESC LIMIT ?1 OFFSET ?2) "
+    "ORDER BY datetime(created_at) DESC, id DESC";
 constexpr const char* kPageMatching =
-    "SELECT id, name, description, key, width, height, thumbnail, created_at FROM labels "
-    "WHERE name LIKE ?1 OR description LIKE ?1 "
-    "ORDER BY datetime(created_at) DESC, id DESC LIMIT ?2 OFFSET ?3";
+    "SELECT id, name, description, key, width, height, thumbnail, created_at FROM labels WHERE id IN ("
+    "SELECT id FROM labels WHERE name LIKE ?1 OR description LIKE ?1 "
+    "ORDER BY datetime(created_at) DESC, id DESC LIMIT ?2 OFFSET ?3) "
+    "ORDER BY datetime(created_at) DESC, id DESC";
 constexpr const char* kSelectDetail =
     "SELECT name, description, key, width, height, content FROM labels WHERE id = ?1";
 constexpr const char* kSelectByKey =
@@ -159,15 +174,87 @@ Result<void> record_version(Connection& db, std::int64_t version) {
     return {};
 }
 
-// The start of every command: the schema step, then the command's own connection.
+// What a command finds at the file: which file it is, its size and times, and SQLite's header, whose change
+// counter and schema cookie move with every write made by anyone. The schema step need not run again while
+// the file still looks as the last command left it; a file deleted, replaced or written by another program
+// looks different and is brought to the schema again before the next command.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;
+    std::array<char, 100> header{};
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::optional<FileStamp> stamp_of(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    FileStamp stamp;
+    struct stat info {};
+    const bool ok = ::fstat(fd, &info) == 0 && ::pread(fd, stamp.header.data(), stamp.header.size(), 0) >= 0;
+    ::close(fd);
+    if (!ok)
+        return std::nullopt;
+    stamp.device = info.st_dev;
+    stamp.inode = info.st_ino;
+    stamp.size = info.st_size;
+    stamp.modified_ns = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+    stamp.changed_ns = std::int64_t{info.st_ctim.tv_sec} * 1000000000 + info.st_ctim.tv_nsec;
+    return stamp;
+}
+
+// Files brought to the schema by this process, as each looked after the last command on it.
+class PreparedFiles {
+  public:
+    bool unchanged(const fs::path& file) {
+        auto now = stamp_of(file);
+        std::lock_guard lock(mutex_);
+        auto it = stamps_.find(file);
+        return now && it != stamps_.end() && it->second == *now;
+    }
+    // After the schema step and after this process's own writes, so that only other changes count.
+    void remember(const fs::path& file) {
+        auto now = stamp_of(file);
+        std::lock_guard lock(mutex_);
+        if (now)
+            stamps_[file] = *now;
+        else
+            stamps_.erase(file);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<fs::path, FileStamp> stamps_;
+};
+
+PreparedFiles& prepared_files() {
+    static PreparedFiles files;
+    return files;
+}
+
+// The start of every command: the schema step (unless the file is as this process last left it), then the
+// command's own connection.
 Result<Connection> connect(const fs::path& data_dir) {
-    auto file = open_database(data_dir);
-    if (!file.ok())
-        return prefixed("DB init error: ", file.error());
-    auto db = Connection::open(file.value());
+    const fs::path file = data_dir / kFileName;
+    if (!prepared_files().unchanged(file)) {
+        auto prepared = open_database(data_dir);
+        if (!prepared.ok())
+            return prefixed("DB init error: ", prepared.error());
+        prepared_files().remember(file);
+    }
+    auto db = Connection::open(file);
     if (!db.ok())
         return prefixed("DB open error: ", db.error());
     return std::move(db).value();
+}
+
+// Forgets this command's own write, so the next command does not take it for somebody else's.
+template <class T> T noting_own_write(const fs::path& data_dir, T result) {
+    prepared_files().remember(data_dir / kFileName);
+    return result;
 }
 
 } // namespace
@@ -202,6 +289,11 @@ Result<fs::path> open_database(const fs::path& data_dir) {
             return Err(r.error());
         version = next;
     }
+    // Files of this version gain the order index whenever they lack it; the table is unchanged. Without it
+    // the library is slower but whole, so a file on which it cannot be made (its labels table gone, or a
+    // created_at that is not a fixed time) is used as it is.
+    if (version == kCurrentSchemaVersion)
+        (void)db.execute(kCreateOrderIndex);
     return file;
 }
 
@@ -229,8 +321,9 @@ Result<std::int64_t> save_label(const fs::path& data_dir, const SaveLabelArgs& a
 
     // One reading of the clock for both columns: a new design has never been updated.
     const std::string now = utc_clock::now_rfc3339();
-    auto inserted = run(db.value(), kInsertLabel, args.name, args.description, args.key, args.width,
-                        args.height, args.shape_type, args.margin, args.content, args.thumbnail, now, now);
+    auto inserted = noting_own_write(
+        data_dir, run(db.value(), kInsertLabel, args.name, args.description, args.key, args.width, args.height,
+                      args.shape_type, args.margin, args.content, args.thumbnail, now, now));
     if (!inserted.ok())
         return prefixed("DB insert error: ", inserted.error());
     return db.value().last_insert_rowid();
@@ -242,8 +335,9 @@ Result<void> update_label(const fs::path& data_dir, const UpdateLabelArgs& args)
         return Err(db.error());
 
     const std::string now = utc_clock::now_rfc3339();
-    auto updated = run(db.value(), kUpdateLabel, args.name, args.description, args.width, args.height,
-                       args.shape_type, args.margin, args.content, args.thumbnail, now, args.id);
+    auto updated = noting_own_write(data_dir, run(db.value(), kUpdateLabel, args.name, args.description,
+                                                  args.width, args.height, args.shape_type, args.margin,
+                                                  args.content, args.thumbnail, now, args.id));
     if (!updated.ok())
         return prefixed("DB update error: ", updated.error());
     // Saving over a design that was deleted meanwhile must not report success while storing nothing.
@@ -256,7 +350,7 @@ Result<void> delete_label(const fs::path& data_dir, std::int64_t id) {
     auto db = connect(data_dir);
     if (!db.ok())
         return Err(db.error());
-    if (auto deleted = run(db.value(), kDeleteLabel, id); !deleted.ok())
+    if (auto deleted = noting_own_write(data_dir, run(db.value(), kDeleteLabel, id)); !deleted.ok())
         return prefixed("DB delete error: ", deleted.error());
     return {};
 }

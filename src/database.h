@@ -1,8 +1,9 @@
 #pragma once
 
 // The label library: one SQLite file "data.db" in the application's data folder, brought to the current
-// schema by open_database() at the start of every command. Each command then opens its own short-lived
-// connection; nothing stays open between calls.
+// schema by open_database() before a command, the first time this process uses the file and again whenever
+// the file was deleted, replaced or changed by another program since. Each command then opens its own
+// short-lived connection; nothing stays open between calls.
 //
 // Every operation exists twice: the form the command dispatcher calls, which takes the application handle
 // (unused) and resolves the folder with paths::app_data_dir(), and a form that takes the folder itself, for

@@ -68,7 +68,8 @@ int run() {
     framework::AppBuilder builder;
     builder.plugin(framework::make_dialog_plugin());
     builder.plugin(framework::make_fs_plugin());
-    builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
+    // The minimum splash time counts from the process's start: loading the program is part of the wait.
+    builder.manage<SetupState>(std::make_shared<SetupState>(splash::process_start_instant()));
     builder.setup(setup_app);
     builder.invoke_handler(dispatch_command);
 

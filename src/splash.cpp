@@ -1,6 +1,13 @@
 #include "splash.h"
 
+#include <time.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 
 #include "fonts.h"
 #include "framework/app_core.h"
@@ -8,6 +15,39 @@
 namespace quorix_lib::splash {
 
 using framework::AppHandle;
+
+std::optional<MonotonicClock::time_point> start_from_stat(const std::string& stat, long ticks_per_second,
+                                                          std::chrono::nanoseconds since_boot,
+                                                          MonotonicClock::time_point now) {
+    // The command name in parentheses may hold blanks and parentheses itself; the fields follow the last ")".
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos || ticks_per_second <= 0) return std::nullopt;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    for (int index = 3; index <= 22; ++index)
+        if (!(fields >> field)) return std::nullopt;
+    long long ticks = 0;
+    try {
+        std::size_t used = 0;
+        ticks = std::stoll(field, &used);
+        if (used != field.size() || ticks < 0) return std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    const auto started = std::chrono::nanoseconds(std::chrono::seconds(ticks + 1)) / ticks_per_second;
+    const auto ago = since_boot > started ? since_boot - started : std::chrono::nanoseconds::zero();
+    return now - std::chrono::duration_cast<MonotonicClock::duration>(ago);
+}
+
+MonotonicClock::time_point process_start_instant() {
+    std::ifstream in("/proc/self/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    timespec boot{};
+    const auto now = MonotonicClock::now();
+    if (clock_gettime(CLOCK_BOOTTIME, &boot) != 0) return now;
+    const auto since_boot = std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+    return start_from_stat(stat, sysconf(_SC_CLK_TCK), since_boot, now).value_or(now);
+}
 
 std::optional<MonotonicClock::duration> remaining_splash_time(MonotonicClock::time_point start,
                                                               MonotonicClock::time_point now) {

@@ -35,6 +35,16 @@ inline constexpr auto kCloseDelay = std::chrono::milliseconds(50);
 // The splash must never trap the user: past this, the main window comes anyway.
 inline constexpr auto kHandOverDeadline = std::chrono::seconds(15);
 
+// The instant the process started, on the monotonic clock: the kernel's record of it (field 22 of
+// /proc/self/stat, in clock ticks since boot) taken to the end of its tick, so that the minimum splash time
+// is never short. The current instant when that record cannot be read.
+MonotonicClock::time_point process_start_instant();
+
+// The same from a /proc/<pid>/stat text and the clocks read together: none when the text has no start.
+std::optional<MonotonicClock::time_point> start_from_stat(const std::string& stat, long ticks_per_second,
+                                                          std::chrono::nanoseconds since_boot,
+                                                          MonotonicClock::time_point now);
+
 // How long the splash must still stay; none when at least the minimum has passed.
 std::optional<MonotonicClock::duration> remaining_splash_time(MonotonicClock::time_point start,
                                                               MonotonicClock::time_point now);

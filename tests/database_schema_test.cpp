@@ -47,7 +47,8 @@ TEST_F(StoreTest, FirstCommandCreatesFolderFileAndSchemaVersionOne) {
 
     EXPECT_EQ(
         query("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
-        (std::vector<std::string>{"table db_version", "index idx_labels_key", "table labels"}));
+        (std::vector<std::string>{"table db_version", "index idx_labels_created", "index idx_labels_key",
+                                  "table labels"}));
     EXPECT_EQ(query_one("SELECT sql FROM sqlite_master WHERE name = 'labels'"),
               "CREATE TABLE labels (\n"
               "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
@@ -71,6 +72,8 @@ TEST_F(StoreTest, FirstCommandCreatesFolderFileAndSchemaVersionOne) {
               ")");
     EXPECT_EQ(query_one("SELECT sql FROM sqlite_master WHERE name = 'idx_labels_key'"),
               "CREATE INDEX idx_labels_key ON labels(key)");
+    EXPECT_EQ(query_one("SELECT sql FROM sqlite_master WHERE name = 'idx_labels_created'"),
+              "CREATE INDEX idx_labels_created ON labels(datetime(created_at) DESC, id DESC)");
     EXPECT_EQ(query_one("SELECT id || '|' || version FROM db_version"), "1|1");
     const std::string stamp = query_one("SELECT updated_at FROM db_version");
     EXPECT_TRUE(std::regex_match(stamp, std::regex(quorix_test::kTimestampPattern))) << stamp;
@@ -160,6 +163,100 @@ INSTANTIATE_TEST_SUITE_P(
                     "DB init error: get version value failed: column 0 (version): expected INTEGER, "
                     "found REAL"}),
     [](const auto& info) { return info.param.name; });
+
+// A library written before the order index: it gains the index, keeps its version row and its designs, and
+// the listing reads its page through the index instead of sorting the whole table.
+TEST_F(StoreTest, VersionOneFileGainsTheOrderIndexUnchangedOtherwise) {
+    init();
+    ASSERT_TRUE(db::save_label(dir(), quorix_test::sample_label("OLDKEY0001")).ok());
+    exec("DROP INDEX idx_labels_created; UPDATE db_version SET updated_at = 'recorded long ago'");
+
+    auto page = db::list_labels(dir(), quorix_test::page_of(std::string("fragile"), 16, 0));
+    ASSERT_TRUE(page.ok()) << page.error();
+    EXPECT_EQ(page.value().total, 1);
+    EXPECT_EQ(query_one("SELECT count(*) FROM sqlite_master WHERE name = 'idx_labels_created'"), "1");
+    EXPECT_EQ(query_one("SELECT version || ' ' || updated_at FROM db_version"), "1 recorded long ago");
+    for (const char* where : {"", "WHERE name LIKE '%a%' OR description LIKE '%a%' "}) {
+        const std::string sql = std::string("EXPLAIN QUERY PLAN SELECT id FROM labels ") + where +
+                                "ORDER BY datetime(created_at) DESC, id DESC LIMIT 16";
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+        std::string plan;
+        sqlite3_exec(
+            raw, sql.c_str(),
+            +[](void* out, int columns, char** values, char**) {
+                *static_cast<std::string*>(out) += std::string(values[columns - 1]) + "\n";
+                return 0;
+            },
+            &plan, nullptr);
+        sqlite3_close(raw);
+        EXPECT_NE(plan.find("INDEX idx_labels_created"), std::string::npos) << plan;
+        EXPECT_EQ(plan.find("TEMP B-TREE"), std::string::npos) << plan;
+    }
+}
+
+// A newer version's file is used as it stands: not even the index is added.
+TEST_F(StoreTest, NewerVersionFileGetsNoOrderIndex) {
+    init();
+    exec("DROP INDEX idx_labels_created; UPDATE db_version SET version = 2");
+    ASSERT_TRUE(db::list_labels(dir(), quorix_test::page_of(std::nullopt, 16, 0)).ok());
+    EXPECT_EQ(query_one("SELECT count(*) FROM sqlite_master WHERE name = 'idx_labels_created'"), "0");
+}
+
+// The schema step runs once for a file while it stays as this process left it; a file deleted, replaced or
+// rewritten meanwhile is brought to the schema again before the next command, so that command works.
+struct ChangedFileCase {
+    const char* name;
+    void (*change)(const fs::path& file, const fs::path& spare);
+    friend void PrintTo(const ChangedFileCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ChangedFile : public StoreTest, public testing::WithParamInterface<ChangedFileCase> {};
+
+TEST_P(ChangedFile, IsBroughtToTheSchemaBeforeTheNextCommand) {
+    ASSERT_TRUE(db::save_label(dir(), quorix_test::sample_label("FIRST00001")).ok());
+    ASSERT_TRUE(db::list_labels(dir(), quorix_test::page_of(std::nullopt, 16, 0)).ok());
+
+    // A library from before the version table, made beside the file.
+    const fs::path spare = dir() / "spare.db";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(spare.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, read_file(fs::path(QUORIX_STORE_FIXTURES) / "library_without_version.sql").c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    GetParam().change(file(), spare);
+
+    auto saved = db::save_label(dir(), quorix_test::sample_label("AFTER00001"));
+    ASSERT_TRUE(saved.ok()) << saved.error();
+    EXPECT_TRUE(db::get_label_by_key(dir(), "AFTER00001").ok());
+    EXPECT_EQ(query_one("SELECT version FROM db_version WHERE id = 1"), "1");
+    EXPECT_EQ(query_one("SELECT count(*) FROM sqlite_master WHERE name IN ('idx_labels_key', 'idx_labels_created')"),
+              "2");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChangedFile,
+    testing::Values(
+        ChangedFileCase{"deleted", [](const fs::path& file, const fs::path&) { fs::remove(file); }},
+        ChangedFileCase{"replaced_by_rename", [](const fs::path& file, const fs::path& spare) { fs::rename(spare, file); }},
+        // Copied over in place: the same file, its contents those of the older library.
+        ChangedFileCase{"overwritten_in_place",
+                        [](const fs::path& file, const fs::path& spare) {
+                            const std::string bytes = read_file(spare);
+                            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+                        }},
+        ChangedFileCase{"emptied", [](const fs::path& file, const fs::path&) { std::ofstream(file, std::ios::trunc); }}),
+    [](const auto& info) { return info.param.name; });
+
+// Another program's change of the version is seen by the next command, as when every command ran the step.
+TEST_F(StoreTest, VersionChangedByAnotherProgramIsSeenByTheNextCommand) {
+    ASSERT_TRUE(db::list_labels(dir(), quorix_test::page_of(std::nullopt, 16, 0)).ok());
+    exec("UPDATE db_version SET version = -1");
+    auto page = db::list_labels(dir(), quorix_test::page_of(std::nullopt, 16, 0));
+    ASSERT_FALSE(page.ok());
+    EXPECT_EQ(page.error(), "DB init error: Unknown migration version: 0");
+}
 
 TEST_F(StoreTest, FileThatIsNotADatabaseFailsEveryCommand) {
     fs::create_directories(dir());

@@ -25,6 +25,37 @@ TEST(SplashTime, WaitsOutTheMinimumToTheNanosecond) {
     EXPECT_EQ(splash::remaining_splash_time(start, start - 1s), MonotonicClock::duration(3s));
 }
 
+// The kernel's start record, 22nd field of /proc/<pid>/stat in clock ticks since boot; the command name may
+// hold blanks and parentheses. The start is taken to the end of its tick.
+TEST(ProcessStart, ComesFromTheStatRecordToTheEndOfItsTick) {
+    const auto now = MonotonicClock::time_point(1000s);
+    const std::string fields = " S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 ";
+    struct Case {
+        std::string stat;
+        std::chrono::nanoseconds since_boot;
+        std::optional<MonotonicClock::time_point> expected;
+    };
+    const Case cases[] = {
+        {"4242 (quorix)" + fields + "12345 9 9", 125s, now - 1540ms},
+        {"4242 (a (b) c))" + fields + "12345 9 9", 125s, now - 1540ms},
+        // A boot clock behind the record counts as a start just now.
+        {"4242 (quorix)" + fields + "12345", 123s, now},
+        {"4242 (quorix)" + fields, 125s, std::nullopt},
+        {"4242 (quorix)" + fields + "12x45 9", 125s, std::nullopt},
+        {"4242 (quorix)" + fields + "-5 9", 125s, std::nullopt},
+        {"no command name" + fields + "12345", 125s, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(splash::start_from_stat(c.stat, 100, c.since_boot, now), c.expected) << c.stat;
+    EXPECT_EQ(splash::start_from_stat(cases[0].stat, 0, 125s, now), std::nullopt);
+}
+
+TEST(ProcessStart, OfThisProcessLiesBeforeNow) {
+    const auto start = splash::process_start_instant();
+    const auto now = MonotonicClock::now();
+    EXPECT_LE(start, now);
+    EXPECT_GT(start, now - 10min);
+}
+
 struct HandOver : testing::Test {
     quorix_test::FakeApp app;
     std::shared_ptr<SetupState> state;

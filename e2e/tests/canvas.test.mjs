@@ -116,7 +116,25 @@ test('shapes of every type on a 60 x 30 mm label, rulers in inches, and a 300 dp
   });
 });
 
-test('a drag snaps to the margin and shows its red guide; releasing leaves one undo step', async () => {
+/**
+ * 500 small shapes in a grid right of x 70 on a 100 x 150 mm label, and a larger one, "mover", at a height
+ * where none of the grid's rows is within snapping reach of its edges or centre.
+ */
+function crowd() {
+  const kinds = ['rectangle', 'circle', 'polygon', 'line', 'text', 'path-text'];
+  const shapes = [];
+  for (let i = 0; i < 500; i++) {
+    const type = kinds[i % kinds.length];
+    shapes.push({ ...{ rectangle: {}, circle: { fill: '#93c5fd' }, polygon: { sides: 6 }, line: {}, text: { text: `T${i}`, fontSize: 6 }, 'path-text': { text: 'RING', fontSize: 4 } }[type],
+      id: `c${i}`, type, name: `${type} ${i}`, x: 78 + (i % 20) * 14.5, y: 12 + Math.floor(i / 20) * 22, width: 12, height: 12, rotation: 0, visible: true, locked: false });
+  }
+  shapes.push({ id: 'mover', type: 'rectangle', name: 'mover', x: 150, y: 303, width: 40, height: 30, rotation: 0, visible: true, locked: false, fill: '#fca5a5' });
+  return shapes;
+}
+
+const redGuides = `return t.stage().getLayers()[0].getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points());`;
+
+test('a drag snaps to the margin and shows its red guide; releasing leaves one undo step, also among 500 shapes', async () => {
   await withApp('canvas-drag', async (s) => {
     await openCanvas(s);
     await page(s, `t.label.set({ labelMargin: 3 }); t.label.changed({ width: 60, height: 30, margin: 3 });`);
@@ -182,6 +200,38 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     assert.ok(Math.abs(box1.x - box0.x - (under1.x - under0.x)) < 1e-9 && Math.abs(box1.y - box0.y - (under1.y - under0.y)) < 1e-9);
     assert.deepEqual(over1, over0, 'an unselected shape stays');
     await s.screenshot('canvas-drag-group');
+
+    // Among 500 shapes: the store follows the drag frame by frame, the shape snaps to the margin, the drag is
+    // one undo step, and a press where it was dropped finds it there.
+    await page(s, `t.label.set({ labelWidth: 100, labelHeight: 150, labelMargin: 3 }); t.label.changed({ width: 100, height: 150, margin: 3 });
+      d.loadDesign(arguments[0]);`, crowd());
+    await settle(s);
+    await page(s, `d.updateShapes([{ id: 'c0', props: { fill: '#ff0000' } }]); d.updateShapes([{ id: 'c1', props: { fill: '#00ff00' } }]); d.selectShape('mover');`);
+    await settle(s);
+    const crowdScale = await page(s, `return t.stage().scaleX();`);
+    const moverAt = await toScreen(s, 150, 303);
+    // The left edge ends 1.2 canvas px right of the margin line: within reach of it, and of nothing else.
+    const dropAt = [moverAt[0] - Math.round((150 - (margin + 20 + 1.2)) * crowdScale), moverAt[1]];
+    await mouse(s, [moveTo(...moverAt), press, ...path(moverAt, dropAt, 20)]);
+    await settle(s);
+    const crowdDuring = await page(s, `return { x: d.shapes.find((x) => x.id === 'mover').x, guides: (() => { ${redGuides} })() };`);
+    await s.screenshot('canvas-drag-among-500');
+    assert.ok(Math.abs(crowdDuring.x - (margin + 20)) < 1e-6, `held at the margin among 500 shapes: ${crowdDuring.x}`);
+    assert.deepEqual(crowdDuring.guides.filter(([x1, , x2]) => x1 === x2).map(([x]) => x), [margin], 'one vertical guide, on the margin line');
+    await mouse(s, [release]);
+    await settle(s);
+    const dropped = await page(s, `const m = d.shapes.find((x) => x.id === 'mover'); return { x: m.x, y: m.y, past: d.history.past.length, guides: (() => { ${redGuides} })().length };`);
+    assert.ok(Math.abs(dropped.x - (margin + 20)) < 1e-6 && dropped.y === 303, JSON.stringify(dropped));
+    assert.equal(dropped.past, 3, 'two edits before it and the drag as one step');
+    assert.equal(dropped.guides, 0);
+    await page(s, `d.clearSelection();`);
+    await settle(s);
+    const pressAt = await toScreen(s, margin + 20, 303);
+    await mouse(s, [moveTo(...pressAt), press, release]);
+    assert.deepEqual(await page(s, `return d.selectedShapes;`), ['mover'], 'a press where the shape was dropped selects it');
+    await page(s, `d.history.undo();`);
+    const undone = await page(s, `const by = (id) => d.shapes.find((x) => x.id === id); return [by('mover').x, by('mover').y, by('c1').fill, d.history.past.length];`);
+    assert.deepEqual(undone, [150, 303, '#00ff00', 2], 'one undo takes the whole drag back, and only the drag');
   });
 });
 

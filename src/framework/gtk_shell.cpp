@@ -71,6 +71,24 @@ class WebKitReplySink final : public ReplySink {
     JSCContext* context_;
 };
 
+// Whether the machine has a GPU that WebKit could draw with: a DRI render node.
+bool has_gpu_render_node() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    }
+    return false;
+}
+
+// Without a GPU, WebKit's accelerated drawing runs on Mesa's software rasteriser, which compiles every new
+// kind of drawing into machine code first (the library dialog's first opening took over a second) and then
+// draws each frame slower than WebKit's own painting without it. WEBKIT_FORCE_COMPOSITING_MODE still has
+// the last word.
+bool paint_without_acceleration() {
+    static const bool without = !has_gpu_render_node() && !std::getenv("WEBKIT_FORCE_COMPOSITING_MODE");
+    return without;
+}
+
 std::string escape_js_string(const std::string& text) {
     std::string out;
     for (char c : text) {
@@ -264,6 +282,8 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    if (paint_without_acceleration())
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     // Only our own pages may be shown: a dropped file or a followed link must not replace the application.
     g_signal_connect(w->view, "decide-policy",
@@ -313,6 +333,11 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                          win->shell->destroy(win->label);
                      }),
                      w.get());
+
+    // The page loads (and its web process starts) as soon as the view can answer for it, while the window
+    // around it is still being made: that process's start is the longest wait of start-up.
+    std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
+    webkit_web_view_load_uri(w->view, url.c_str());
 
     w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w->window, def.title.c_str());
@@ -380,8 +405,6 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      w.get());
 
-    std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
-    webkit_web_view_load_uri(w->view, url.c_str());
     Window* raw = w.get();
     windows_.emplace(def.label, std::move(w));
     if (def.visible) {

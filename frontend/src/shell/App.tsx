@@ -9,11 +9,14 @@ import { AppMainWindow } from './layout/AppMainWindow';
 
 /** How long after mounting the page tells the native side that it is ready. */
 export const READY_SIGNAL_DELAY_MS = 100;
+export const READY_MARK = 'quorix:frontend-reported';
 
 /** Schedules the one ready report of this page load; the returned function cancels it. */
 export function scheduleReadySignal(): () => void {
   if (!isInsideShell()) return () => undefined;
   const timer = window.setTimeout(() => {
+    // The moment of the report, for the start-up benchmark (it reads the page's performance marks).
+    performance.mark?.(READY_MARK);
     invokeCommand('set_complete', { task: 'frontend' }).catch((error) => {
       console.debug('Failed to signal frontend ready:', error);
     });

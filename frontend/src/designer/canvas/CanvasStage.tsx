@@ -23,7 +23,7 @@ import { BACKGROUND_ID } from './rendererContract';
 import { renderShape, shapeById } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
 import { SelectionTransformer } from './SelectionTransformer';
-import { selectShapeIds, useLayerGeneration, useStableList } from './storeHooks';
+import { useLayerGeneration, useShapeIds } from './storeHooks';
 import { noGuides, type Guides } from './snapping';
 import { findShapeNode } from './stageAccess';
 import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from './textFit';
@@ -110,7 +110,7 @@ function TextAutoSize({ stage }: { stage: RefObject<Konva.Stage | null> }) {
 export function CanvasStage({ width, height }: CanvasStageProps) {
   const stageRef = useRef<Konva.Stage>(null);
   // The canvas itself follows the list of ids, not the records: a move re-renders the moved shapes only.
-  const shapeIds = useStableList(selectShapeIds);
+  const shapeIds = useShapeIds();
   const layerGeneration = useLayerGeneration(shapeIds);
   const canvasScale = useDesignStore((s) => s.canvasScale);
   const canvasSizePixels = useDesignStore((s) => s.canvasSizePixels);

@@ -1,5 +1,6 @@
 // Resize and rotation handles around the selected shapes. The tool scales and turns the nodes while a
-// handle is dragged; each step is folded back into the shapes' fields, the node scale reset to 1.
+// handle is dragged; once per animation frame the steps since the last are folded back into the shapes'
+// fields, the node scale reset to 1, and once more when the handle is released.
 
 import type Konva from 'konva';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
@@ -7,6 +8,7 @@ import { Transformer } from 'react-konva';
 import { useUiStore } from '../../shell/uiStore';
 import { useDesignStore } from '../designStore';
 import { resizeFoldFor, shapeById } from './renderers';
+import { GestureFrames } from './gestureFrames';
 import { findShapeNode } from './stageAccess';
 import {
   anchorsFor,
@@ -162,6 +164,24 @@ export function SelectionTransformer() {
     [placeContextButton],
   );
 
+  // The tool's steps since the last frame, folded in the next one: a fold is a write to the store, and
+  // pointer moves come faster than frames. Whether the fold is a live one is the latest step's.
+  const due = useRef<boolean | null>(null);
+  const frames = useMemo(
+    () =>
+      new GestureFrames(
+        (callback) => requestAnimationFrame(callback),
+        (handle) => cancelAnimationFrame(handle),
+        () => {
+          const live = due.current;
+          due.current = null;
+          if (live !== null) foldTransform(live);
+        },
+      ),
+    [foldTransform],
+  );
+  useEffect(() => () => frames.stop(), [frames]);
+
   return (
     <Transformer
       ref={trRef}
@@ -185,8 +205,16 @@ export function SelectionTransformer() {
       boundBoxFunc={(oldBox, newBox) =>
         isBoxAllowed(newBox, live.current.scale, live.current.allLines) ? newBox : oldBox
       }
-      onTransform={() => foldTransform(useDesignStore.getState().selectedShapes.length > 1)}
-      onTransformEnd={() => foldTransform(false)}
+      onTransformStart={() => frames.start()}
+      onTransform={() => {
+        due.current = useDesignStore.getState().selectedShapes.length > 1;
+        frames.start();
+      }}
+      onTransformEnd={() => {
+        frames.stop();
+        due.current = null;
+        foldTransform(false);
+      }}
     />
   );
 }

@@ -24,6 +24,8 @@ function setup() {
   let pointer = { x: 0, y: 0 };
   let guides: Guides = { vertical: [], horizontal: [] };
   const frames: Array<() => void> = [];
+  const handles = new Map<number, () => void>();
+  let nextHandle = 0;
   const drag = new SelectionDrag({
     store: d.store,
     findNode: (id) => nodes.get(id),
@@ -31,8 +33,16 @@ function setup() {
     label: () => ({ labelWidth: 226.77168, labelHeight: 113.38584, margin: 0 }),
     setGuides: (g) => (guides = g),
     setCursor: () => undefined,
-    requestFrame: (cb) => frames.push(cb),
-    cancelFrame: (i) => (frames[i - 1] = () => undefined),
+    requestFrame: (cb) => {
+      const handle = ++nextHandle;
+      const run = () => {
+        if (handles.delete(handle)) cb();
+      };
+      handles.set(handle, run);
+      frames.push(run);
+      return handle;
+    },
+    cancelFrame: (handle) => handles.delete(handle),
   });
   const add = (props: Record<string, unknown>) => {
     const id = d.add('rectangle', props);
@@ -40,13 +50,25 @@ function setup() {
     if (shape.visible !== false) nodes.set(id, new FakeNode(shape.x, shape.y));
     return id;
   };
+  const flush = () => frames.splice(0).forEach((f) => f());
+  /** One pointer move, and the animation frame after it. */
   const moveTo = (x: number, y: number) => {
     pointer = { x, y };
     d.advance(16);
     drag.move();
+    flush();
   };
-  const flush = () => frames.splice(0).forEach((f) => f());
-  return { d, nodes, drag, add, moveTo, flush, guides: () => guides, setPointer: (x: number, y: number) => (pointer = { x, y }) };
+  return {
+    d,
+    nodes,
+    drag,
+    add,
+    moveTo,
+    flush,
+    guides: () => guides,
+    setPointer: (x: number, y: number) => (pointer = { x, y }),
+    pendingFrames: () => handles.size,
+  };
 }
 
 describe('dragging the selection', () => {
@@ -95,19 +117,47 @@ describe('dragging the selection', () => {
     expect(d.shape(a)).toMatchObject({ x: 60, y: 40 });
   });
 
-  it('shows the guides of the latest move once per frame, and none after the drag', () => {
-    const { d, drag, add, moveTo, flush, guides, setPointer } = setup();
+  it('moves the nodes on every pointer move and writes the latest move, with its guides, once per frame', () => {
+    const { d, nodes, drag, add, flush, guides, setPointer, pendingFrames } = setup();
     const a = add({ x: 60, y: 40, width: 50, height: 50 });
-    d.select(a);
+    const b = add({ x: 20, y: 90, width: 10, height: 10 });
+    d.select(a, b);
     setPointer(60, 40);
     drag.start();
-    moveTo(70, 40);
-    moveTo(112, 40);
+    let publishes = 0;
+    const stop = d.store.subscribe(() => publishes++);
+    const past = d.pastLength;
+    for (const x of [70, 90, 112]) {
+      setPointer(x, 40);
+      d.advance(5);
+      drag.move();
+    }
+    // The nodes are where the pointer put them; the store and the guides wait for the frame.
+    expect(nodes.get(a)!.x()).toBeCloseTo(113.38584, 6);
+    expect(nodes.get(b)!.x()).toBeCloseTo(20 + 113.38584 - 60, 6);
+    expect([d.shape(a).x, d.shape(b).x, publishes]).toEqual([60, 20, 0]);
     expect(guides().vertical).toEqual([]);
     flush();
+    expect(publishes).toBe(1);
+    expect(d.shape(a).x).toBeCloseTo(113.38584, 6);
+    expect(d.shape(b).x).toBeCloseTo(20 + 113.38584 - 60, 6);
+    expect(d.pastLength).toBe(past + 1);
     expect(guides().vertical).toEqual([113.38584]);
+    // A frame without a move writes nothing.
+    flush();
+    expect(publishes).toBe(1);
+    // A move the last frame did not write is written by the end, where the nodes are; no frame is left.
+    setPointer(50, 60);
+    drag.move();
     drag.end();
+    flush();
+    stop();
+    expect(pendingFrames()).toBe(0);
+    expect(d.shape(a)).toMatchObject({ x: nodes.get(a)!.x(), y: 60 });
+    expect(d.shape(b)).toMatchObject({ x: nodes.get(b)!.x(), y: 110 });
     expect(guides()).toEqual({ vertical: [], horizontal: [] });
+    d.undo();
+    expect([d.shape(a).x, d.shape(b).x]).toEqual([60, 20]);
   });
 
   it('leaves no undo step when the pointer did not move the shapes (a pan begun on a locked shape)', () => {

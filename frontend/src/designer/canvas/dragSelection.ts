@@ -1,11 +1,13 @@
 // Moving the selection by dragging: the whole selection follows the pointer's movement, the first selected
-// shape snaps, the others keep their offsets to it. Every move is written to the store as a recorded
-// update, which the history merges into one undo step.
+// shape snaps, the others keep their offsets to it. The nodes follow every pointer move; the store gets the
+// latest move once per animation frame, as a recorded update, and the history merges those into one undo
+// step.
 
 import type { ShapeUpdate } from '../designStore';
 import type { Shape } from '../shapes/types';
 import type { Point } from './fit';
-import { noGuides, SnapSession, type Guides, type SnapTargets } from './snapping';
+import { GestureFrames } from './gestureFrames';
+import { noGuides, sameGuides, SnapSession, type Guides, type SnapTargets } from './snapping';
 
 /** A shape's top node as the drag moves it: its position is the shape's centre. */
 export interface DragNode {
@@ -46,16 +48,38 @@ interface DragState {
 
 export class SelectionDrag {
   private drag: DragState | null = null;
-  private frame = 0;
   private readonly snapping: SnapSession;
   /** The nodes of the drag, looked up once: the layer holds hundreds of children. */
   private readonly nodes = new Map<string, DragNode | undefined>();
+  private readonly frames: GestureFrames;
+  /** The latest move, not yet in the store, and the guides it found. */
+  private pending: ShapeUpdate[] | null = null;
+  private guides: Guides | null = null;
+  private shown: Guides = noGuides();
+  private index: { shapes: readonly Shape[]; byId: ReadonlyMap<string, Shape> } | null = null;
 
   constructor(private readonly host: DragHost) {
     this.snapping = new SnapSession(() => {
       const { shapes, selectedShapes } = host.store.getState();
       return { ...host.label(), shapes, exclude: new Set(selectedShapes) };
     });
+    this.frames = new GestureFrames(host.requestFrame, host.cancelFrame, () => this.publish());
+  }
+
+  /** The frame's step: the guides of the latest move, then its positions into the store. */
+  private publish(): void {
+    const guides = this.guides;
+    this.guides = null;
+    if (guides) this.showGuides(guides);
+    const updates = this.pending;
+    this.pending = null;
+    if (updates) this.host.store.getState().updateShapes(updates);
+  }
+
+  private showGuides(guides: Guides): void {
+    if (sameGuides(guides, this.shown)) return;
+    this.shown = guides;
+    this.host.setGuides(guides);
   }
 
   get active(): boolean {
@@ -71,6 +95,8 @@ export class SelectionDrag {
     this.host.setCursor('move');
     this.drag = null;
     this.nodes.clear();
+    this.pending = null;
+    this.guides = null;
     const { shapes, selectedShapes } = this.host.store.getState();
     const firstId = selectedShapes[0];
     const first = firstId === undefined ? undefined : shapes.find((shape) => shape.id === firstId);
@@ -78,15 +104,17 @@ export class SelectionDrag {
     if (!first || !mouse) return;
     const centre = { x: first.x, y: first.y };
     this.drag = { firstId: first.id, raw: { ...centre }, applied: { ...centre }, lastMouse: mouse };
+    this.frames.start();
   }
 
   move(): void {
     const drag = this.drag;
     if (!drag) return;
-    const { shapes, selectedShapes, updateShapes } = this.host.store.getState();
+    const { shapes, selectedShapes } = this.host.store.getState();
     if (selectedShapes.length === 0) return;
     const firstNode = this.nodeOf(drag.firstId);
-    const first = shapes.find((shape) => shape.id === drag.firstId);
+    const byId = this.indexOf(shapes);
+    const first = byId.get(drag.firstId);
     if (!firstNode || !first) return;
     // The scene graph has moved the dragged node itself; the selection is placed from the pointer instead.
     firstNode.position(drag.applied);
@@ -101,14 +129,11 @@ export class SelectionDrag {
     drag.applied = { x: result.snap.x ?? drag.raw.x, y: result.snap.y ?? drag.raw.y };
     firstNode.position(drag.applied);
 
-    if (this.frame) this.host.cancelFrame(this.frame);
-    this.frame = this.host.requestFrame(() => {
-      this.frame = 0;
-      this.host.setGuides(result.guides);
-    });
+    this.guides = result.guides;
 
+    // Until the frame writes it, the store holds the selection where the previous frame left it, all
+    // members alike, so the offsets between them are the store's.
     const offset = { x: drag.applied.x - first.x, y: drag.applied.y - first.y };
-    const byId = new Map(shapes.map((shape) => [shape.id, shape]));
     const updates: ShapeUpdate[] = [];
     const place = () => {
       for (const id of selectedShapes) {
@@ -129,7 +154,13 @@ export class SelectionDrag {
     };
     if (this.host.batch) this.host.batch(place);
     else place();
-    updateShapes(updates);
+    this.pending = updates;
+  }
+
+  /** The shapes by id, made once per list the store publishes rather than on every pointer move. */
+  private indexOf(shapes: readonly Shape[]): ReadonlyMap<string, Shape> {
+    if (this.index?.shapes !== shapes) this.index = { shapes, byId: new Map(shapes.map((shape) => [shape.id, shape])) };
+    return this.index.byId;
   }
 
   private nodeOf(id: string): DragNode | undefined {
@@ -139,12 +170,16 @@ export class SelectionDrag {
 
   end(): void {
     this.host.setCursor('default');
-    if (this.frame) this.host.cancelFrame(this.frame);
-    this.frame = 0;
+    // The end writes where every node is, which covers a move the last frame has not written yet.
+    this.frames.stop();
+    this.pending = null;
+    this.guides = null;
+    this.shown = noGuides();
     this.host.setGuides(noGuides());
     this.snapping.clear();
     this.drag = null;
     this.nodes.clear();
+    this.index = null;
     const { shapes, selectedShapes, updateShapes } = this.host.store.getState();
     const byId = new Map(shapes.map((shape) => [shape.id, shape]));
     const updates: ShapeUpdate[] = [];

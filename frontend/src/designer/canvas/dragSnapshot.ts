@@ -3,8 +3,11 @@
 // still parts from two pictures made when the drag began: everything below the lowest dragged shape, and
 // the still shapes and decoration above the highest. The shapes in between (they interleave with the
 // dragged ones in the drawing order), the snap guides, the transformer and the lock badges are drawn live,
-// so the picture on screen is the same as a full redraw. Pictures of the label and the hit graph are
-// always drawn in full.
+// so the picture on screen is the same as a full redraw. Pictures of the label are always drawn in full.
+//
+// The hit graph is not redrawn while the drag lasts: the scene graph tests no hits during a drag, and
+// redrawing every shape's hit region each frame cost more than the picture on screen. The drag's end draws
+// it again in full, before the next press can test it.
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
@@ -16,9 +19,15 @@ function isLiveAid(node: Konva.Node): boolean {
   return node instanceof Konva.Transformer || node.hasName(LIVE_AID_NAME);
 }
 
+/** A still picture and the part of it that holds anything, in device pixels (none when it is empty). */
+interface Picture {
+  canvas: SceneCanvas;
+  drawn: { x: number; y: number; width: number; height: number } | null;
+}
+
 interface Snapshot {
-  below: SceneCanvas;
-  above: SceneCanvas;
+  below: Picture;
+  above: Picture;
   /** What the pictures were made of, compared on every frame. */
   belowNodes: Konva.Node[];
   aboveNodes: Konva.Node[];
@@ -26,6 +35,7 @@ interface Snapshot {
 }
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
+type DrawHit = (this: Konva.Layer, canvas?: unknown, top?: Konva.Node) => Konva.Layer;
 
 const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) => a.length === b.length && a.every((n, i) => n === b[i]);
 
@@ -53,12 +63,18 @@ export class DragSnapshot {
       }
     };
     (layer as unknown as { _drawChildNodes: DrawChildNodes })._drawChildNodes = drawChildNodes;
+    // Only the layer's own hit graph waits; a hit drawn onto another canvas (a cached node's) goes ahead.
+    const drawHit = Konva.Layer.prototype.drawHit as unknown as DrawHit;
+    (layer as unknown as { drawHit: DrawHit }).drawHit = function (this: Konva.Layer, canvas, top) {
+      return canvas ? drawHit.call(this, canvas, top) : this;
+    };
   }
 
   end(): void {
     const layer = this.layer;
     if (!layer) return;
     delete (layer as unknown as { _drawChildNodes?: DrawChildNodes })._drawChildNodes;
+    delete (layer as unknown as { drawHit?: DrawHit }).drawHit;
     this.release();
     this.layer = null;
     this.moving = new Set();
@@ -66,7 +82,7 @@ export class DragSnapshot {
   }
 
   private release(): void {
-    if (this.snapshot) Konva.Util.releaseCanvas(this.snapshot.below._canvas, this.snapshot.above._canvas);
+    if (this.snapshot) Konva.Util.releaseCanvas(this.snapshot.below.canvas._canvas, this.snapshot.above.canvas._canvas);
     this.snapshot = null;
   }
 
@@ -112,10 +128,12 @@ export class DragSnapshot {
     }
     const snapshot = this.snapshot!;
     const context = canvas.getContext()._context;
-    const paste = (picture: SceneCanvas) => {
+    // Only the part that holds anything: at most zooms the label and its rulers fill a fraction of the area.
+    const paste = ({ canvas: picture, drawn }: Picture) => {
+      if (!drawn) return;
       context.save();
       context.setTransform(1, 0, 0, 1, 0, 0);
-      context.drawImage(picture._canvas, 0, 0);
+      context.drawImage(picture._canvas, drawn.x, drawn.y, drawn.width, drawn.height, drawn.x, drawn.y, drawn.width, drawn.height);
       context.restore();
     };
     paste(snapshot.below);
@@ -125,12 +143,50 @@ export class DragSnapshot {
     return true;
   }
 
-  private picture(like: SceneCanvas, nodes: readonly Konva.Node[]): SceneCanvas {
+  private picture(like: SceneCanvas, nodes: readonly Konva.Node[]): Picture {
     const ratio = like.getPixelRatio();
     const picture = new SceneCanvas({ width: like.width / ratio, height: like.height / ratio, pixelRatio: ratio });
     for (const node of nodes) node.drawScene(picture);
-    return picture;
+    return { canvas: picture, drawn: nodes.length > 0 ? drawnPart(picture._canvas) : null };
   }
+}
+
+/**
+ * The smallest box holding every pixel that is not fully transparent, read from the pixels themselves (a
+ * node's own bounds leave out what its drawing may reach beyond them); null for an empty picture. Made once
+ * a picture, to save pasting the empty rest on every frame of the drag.
+ */
+export function drawnPart(canvas: HTMLCanvasElement): Picture['drawn'] {
+  const { width, height } = canvas;
+  const context = canvas.getContext('2d');
+  if (!context || width === 0 || height === 0) return null;
+  const alpha = context.getImageData(0, 0, width, height).data;
+  return opaqueBounds(alpha, width, height);
+}
+
+/** The box of the pixels whose alpha is not 0 in RGBA data of the given size, or null. */
+export function opaqueBounds(rgba: ArrayLike<number>, width: number, height: number): Picture['drawn'] {
+  let top = -1;
+  let bottom = -1;
+  let left = width;
+  let right = -1;
+  for (let y = 0; y < height; y++) {
+    const row = y * width * 4 + 3;
+    let first = -1;
+    let last = -1;
+    for (let x = 0; x < width; x++) {
+      if (rgba[row + x * 4] !== 0) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    }
+    if (first < 0) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    left = Math.min(left, first);
+    right = Math.max(right, last);
+  }
+  return top < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
 }
 
 /**

@@ -63,7 +63,9 @@ const shapeIndexes = new WeakMap<readonly Shape[], Map<string, Shape>>();
 export function shapeById(shapes: readonly Shape[], id: string): Shape | undefined {
   let index = shapeIndexes.get(shapes);
   if (!index) {
-    index = new Map(shapes.map((shape) => [shape.id, shape]));
+    // Built once for every list a drag publishes, for 500 shapes each frame: without a pair per entry.
+    index = new Map();
+    for (const shape of shapes) index.set(shape.id, shape);
     shapeIndexes.set(shapes, index);
   }
   return index.get(id);

@@ -12,6 +12,12 @@ export interface Guides {
 
 export const noGuides = (): Guides => ({ vertical: [], horizontal: [] });
 
+const sameValues = (a: readonly number[], b: readonly number[]) => a.length === b.length && a.every((v, i) => v === b[i]);
+
+/** Whether two sets of guides draw the same lines. */
+export const sameGuides = (a: Guides, b: Guides): boolean =>
+  sameValues(a.vertical, b.vertical) && sameValues(a.horizontal, b.horizontal);
+
 /** The guide value at which an axis is held. */
 export interface HeldSnap {
   target: number;
@@ -64,7 +70,8 @@ const HELD_TARGET_TOLERANCE = 0.5;
 const HOLD_TOLERANCE = 1;
 
 type Edge = 'start' | 'end' | 'centre';
-type Test = readonly [target: number, edge: Edge];
+/** Calls `visit` with every test of one axis, in order: a target value and the edge of the box it is for. */
+type Tests = (visit: (target: number, edge: Edge) => void) => void;
 
 interface AxisResult {
   guides: number[];
@@ -72,30 +79,28 @@ interface AxisResult {
   held: HeldSnap | null;
 }
 
-function snapAxis(tests: readonly Test[], centre: number, size: number, held: HeldSnap | null): AxisResult {
+// Runs on every pointer move of a drag over every shape: the tests are visited, not collected.
+function snapAxis(tests: Tests, centre: number, size: number, held: HeldSnap | null): AxisResult {
   const half = size / 2;
-  const value: Record<Edge, number> = { start: centre - half, end: centre + half, centre };
+  const start = centre - half;
+  const end = centre + half;
   const guides: number[] = [];
-  const seen = new Set<number>();
   let best = Infinity;
   let snap: number | null = null;
-  for (const [t, edge] of tests) {
+  tests((t, edge) => {
     const reach = held && Math.abs(held.target - t) <= HELD_TARGET_TOLERANCE ? HELD_SNAP_REACH : SNAP_REACH;
-    const delta = Math.abs(value[edge] - t);
-    if (!(delta < reach)) continue;
-    if (!seen.has(t)) {
-      seen.add(t);
-      guides.push(t);
-    }
+    const delta = Math.abs((edge === 'centre' ? centre : edge === 'start' ? start : end) - t);
+    if (!(delta < reach)) return;
+    if (!guides.includes(t)) guides.push(t);
     // Strictly smaller: on a tie the earlier test wins.
     if (delta < best) {
       best = delta;
       snap = edge === 'centre' ? t : edge === 'start' ? t + half : t - half;
     }
-  }
+  });
   let nextHeld: HeldSnap | null = null;
   if (snap !== null) {
-    const c = snap;
+    const c: number = snap;
     const near = (g: number) =>
       Math.abs(g - c) <= HOLD_TOLERANCE || Math.abs(g - (c - half)) <= HOLD_TOLERANCE || Math.abs(g - (c + half)) <= HOLD_TOLERANCE;
     const g = guides.find(near);
@@ -116,28 +121,31 @@ export function computeSnap(
   held: HeldSnaps,
 ): { result: SnapResult; held: HeldSnaps } {
   if (!shape) return { result: { guides: noGuides(), snap: { x: null, y: null } }, held: { x: null, y: null } };
-  const W = targets.labelWidth;
-  const H = targets.labelHeight;
   const m = targets.margin;
-  const xTests: Test[] = [[0, 'start'], [W, 'end'], [W / 2, 'centre']];
-  const yTests: Test[] = [[0, 'start'], [H, 'end'], [H / 2, 'centre']];
-  if (m > 0) {
-    xTests.push([m, 'start'], [W - m, 'end']);
-    yTests.push([m, 'start'], [H - m, 'end']);
-  }
-  for (const other of targets.shapes) {
-    if (other.id === shapeId || other.visible === false || targets.exclude.has(other.id)) continue;
-    const cx = other.x ?? 0;
-    const cy = other.y ?? 0;
-    const l = cx - other.width / 2;
-    const r = cx + other.width / 2;
-    const t = cy - other.height / 2;
-    const b = cy + other.height / 2;
-    xTests.push([l, 'start'], [r, 'end'], [cx, 'centre'], [r, 'start'], [l, 'end']);
-    yTests.push([t, 'start'], [b, 'end'], [cy, 'centre'], [b, 'start'], [t, 'end']);
-  }
-  const x = snapAxis(xTests, position.x, shape.width, held.x);
-  const y = snapAxis(yTests, position.y, shape.height, held.y);
+  const axisTests =
+    (size: number, centreOf: (s: SnapTargetShape) => number, sideOf: (s: SnapTargetShape) => number): Tests =>
+    (visit) => {
+      visit(0, 'start');
+      visit(size, 'end');
+      visit(size / 2, 'centre');
+      if (m > 0) {
+        visit(m, 'start');
+        visit(size - m, 'end');
+      }
+      for (const other of targets.shapes) {
+        if (other.id === shapeId || other.visible === false || targets.exclude.has(other.id)) continue;
+        const c = centreOf(other);
+        const lo = c - sideOf(other) / 2;
+        const hi = c + sideOf(other) / 2;
+        visit(lo, 'start');
+        visit(hi, 'end');
+        visit(c, 'centre');
+        visit(hi, 'start');
+        visit(lo, 'end');
+      }
+    };
+  const x = snapAxis(axisTests(targets.labelWidth, (o) => o.x ?? 0, (o) => o.width), position.x, shape.width, held.x);
+  const y = snapAxis(axisTests(targets.labelHeight, (o) => o.y ?? 0, (o) => o.height), position.y, shape.height, held.y);
   return {
     result: { guides: { vertical: x.guides, horizontal: y.guides }, snap: { x: x.snap, y: y.snap } },
     held: { x: x.held, y: y.held },

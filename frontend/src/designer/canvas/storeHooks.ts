@@ -1,24 +1,29 @@
 import { useRef } from 'react';
-import { useDesignStore, type DesignStore } from '../designStore';
+import { useDesignStore } from '../designStore';
+import type { Shape } from '../shapes/types';
 
 /**
- * A list from the page's design store that keeps its identity while its elements stay the same, so a
- * component that shows the ids of the shapes is not redrawn by a move. Compared element by element: the
- * store library's shallow comparison builds two maps per call, which costs about 0.7 ms for 300 ids in
- * this engine, on every change of the store.
+ * The ids of the design's shapes in drawing order, as one list for as long as they stay the same, so that
+ * the canvas, which shows a node per id, is not redrawn by a move. A move publishes a new list of records
+ * every frame of a drag: the ids are compared with the last ones in place, and a new list is made only when
+ * they differ (the store library's shallow comparison builds two maps per call, and mapping the ids anew
+ * on every change of the store made garbage of 500 ids each frame).
  */
-export function useStableList<T>(select: (state: DesignStore) => readonly T[]): readonly T[] {
-  const previous = useRef<readonly T[] | null>(null);
+export function useShapeIds(): readonly string[] {
+  const previous = useRef<{ shapes: readonly Shape[]; ids: readonly string[] } | null>(null);
   return useDesignStore((state) => {
-    const next = select(state);
     const last = previous.current;
-    if (last && last.length === next.length && last.every((value, i) => Object.is(value, next[i]))) return last;
-    previous.current = next;
-    return next;
+    const { shapes } = state;
+    if (last?.shapes === shapes) return last.ids;
+    if (last && last.ids.length === shapes.length && shapes.every((shape, i) => shape.id === last.ids[i])) {
+      previous.current = { shapes, ids: last.ids };
+      return last.ids;
+    }
+    const ids = shapes.map((shape) => shape.id);
+    previous.current = { shapes, ids };
+    return ids;
   });
 }
-
-export const selectShapeIds = (state: DesignStore): string[] => state.shapes.map((shape) => shape.id);
 
 /**
  * More shapes than this entering or leaving the canvas in one change rebuild its layer instead of patching

@@ -6,6 +6,7 @@ import { useDesignStore } from '../designStore';
 import { PIXELS_PER_MM } from '../labelParameters';
 import type { ShapeProps, ShapeType } from '../shapes/types';
 import { addShape, byLabel, byTitle, history, resetStores, selectOnly, shapeOf, shownPanels, sliderValue } from './panelTesting';
+import { GestureFrames } from '../canvas/gestureFrames';
 import { PropertiesPanel } from './PropertiesPanel';
 
 beforeEach(() => resetStores());
@@ -91,6 +92,23 @@ describe('the header and the body', () => {
 
 describe('Basics', () => {
   const field = (root: ParentNode, caption: string) => byLabel(root, caption);
+
+  it('follows a drag frame by frame, and the other panels follow every change that is not a move', () => {
+    const [id] = selectionOf([['rectangle', { x: 40, y: 40, width: 20, height: 20, cornerRadius: 2 }]]);
+    const { container } = render(<PropertiesPanel />);
+    const gesture = new GestureFrames(() => 1, () => undefined, () => undefined);
+    gesture.start();
+    try {
+      act(() => useDesignStore.getState().updateShapes([{ id, props: { x: 10 * PIXELS_PER_MM + 10 } }]));
+      expect(field(container, 'X (mm)').value).toBe('10');
+      act(() => useDesignStore.getState().updateShapes([{ id, props: { x: 20 * PIXELS_PER_MM + 10, cornerRadius: 7 } }]));
+      expect([field(container, 'X (mm)').value, sliderValue(container, 'Corner Radius')]).toEqual(['20', '7 px']);
+    } finally {
+      gesture.stop();
+    }
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { y: 5 * PIXELS_PER_MM + 10 } }]));
+    expect(field(container, 'Y (mm)').value).toBe('5');
+  });
 
   it('shows position and size in millimetres or inches', () => {
     selectionOf([['rectangle', { x: 2 * PIXELS_PER_MM + 25, y: 50, width: 50, height: 20 }]]);

@@ -1,10 +1,12 @@
 // The side panel: the layer list, or the property panels of the selection, or a short help while nothing
 // is selected.
 
-import { Fragment, useEffect, useMemo, type ComponentType } from 'react';
+import { Fragment, memo, useEffect, useMemo, type ComponentType } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useUiStore } from '../../shell/uiStore';
+import { gestureRunning } from '../canvas/gestureFrames';
 import { useDesignStore } from '../designStore';
+import type { Shape } from '../shapes/types';
 import { BarcodeStylePanel, showsBarcodeStyle } from './BarcodeStylePanel';
 import { BasicsPanel } from './BasicsPanel';
 import { CornerStylePanel, showsCornerStyle } from './CornerStylePanel';
@@ -40,6 +42,38 @@ export const propertyPanels: readonly PanelEntry[] = [
   { name: 'Image Style', Panel: ImageStylePanel, shows: showsImageStyle },
   { name: 'Table Structure', Panel: TableStructurePanel, shows: showsTableStructure },
 ];
+
+/** Two records alike but for where they lie. */
+function sameButPosition(a: Shape, b: Shape): boolean {
+  if (a === b) return true;
+  const keys = Object.keys(a) as (keyof Shape)[];
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => key === 'x' || key === 'y' || Object.is(a[key], b[key]));
+}
+
+/** Whether a panel that shows nothing of the position would be handed the same as before but for it. */
+export function samePanelPropsButPosition(a: PanelProps, b: PanelProps): boolean {
+  const keys = Object.keys(a) as (keyof PanelProps)[];
+  if (keys.length !== Object.keys(b).length) return false;
+  return keys.every((key) => {
+    if (key === 'groupBound') return true;
+    if (key === 'generalProps') return sameButPosition(a.generalProps, b.generalProps);
+    if (key === 'selectedShapeData')
+      return a.selectedShapeData.length === b.selectedShapeData.length && a.selectedShapeData.every((shape, i) => sameButPosition(shape, b.selectedShapeData[i]));
+    return Object.is(a[key], b[key]);
+  });
+}
+
+/**
+ * The panels below Basics show nothing of where the selection lies. While a drag or a transform writes a
+ * new position every frame they are not drawn again for it; the gesture's end draws them with what it wrote.
+ */
+const PositionFreePanel = memo(
+  function PositionFreePanel({ Panel, props }: { Panel: ComponentType<PanelProps>; props: PanelProps }) {
+    return <Panel {...props} />;
+  },
+  (before, after) => gestureRunning() && before.Panel === after.Panel && samePanelPropsButPosition(before.props, after.props),
+);
 
 export function panelTitle(activePanel: string, selected: readonly { name: string }[]): string {
   if (activePanel === 'layers') return 'Layers';
@@ -95,9 +129,7 @@ export function PropertiesPanel() {
         {shown.map(({ name, Panel }, index) => (
           <Fragment key={name}>
             {index > 0 && <hr className="border-gray-200" />}
-            <div data-panel={name}>
-              <Panel {...props} />
-            </div>
+            <div data-panel={name}>{Panel === BasicsPanel ? <Panel {...props} /> : <PositionFreePanel Panel={Panel} props={props} />}</div>
           </Fragment>
         ))}
       </div>

@@ -32,7 +32,10 @@ const windowButton = `${windowButtonBase} hover:bg-[#f3f4f6]`;
 const closeButton = `${windowButtonBase} hover:bg-[#dc2626] hover:text-white`;
 
 export function AppHeader({ title }: AppHeaderProps) {
-  const history = useDesignStore((s) => s.history);
+  // The two flags, not the history itself: a drag writes a merged record every frame, which would redraw
+  // the title bar each time.
+  const canUndo = useDesignStore((s) => s.history.canUndo());
+  const canRedo = useDesignStore((s) => s.history.canRedo());
   const openPrintDialog = useUiStore((s) => s.openPrintDialog);
   const openExportDialog = useUiStore((s) => s.openExportDialog);
   const [shell, setMaximized] = useShellWindow();
@@ -40,8 +43,6 @@ export function AppHeader({ title }: AppHeaderProps) {
   const [renameOpen, setRenameOpen] = useState(false);
   const [name, setName] = useState(() => renameOffer(window.labelName));
 
-  const canUndo = history.canUndo();
-  const canRedo = history.canRedo();
 
   const openRename = () => {
     setName(renameOffer(window.labelName));
@@ -94,6 +95,7 @@ export function AppHeader({ title }: AppHeaderProps) {
               aria-label="Undo"
               disabled={!canUndo}
               onClick={() => {
+                const { history } = useDesignStore.getState();
                 if (history.canUndo()) history.undo();
               }}
             >
@@ -106,6 +108,7 @@ export function AppHeader({ title }: AppHeaderProps) {
               aria-label="Redo"
               disabled={!canRedo}
               onClick={() => {
+                const { history } = useDesignStore.getState();
                 if (history.canRedo()) history.redo();
               }}
             >
