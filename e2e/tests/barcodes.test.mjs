@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { withApp, OUT, ELEMENT, sleep } from '../wd.mjs';
 import { keys, openCanvas, page, settle } from './canvas.helpers.mjs';
+import { confirmAlert } from './frame.helpers.mjs';
 
 const CUPS = join(resolve(import.meta.dirname, '..', '..'), 'scripts', 'cups-test-server.sh');
 let cups;
@@ -186,8 +187,7 @@ async function alertShown(s, shot) {
     await sleep(100);
     execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
   }
-  await clickText(s, '.swal2-popup button', 'OK');
-  await s.waitFor(`return !document.querySelector('.swal2-popup:not(.swal2-toast)')`);
+  await confirmAlert(s);
   return shown;
 }
 

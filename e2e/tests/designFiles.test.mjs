@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { withApp } from '../wd.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
-import { clickButtonWithText } from './frame.helpers.mjs';
+import { clickButtonWithText, confirmAlert } from './frame.helpers.mjs';
 
 const MM = 3.779528;
 // One blue pixel, drawn as a blue square; a dropped picture shows its black placeholder box instead.
@@ -62,7 +62,7 @@ test('a design file of too many shapes is refused, one at the bound loads, and o
     assert.equal(alert, 'This design has 100,000 shapes; the editor opens designs of at most 10,000 shapes. Nothing was loaded.');
     assert.deepEqual(await screen(), before);
     await s.screenshot('design-files-refused');
-    await s.click('.swal2-confirm');
+    await confirmAlert(s);
 
     // The text added above, and then the imported design, are unsaved work: each import asks first.
     const dropUnsaved = async () => {

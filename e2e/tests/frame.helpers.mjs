@@ -17,6 +17,17 @@ export async function typeInto(s, css, text) {
   await s.cmd('POST', `/element/${id}/value`, { text });
 }
 
+/**
+ * Closes the alert on screen with its OK button, once its opening animation has run: a click while it
+ * still grows in can be lost on a slow machine, and the next step would then find the alert in its way.
+ */
+export async function confirmAlert(s) {
+  const popup = `document.querySelector('.swal2-popup:not(.swal2-toast)')`;
+  await s.waitFor(`const p = ${popup}; return !!p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running');`);
+  await s.click('.swal2-popup:not(.swal2-toast) .swal2-confirm');
+  await s.waitFor(`return !${popup}`);
+}
+
 /** Clicks the button whose text is exactly `text` (inside `scope` when given). */
 export async function clickButtonWithText(s, text, scope = 'body') {
   const marked = await s.execute(

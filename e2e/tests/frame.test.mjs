@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { sleep, withApp } from '../wd.mjs';
 import { pressKeys } from '../keys.mjs';
 import { mouse, moveTo, page, settle, toScreen } from './canvas.helpers.mjs';
-import { clickButtonWithText, freshHome, openEditor, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
+import { clickButtonWithText, confirmAlert, freshHome, openEditor, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
 
 const MM = 3.779528;
 const TIMES = '\u00d7';
@@ -128,7 +128,7 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     await clickButtonWithText(s, 'Apply Changes');
     await s.waitFor(`return document.querySelector('.swal2-title')?.textContent === 'Invalid Label Size'`);
     assert.equal(await textOf(s, '.swal2-html-container'), 'Label width cannot be less than 10mm (10mm)');
-    await s.click('.swal2-confirm');
+    await confirmAlert(s);
     await s.waitFor(`return !document.querySelector('.swal2-container')`);
     await clickButtonWithText(s, 'Cancel', '[data-label-setup]');
     await s.waitFor(`return !document.querySelector('[data-label-setup]')`);
