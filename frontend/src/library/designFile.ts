@@ -3,8 +3,8 @@
 
 import type { CanvasSize } from '../designer/designStore';
 import { PIXELS_PER_MM, type LabelParameters } from '../designer/labelParameters';
-import { buildStageJson, type DesignSnapshot, type StageJson } from '../library/designContent';
-import { isRecord, readContentNumber } from '../library/contentValues';
+import { buildStageJson, type DesignSnapshot, type StageJson } from './designContent';
+import { isRecord, readContentNumber } from './contentValues';
 
 export const DESIGN_FILE_FORMAT = 'Quorix Design File';
 export const DESIGN_FILE_VERSION = '1.1';

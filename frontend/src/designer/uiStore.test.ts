@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { LABEL_SETTINGS_KEY } from '../designer/labelSettings';
+import { LABEL_SETTINGS_KEY } from './labelSettings';
 import { createUiStore, defaultFontFamilies, type UiStore } from './uiStore';
 
 afterEach(() => localStorage.clear());

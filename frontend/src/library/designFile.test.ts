@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setLabelParameters } from '../designer/labelParameters';
 import type { Shape } from '../designer/shapes/types';
 import { TestDesigner } from '../designer/testDesigner';
-import { buildSavedContent } from '../library/designContent';
-import { everyTypeDesign, LABEL_60X30 } from '../library/designFixtures';
-import { loadContent } from '../library/designLoader';
+import { buildSavedContent } from './designContent';
+import { everyTypeDesign, LABEL_60X30 } from './designFixtures';
+import { loadContent } from './designLoader';
 import {
   buildDesignFile,
   collectLabelProperties,

@@ -2,8 +2,8 @@
 // button, and the table cell being styled or edited. Nothing of the design or of the label's size.
 
 import { create } from 'zustand';
-import type { RulerUnit } from '../designer/labelParameters';
-import { getSavedRulerUnit } from '../designer/labelSettings';
+import type { RulerUnit } from './labelParameters';
+import { getSavedRulerUnit } from './labelSettings';
 
 export type ActivePanel = 'properties' | 'layers';
 export type SelectionSource = 'canvas' | 'layers';
