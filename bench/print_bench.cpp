@@ -19,12 +19,12 @@
 
 #include <sys/resource.h>
 
-#include "base64.h"
-#include "label_image.h"
-#include "png_codec.h"
-#include "process.h"
-#include "raster_jobs.h"
-#include "units.h"
+#include "print/base64.h"
+#include "print/label_image.h"
+#include "print/png_codec.h"
+#include "print/process.h"
+#include "print/raster_jobs.h"
+#include "print/units.h"
 
 namespace {
 

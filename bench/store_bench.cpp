@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "database.h"
-#include "sqlite.h"
+#include "store/database.h"
+#include "store/sqlite.h"
 
 namespace {
 

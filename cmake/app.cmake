@@ -48,22 +48,31 @@ add_custom_command(
   COMMENT "Embedding the front end"
   VERBATIM)
 
-add_library(quorix_assets STATIC ${GENERATED_ASSETS} src/context.cpp)
-target_link_libraries(quorix_assets PUBLIC quorix_core)
+# The application context (windows, access list, the embedded front end), fixed at build time.
+add_library(quorix_assets STATIC ${GENERATED_ASSETS} src/shell/context.cpp)
+target_link_libraries(quorix_assets PUBLIC quorix_shell)
 
-add_library(quorix_gtk STATIC
-  src/lib.cpp
-  src/menu.cpp
+# The framework's GTK half: the app and its builder, the windows and web views, the save dialog.
+add_library(quorix_framework_gtk STATIC
   src/framework/app.cpp
   src/framework/dialog_plugin.cpp
   src/framework/gtk_shell.cpp
 )
-target_link_libraries(quorix_gtk
-  PUBLIC quorix_commands quorix_assets PkgConfig::GTK PkgConfig::WEBKIT
+target_link_libraries(quorix_framework_gtk
+  PUBLIC quorix_framework PkgConfig::GTK PkgConfig::WEBKIT
   PRIVATE quorix_warnings)
 
-add_executable(quorix src/main.cpp)
-target_link_libraries(quorix PRIVATE quorix_gtk quorix_warnings)
+# The shell's GTK half: run (builder, setup hook, splash hand-over) and the menu bar.
+add_library(quorix_shell_gtk STATIC
+  src/shell/lib.cpp
+  src/shell/menu.cpp
+)
+target_link_libraries(quorix_shell_gtk
+  PUBLIC quorix_shell quorix_assets quorix_framework_gtk
+  PRIVATE quorix_warnings)
+
+add_executable(quorix src/shell/main.cpp)
+target_link_libraries(quorix PRIVATE quorix_shell_gtk quorix_warnings)
 
 # The user manual sits beside the executable in a build tree and in share/quorix once installed.
 add_custom_command(TARGET quorix POST_BUILD
@@ -73,10 +82,9 @@ add_custom_command(TARGET quorix POST_BUILD
 include(cmake/install.cmake)
 
 if(QUORIX_BUILD_TESTS)
-  find_package(GTest REQUIRED)
   find_program(XVFB_RUN xvfb-run REQUIRED)
   add_executable(quorix_gui_tests tests/gui/shell_test.cpp)
-  target_link_libraries(quorix_gui_tests PRIVATE quorix_gtk GTest::gtest_main quorix_warnings)
+  target_link_libraries(quorix_gui_tests PRIVATE quorix_shell_gtk GTest::gtest_main quorix_warnings)
   # Needs an X server: each run gets its own Xvfb.
   add_test(NAME gui.shell COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_tests>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 120 LABELS gui)

@@ -2,7 +2,7 @@
 #
 #   bin/quorix
 #   share/quorix/README.html                        the manual: the program looks for ../share/quorix beside
-#                                                   its bin/ (src/paths.cpp), so any prefix works
+#                                                   its bin/ (src/common/paths.cpp), so any prefix works
 #   share/applications/com.mirak.quorix.desktop     the launcher entry; the program takes no file arguments,
 #                                                   so it declares no file types
 #   share/icons/hicolor/NxN/apps/com.mirak.quorix.png

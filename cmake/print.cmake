@@ -1,31 +1,27 @@
-# Print engine: printer discovery, spooler printing, raster jobs.
+# src/print: printer discovery, decoding the label picture, raster jobs in four printer languages, and
+# handing jobs to the spooler.
 
 add_library(quorix_print STATIC
-  src/base64.cpp
-  src/job_file.cpp
-  src/label_image.cpp
-  src/picture.cpp
-  src/png_codec.cpp
-  src/printers.cpp
-  src/printing.cpp
-  src/printing_cross_platform.cpp
-  src/printing_cups.cpp
-  src/printing_tools.cpp
-  src/process.cpp
-  src/protocol_printing.cpp
-  src/raster_jobs.cpp
-  src/raw_submission.cpp
-  src/spooler_args.cpp
-  src/text.cpp
+  src/print/base64.cpp
+  src/print/job_file.cpp
+  src/print/label_image.cpp
+  src/print/picture.cpp
+  src/print/png_codec.cpp
+  src/print/printers.cpp
+  src/print/printing.cpp
+  src/print/printing_cross_platform.cpp
+  src/print/printing_cups.cpp
+  src/print/printing_tools.cpp
+  src/print/process.cpp
+  src/print/protocol_printing.cpp
+  src/print/raster_jobs.cpp
+  src/print/raw_submission.cpp
+  src/print/spooler_args.cpp
+  src/print/text.cpp
 )
-target_include_directories(quorix_print PUBLIC src)
-target_link_libraries(quorix_print PUBLIC quorix_core PRIVATE PkgConfig::PNG quorix_warnings)
+target_link_libraries(quorix_print PUBLIC quorix_common PRIVATE PkgConfig::PNG quorix_warnings)
 
 if(QUORIX_BUILD_TESTS)
-  enable_testing()
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-
   set(QUORIX_PRINT_TEST_DEFS
     QUORIX_FAKE_SPOOLER_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fake-spooler"
     QUORIX_PRINT_FIXTURES_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/fixtures/print"

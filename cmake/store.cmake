@@ -1,18 +1,14 @@
-# Label library store (SQLite).
+# src/store: the label library's store, one SQLite file (database, schema and migration, the commands'
+# bodies), its RAII layer over libsqlite3 and its UTC time stamps.
 
 add_library(quorix_store STATIC
-  src/database.cpp
-  src/sqlite.cpp
-  src/utc_clock.cpp
+  src/store/database.cpp
+  src/store/sqlite.cpp
+  src/store/utc_clock.cpp
 )
-target_include_directories(quorix_store PUBLIC src)
-target_link_libraries(quorix_store PUBLIC quorix_core PkgConfig::SQLITE PRIVATE quorix_warnings)
+target_link_libraries(quorix_store PUBLIC quorix_framework PkgConfig::SQLITE PRIVATE quorix_warnings)
 
 if(QUORIX_BUILD_TESTS)
-  enable_testing()
-  find_package(GTest REQUIRED)
-  include(GoogleTest)
-
   # Child process of the multi-process tests: saves in a loop and reports each answered save.
   add_executable(quorix_store_test_writer tests/database_writer_main.cpp)
   target_link_libraries(quorix_store_test_writer PRIVATE quorix_store quorix_warnings)

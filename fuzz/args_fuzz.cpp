@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "args.h"
+#include "common/args.h"
 #include "fuzz_check.h"
 
 using quorix_lib::args::Payload;

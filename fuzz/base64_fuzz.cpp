@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base64.h"
 #include "fuzz_check.h"
+#include "print/base64.h"
 
 namespace base64 = quorix_lib::base64;
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "label_image.h"
+#include "print/label_image.h"
 
 using namespace quorix_lib::protocol_printing;
 

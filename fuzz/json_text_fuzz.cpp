@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/json_text.h"
 #include "fuzz_check.h"
-#include "json_text.h"
 
 using nlohmann::json;
 using nlohmann::ordered_json;

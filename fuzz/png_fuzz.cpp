@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "label_image.h"
-#include "picture.h"
-#include "png_codec.h"
+#include "print/label_image.h"
+#include "print/picture.h"
+#include "print/png_codec.h"
 
 using namespace quorix_lib::protocol_printing;
 

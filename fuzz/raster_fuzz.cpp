@@ -8,9 +8,9 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "label_image.h"
-#include "picture.h"
-#include "raster_jobs.h"
+#include "print/label_image.h"
+#include "print/picture.h"
+#include "print/raster_jobs.h"
 
 using namespace quorix_lib::protocol_printing;
 

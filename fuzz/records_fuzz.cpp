@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "common/json_text.h"
+#include "common/records.h"
 #include "fuzz_check.h"
-#include "json_text.h"
-#include "records.h"
 
 using nlohmann::json;
 using namespace quorix_lib;

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "fuzz_check.h"
-#include "url.h"
+#include "shell/url.h"
 
 namespace fs = std::filesystem;
 using namespace quorix_lib::url_handler;

@@ -1,12 +1,16 @@
 #!/bin/bash
-# Installs what is missing, builds everything and runs every test: native (ctest, including the tests that
-# need an X server or the private print server), the native tests under the sanitizers with a short run of
-# every fuzz target, front end (vitest), and end to end through WebKitWebDriver.
+# Installs what is missing, builds everything and runs every test: the direction of the front end's imports,
+# native (ctest, including the tests that need an X server or the private print server), the native tests
+# under the sanitizers with a short run of every fuzz target, front end (vitest), and end to end through
+# WebKitWebDriver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 BUILD=${QUORIX_BUILD_DIR:-build}
+
+echo "== front-end layers"
+node scripts/check-frontend-layers.mjs
 
 echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"

@@ -1,4 +1,4 @@
-#include "capabilities.h"
+#include "shell/capabilities.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "capabilities.h"
 #include "framework/core_plugins.h"
 #include "framework/fs_scope.h"
+#include "shell/capabilities.h"
 #include "support/fake_app.h"
 
 using namespace quorix_lib::framework;

@@ -1,4 +1,4 @@
-#include "utc_clock.h"
+#include "store/utc_clock.h"
 
 #include <regex>
 

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "database.h"
 #include "database_support.h"
+#include "store/database.h"
 
 extern char** environ;
 

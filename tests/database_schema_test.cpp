@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "database.h"
 #include "database_support.h"
+#include "store/database.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The wrapper's column rules, which decide what a stored row reads back as.
 
-#include "sqlite.h"
+#include "store/sqlite.h"
 
 #include <functional>
 

@@ -12,9 +12,9 @@
 
 #include <sqlite3.h>
 
-#include "database.h"
-#include "records.h"
-#include "sqlite.h"
+#include "common/records.h"
+#include "store/database.h"
+#include "store/sqlite.h"
 
 namespace quorix_test {
 

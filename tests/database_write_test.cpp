@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "database.h"
 #include "database_support.h"
+#include "store/database.h"
 
 namespace {
 

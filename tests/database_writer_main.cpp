@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "database.h"
+#include "store/database.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -1,4 +1,4 @@
-#include "dispatcher.h"
+#include "shell/dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 
 #include "framework/app_core.h"
-#include "splash.h"
+#include "shell/splash.h"
 #include "support/fake_app.h"
 
 using nlohmann::json;

@@ -1,4 +1,4 @@
-#include "menu_model.h"
+#include "shell/menu_model.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "framework/app_core.h"
-#include "menu_events.h"
+#include "shell/menu_events.h"
 #include "support/fake_app.h"
 
 namespace menu = quorix_lib::menu;

@@ -10,12 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include "label_image.h"
-#include "png_codec.h"
+#include "print/label_image.h"
+#include "print/png_codec.h"
+#include "print/printers.h"
+#include "print/protocol_printing.h"
+#include "print/raster_jobs.h"
 #include "print_test_support.h"
-#include "printers.h"
-#include "protocol_printing.h"
-#include "raster_jobs.h"
 
 namespace {
 

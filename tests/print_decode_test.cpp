@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base64.h"
-#include "label_image.h"
-#include "png_codec.h"
+#include "print/base64.h"
+#include "print/label_image.h"
+#include "print/png_codec.h"
 #include "print_test_support.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "print/printers.h"
 #include "print_test_support.h"
-#include "printers.h"
 
 namespace {
 

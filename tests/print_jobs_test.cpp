@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "print/raster_jobs.h"
 #include "print_test_support.h"
-#include "raster_jobs.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "job_file.h"
-#include "png_codec.h"
+#include "print/job_file.h"
+#include "print/png_codec.h"
+#include "print/protocol_printing.h"
+#include "print/raw_submission.h"
 #include "print_test_support.h"
-#include "protocol_printing.h"
-#include "raw_submission.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "png_codec.h"
+#include "print/png_codec.h"
+#include "print/printing.h"
+#include "print/printing_cross_platform.h"
 #include "print_test_support.h"
-#include "printing.h"
-#include "printing_cross_platform.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base64.h"
-#include "png_codec.h"
+#include "print/base64.h"
+#include "print/png_codec.h"
 
 namespace print_test {
 

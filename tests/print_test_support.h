@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "picture.h"
+#include "print/picture.h"
 
 namespace print_test {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "printing_cups.h"
-#include "text.h"
-#include "units.h"
+#include "print/printing_cups.h"
+#include "print/text.h"
+#include "print/units.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "splash.h"
+#include "shell/splash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 
-#include "fonts.h"
+#include "shell/fonts.h"
 #include "support/fake_app.h"
 
 using namespace std::chrono_literals;

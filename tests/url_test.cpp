@@ -1,4 +1,4 @@
-#include "url.h"
+#include "shell/url.h"
 
 #include <gtest/gtest.h>
 

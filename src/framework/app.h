@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "common/result.h"
 #include "framework/app_core.h"
 #include "framework/app_handle.h"
 #include "framework/bridge.h"
 #include "framework/context.h"
 #include "framework/plugin.h"
-#include "result.h"
 
 namespace quorix_lib::framework {
 

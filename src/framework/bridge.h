@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "args.h"
+#include "common/args.h"
 #include "framework/acl.h"
 #include "framework/message.h"
 #include "framework/plugin.h"

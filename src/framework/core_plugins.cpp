@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/json_text.h"
 #include "framework/app_core.h"
-#include "json_text.h"
 
 namespace quorix_lib::framework {
 

@@ -2,9 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include "common/json_text.h"
 #include "framework/app_core.h"
 #include "framework/fs_scope.h"
-#include "json_text.h"
 
 namespace quorix_lib::framework {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "json_text.h"
+#include "common/json_text.h"
 
 namespace quorix_lib::framework {
 

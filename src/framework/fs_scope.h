@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "args.h"
-#include "result.h"
+#include "common/args.h"
+#include "common/result.h"
 
 namespace quorix_lib::framework {
 

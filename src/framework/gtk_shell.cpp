@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "common/paths.h"
 #include "framework/app_core.h"
 #include "framework/assets.h"
 #include "framework/reply.h"
-#include "paths.h"
 
 namespace quorix_lib::framework {
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
+#include "common/result.h"
 #include "framework/app_handle.h"
 #include "framework/bridge.h"
 #include "framework/context.h"
 #include "framework/window_service.h"
-#include "result.h"
 
 namespace quorix_lib::framework {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "args.h"
+#include "common/args.h"
 #include "framework/app_handle.h"
 #include "framework/reply.h"
 

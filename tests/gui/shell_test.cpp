@@ -8,15 +8,15 @@
 #include <map>
 #include <string>
 
-#include "context.h"
-#include "dispatcher.h"
 #include "framework/app.h"
 #include "framework/app_core.h"
 #include "framework/core_plugins.h"
 #include "framework/gtk_shell.h"
-#include "menu.h"
-#include "menu_model.h"
-#include "splash.h"
+#include "shell/context.h"
+#include "shell/dispatcher.h"
+#include "shell/menu.h"
+#include "shell/menu_model.h"
+#include "shell/splash.h"
 
 using namespace quorix_lib;
 using framework::GtkShell;

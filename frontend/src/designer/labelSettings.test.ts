@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { useUiStore } from '../shell/uiStore';
+import { useUiStore } from './uiStore';
 import { labelParameterDefaults, setLabelParameters } from './labelParameters';
 import {
   getSavedRulerUnit,

@@ -1,4 +1,4 @@
-import { useUiStore } from '../shell/uiStore';
+import { useUiStore } from './uiStore';
 import { getLabelParameters, type LabelType, type RulerUnit } from './labelParameters';
 import { saveLabelSettings } from './labelSettings';
 

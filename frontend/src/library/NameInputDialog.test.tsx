@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NameInputDialog } from './NameInputDialog';
-import { cleanup, click, key, render, typeInto } from '../shell/ui/testing';
+import { cleanup, click, key, render, typeInto } from '../kit/testing';
 import { button } from './dialogTesting';
 
 afterEach(cleanup);

@@ -2,8 +2,8 @@
 
 import { useEffect, useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from '../shell/ui';
-import { primaryButton, secondaryButton } from './dialogButtons';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from '../kit';
+import { primaryButton, secondaryButton } from '../kit/dialogButtons';
 
 export interface NameInputDialogProps {
   isOpen: boolean;

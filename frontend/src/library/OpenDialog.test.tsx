@@ -3,20 +3,20 @@ import { OpenDialog } from './OpenDialog';
 import { formatCardDate } from './DesignCard';
 import type { LabelListRow, StoredLabel } from './libraryActions';
 import type { LabelSetupDialogProps } from '../designer/labelSetup/LabelSetupDialog';
-import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { useDesignStore } from '../designer/designStore';
 import { PIXELS_PER_MM } from '../designer/labelParameters';
-import { useUiStore } from '../shell/uiStore';
-import { buildDesignFile, designFileText } from '../print/designFile';
+import { useUiStore } from '../designer/uiStore';
+import { buildDesignFile, designFileText } from './designFile';
 import { buildStageJson, stageJsonText } from './designContent';
 import { tooManyShapesText } from './designLoader';
 import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
-import { cleanup, click, key, mouse, render, typeInto } from '../shell/ui/testing';
+import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
 import { hasUnsavedChanges, markUnsaved } from './unsavedChanges';
 
-vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 let setupProps: LabelSetupDialogProps | undefined;
 vi.mock('../designer/labelSetup/LabelSetupDialog', () => ({
   LabelSetupDialog: (props: LabelSetupDialogProps) => {

@@ -1,16 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { SaveButton, type SaveDialogRef } from './SaveButton';
-import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { useDesignStore } from '../designer/designStore';
 import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { setTransport } from '../bridge';
-import { cleanup, click, key, render, typeInto } from '../shell/ui/testing';
+import { cleanup, click, key, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
 
-vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
 vi.mock('../designer/canvas/stageAccess', async (original) => ({
   ...(await original<object>()),

@@ -1,8 +1,8 @@
 // The question asked before the design on screen would be left with unsaved changes.
 
 import { AlertTriangle } from 'lucide-react';
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../shell/ui';
-import { primaryButton, secondaryButton } from './dialogButtons';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle } from '../kit';
+import { primaryButton, secondaryButton } from '../kit/dialogButtons';
 
 export interface UnsavedChangesDialogProps {
   isOpen: boolean;

@@ -5,8 +5,8 @@
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
 import { isLoadablePicture, sourceForLog } from '../designer/loadValidation';
-import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from '../print/designFile';
-import { showErrorAlert, showSuccessToast } from '../shell/ui';
+import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from './designFile';
+import { showErrorAlert, showSuccessToast } from '../kit';
 import { designSizeRefusal, loadContent } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';

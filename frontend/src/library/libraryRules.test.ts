@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { showErrorAlert } from '../shell/ui/alerts';
+import { showErrorAlert } from '../kit/alerts';
 import { useDesignStore } from '../designer/designStore';
 import { setTransport } from '../bridge';
 import { applyImportedDesign, readDesignFileText } from './libraryActions';
@@ -10,7 +10,7 @@ import { fakeNative, labelGlobals, setLabelGlobals } from './dialogTesting';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 
-vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn(async () => '') }));
 vi.mock('../designer/canvas/stageAccess', async (original) => ({ ...(await original<object>()), getDesignStage: vi.fn(), getDesignLayer: vi.fn() }));
 

@@ -6,10 +6,10 @@ import { useDesignStore } from '../designer/designStore';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { setLabelParameters } from '../designer/labelParameters';
-import { showErrorAlert, showSuccessToast } from '../shell/ui';
+import { showErrorAlert, showSuccessToast } from '../kit';
 import { buildSavedContent } from './designContent';
 import { generateDesignKey } from './designKey';
-import { errorText } from './errorText';
+import { errorText } from '../kit/errorText';
 
 /** Dispatched on the window after every successful save and when the user leaves without saving. */
 export const RESET_UNSAVED_CHANGES_EVENT = 'resetUnsavedChanges';

@@ -2,15 +2,15 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { ExportDialog } from './ExportDialog';
 import { exportBaseName, labelPdfPage, pngWithResolution } from './exportFile';
 import { EXPORT_SETTINGS_KEY, parseExportSettings } from './exportSettings';
-import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { setTransport } from '../bridge';
-import { cleanup, click, key, render } from '../shell/ui/testing';
+import { cleanup, click, key, render } from '../kit/testing';
 import { button, fakeNative, flush, setLabelGlobals, type FakeNative } from '../library/dialogTesting';
 
-vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
 
 // A real 1 x 1 PNG, so that the PDF writer can read it.

@@ -6,11 +6,11 @@ import { FileCode, FileImage, FileText, X, type LucideIcon } from 'lucide-react'
 import { shellSaveDialog, shellWriteFile } from '../bridge';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
-import { primaryButton, secondaryButton } from '../library/dialogButtons';
-import { errorText } from '../library/errorText';
-import { ModalWindow, showErrorAlert, showSuccessToast } from '../shell/ui';
+import { primaryButton, secondaryButton } from '../kit/dialogButtons';
+import { errorText } from '../kit/errorText';
+import { ModalWindow, showErrorAlert, showSuccessToast } from '../kit';
 import { Switch } from './Switch';
-import { buildDesignFile, designFileText, encodeDesignFile } from './designFile';
+import { buildDesignFile, designFileText, encodeDesignFile } from '../library/designFile';
 import { exportBaseName, folderOf, labelPdfBytes, pngBytes, pngWithResolution, suggestedPath } from './exportFile';
 import { refuseUnprintableLabel } from './labelPrintProblems';
 import {

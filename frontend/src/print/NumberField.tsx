@@ -2,7 +2,7 @@
 // the typed text stands for.
 
 import { useState } from 'react';
-import { Input } from '../shell/ui';
+import { Input } from '../kit';
 
 export interface NumberFieldProps {
   id?: string;

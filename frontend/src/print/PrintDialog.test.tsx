@@ -1,14 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { PrintDialog } from './PrintDialog';
 import { PRINT_SETTINGS_KEY } from './printSettings';
-import { showErrorAlert, showSuccessToast } from '../shell/ui/alerts';
+import { showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { setTransport } from '../bridge';
-import { cleanup, click, key, mouse, render, typeInto } from '../shell/ui/testing';
+import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
 
-vi.mock('../shell/ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
 
 const picture = (dpi: number) => `data:image/png;base64,${btoa(`label at ${dpi}`)}`;

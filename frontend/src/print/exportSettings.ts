@@ -1,7 +1,7 @@
 // The export dialog's remembered choices and its formats.
 
 import type { DialogFilter } from '../bridge';
-import { parseStoredRecord, readStoredText } from '../shell/storedSettings';
+import { parseStoredRecord, readStoredText } from '../kit/storedSettings';
 
 export const EXPORT_SETTINGS_KEY = 'exportSettings';
 /** The folder each kind of file was last exported to: {"png": "/home/u/labels", ...}. */

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { useDesignStore } from '../designer/designStore';
 import type { ShapeProps, ShapeType } from '../designer/shapes/types';
-import { useUiStore } from '../shell/uiStore';
+import { useUiStore } from '../designer/uiStore';
 import { setLabelGlobals } from '../library/dialogTesting';
 import { labelPrintProblems } from './labelPrintProblems';
 

@@ -10,8 +10,8 @@ import { barcodeDotsFit } from '../designer/shapes/barcode/barcodePicture';
 import { getShapeDefaults } from '../designer/shapes/model';
 import { qrTextProblem } from '../designer/shapes/qrcode/qrSymbol';
 import type { Shape, ShapeOf } from '../designer/shapes/types';
-import { showErrorAlert } from '../shell/ui';
-import { useUiStore } from '../shell/uiStore';
+import { showErrorAlert } from '../kit';
+import { useUiStore } from '../designer/uiStore';
 
 /** Canvas pixels per inch. */
 const CANVAS_DPI = 96;

@@ -1,8 +1,8 @@
 // The print dialog's remembered choices and the options it offers.
 
 
-import { parseStoredRecord, readStoredText } from '../shell/storedSettings';
-import type { SelectOption } from '../shell/ui';
+import { parseStoredRecord, readStoredText } from '../kit/storedSettings';
+import type { SelectOption } from '../kit';
 
 export const PRINT_SETTINGS_KEY = 'printSettings';
 

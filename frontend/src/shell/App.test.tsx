@@ -5,7 +5,7 @@ import { deliverForTest } from '../bridge/events';
 import { CLOSE_REQUESTED_EVENT } from '../bridge/window';
 import { setLabelParameters } from '../designer/labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings, saveLabelSettings } from '../designer/labelSettings';
-import { useUiStore } from './uiStore';
+import { useUiStore } from '../designer/uiStore';
 import { markUnsaved, trackUnsavedChanges } from '../library/unsavedChanges';
 import { RESET_UNSAVED_CHANGES_EVENT } from '../library/saveDesign';
 

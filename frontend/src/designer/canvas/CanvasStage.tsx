@@ -5,7 +5,7 @@
 import Konva from 'konva';
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { Layer, Stage } from 'react-konva';
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { getLabelMargin, getLabelSize, getLabelType, onLabelSizeChanged, type RulerUnit } from '../labelParameters';
 import { measureTextNode } from '../shapes/text/measureText';

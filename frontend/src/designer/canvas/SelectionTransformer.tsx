@@ -5,7 +5,7 @@
 import type Konva from 'konva';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Transformer } from 'react-konva';
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { resizeFoldFor, shapeById } from './renderers';
 import { GestureFrames } from './gestureFrames';

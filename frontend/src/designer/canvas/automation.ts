@@ -1,6 +1,6 @@
 // Under WebDriver the page offers its stores and the canvas to the test driving it; never otherwise.
 
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { encodeBarcode } from '../shapes/barcode/symbology';
 import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';

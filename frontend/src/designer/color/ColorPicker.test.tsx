@@ -3,7 +3,7 @@ import { act, useState } from 'react';
 import { ColorPicker } from './ColorPicker';
 import { colorPalette } from './colorPalette';
 import { channelFromText, channelOf, withChannel } from './colorText';
-import { blur, cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { blur, cleanup, click, render, typeInto } from '../../kit/testing';
 
 afterEach(cleanup);
 

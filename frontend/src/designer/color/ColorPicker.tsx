@@ -2,9 +2,9 @@
 // red, green and blue fields. It only reports picks; its owner decides what to do with them.
 
 import { useState, type CSSProperties } from 'react';
-import { Input } from '../../shell/ui/Input';
+import { Input } from '../../kit/Input';
 import { NumberField } from '../panels/NumberField';
-import { joinClassNames } from '../../shell/ui/classNames';
+import { joinClassNames } from '../../kit/classNames';
 import { colorPalette } from './colorPalette';
 import { channelFromText, channelOf, customTextFor, isHexColor, TRANSPARENT, withChannel, type Channel } from './colorText';
 

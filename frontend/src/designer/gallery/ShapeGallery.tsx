@@ -7,7 +7,7 @@ import type { ShapeProps, ShapeType } from '../shapes/types';
 import { galleryCreationSize } from './creationSizes';
 import { galleryGroups, type GalleryPreview } from './galleryEntries';
 import { outlinePath } from './outlines';
-import { ModalWindow } from '../../shell/ui';
+import { ModalWindow } from '../../kit';
 
 export interface ShapeGalleryProps {
   isOpen: boolean;

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { TestDesigner } from '../testDesigner';
 import { setLabelParameters } from '../labelParameters';
 import { getPointsBounds } from '../shapes/geometry/geometry';
-import { cleanup, click, render } from '../../shell/ui/testing';
+import { cleanup, click, render } from '../../kit/testing';
 import {
   barcodeCreationProps,
   galleryCreationSize,

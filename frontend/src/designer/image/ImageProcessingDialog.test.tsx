@@ -1,6 +1,6 @@
 import { act, type ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, click, render } from '../../shell/ui/testing';
+import { cleanup, click, render } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
 import { IMAGE_PROCESSOR_SETTINGS_KEY } from './imageProcessorSettings';
 import type { ProcessInput } from './processImage';
@@ -27,7 +27,7 @@ vi.mock('react-image-crop', () => ({
     return props.children;
   },
 }));
-vi.mock('../../shell/ui/alerts', () => ({
+vi.mock('../../kit/alerts', () => ({
   showErrorAlert: async (title: string, text: string) => {
     alerts.errors.push([title, text]);
   },

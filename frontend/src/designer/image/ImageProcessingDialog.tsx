@@ -25,8 +25,8 @@ import {
 } from './imageProcessorSettings';
 import { decodeFile } from './decodeFile';
 import { processImage, rasterToPngDataUrl } from './processImage';
-import { ModalWindow } from '../../shell/ui';
-import { showErrorAlert } from '../../shell/ui/alerts';
+import { ModalWindow } from '../../kit';
+import { showErrorAlert } from '../../kit/alerts';
 
 export interface ImageProcessingDialogProps {
   isOpen: boolean;

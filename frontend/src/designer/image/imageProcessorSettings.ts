@@ -1,7 +1,7 @@
 // The image processor's five settings, kept in local storage as JSON text. A text that does not parse
 // counts as absent; a field that is missing or of the wrong kind takes its default.
 
-import { parseStoredRecord, readStoredText } from '../../shell/storedSettings';
+import { parseStoredRecord, readStoredText } from '../../kit/storedSettings';
 
 export const IMAGE_PROCESSOR_SETTINGS_KEY = 'imageProcessorSettings';
 

@@ -4,8 +4,8 @@
 
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { Circle, Square } from 'lucide-react';
-import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, showErrorAlert } from '../../shell/ui';
-import { useUiStore } from '../../shell/uiStore';
+import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, showErrorAlert } from '../../kit';
+import { useUiStore } from '../uiStore';
 import { getLabelMargin, getLabelSize, getLabelType, type LabelType, type RulerUnit } from '../labelParameters';
 import { LabelPreview } from './LabelPreview';
 import {

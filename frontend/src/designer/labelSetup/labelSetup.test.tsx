@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, click, byText, render, typeInto } from '../../shell/ui/testing';
-import { useUiStore } from '../../shell/uiStore';
+import { cleanup, click, byText, render, typeInto } from '../../kit/testing';
+import { useUiStore } from '../uiStore';
 import { setLabelParameters } from '../labelParameters';
 import { LabelSetupDialog, type LabelSetupDialogProps } from './LabelSetupDialog';
 import { previewBox, previewCaption } from './LabelPreview';
 import { fieldLimits, fieldText, presetCaption, validateLabelSetup } from './labelSetupRules';
 
 const alerts = vi.hoisted(() => ({ showErrorAlert: vi.fn(async () => undefined) }));
-vi.mock('../../shell/ui/alerts', async (original) => ({ ...(await original<object>()), showErrorAlert: alerts.showErrorAlert }));
+vi.mock('../../kit/alerts', async (original) => ({ ...(await original<object>()), showErrorAlert: alerts.showErrorAlert }));
 
 describe('validating the label setup', () => {
   it.each([

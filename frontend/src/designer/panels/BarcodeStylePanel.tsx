@@ -1,5 +1,5 @@
 import { AlignCenter, AlignLeft, AlignRight } from 'lucide-react';
-import { SelectBox } from '../../shell/ui/SelectBox';
+import { SelectBox } from '../../kit/SelectBox';
 import {
   barcodeExamples,
   barcodeFormatLabel,

@@ -1,4 +1,4 @@
-import { joinClassNames } from '../../shell/ui/classNames';
+import { joinClassNames } from '../../kit/classNames';
 import { CollapsibleSection } from './CollapsibleSection';
 import { NumberField, typedNumberOrZero } from './NumberField';
 import { updateAll } from './panelControls';

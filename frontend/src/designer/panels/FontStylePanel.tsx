@@ -18,7 +18,7 @@ import {
   WholeWord,
   Type,
 } from 'lucide-react';
-import { SelectBox } from '../../shell/ui/SelectBox';
+import { SelectBox } from '../../kit/SelectBox';
 import type { Shape, TextTransform } from '../shapes/types';
 import { CollapsibleSection } from './CollapsibleSection';
 import { fontFamilySelectOptions } from './fontFamilyOptions';

@@ -1,13 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { useUiStore } from '../../shell/uiStore';
-import { blur, cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { useUiStore } from '../uiStore';
+import { blur, cleanup, click, render, typeInto } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
 import { addShape, byTitle, history, resetStores, selectOnly, shapeOf } from './panelTesting';
 import { PropertiesPanel } from './PropertiesPanel';
 
 const confirmAnswer = vi.hoisted(() => ({ value: true, asked: [] as Array<[string, string]> }));
-vi.mock('../../shell/ui/alerts', () => ({
+vi.mock('../../kit/alerts', () => ({
   showConfirm: async (title: string, text: string) => {
     confirmAnswer.asked.push([title, text]);
     return confirmAnswer.value;

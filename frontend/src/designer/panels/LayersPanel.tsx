@@ -3,10 +3,10 @@
 
 import { useRef, useState, type MouseEvent } from 'react';
 import { Eye, EyeOff, GripVertical, Layers, Lock, LockOpen, Trash2 } from 'lucide-react';
-import { useUiStore } from '../../shell/uiStore';
-import { showConfirm } from '../../shell/ui/alerts';
-import { joinClassNames } from '../../shell/ui/classNames';
-import { Input } from '../../shell/ui/Input';
+import { useUiStore } from '../uiStore';
+import { showConfirm } from '../../kit/alerts';
+import { joinClassNames } from '../../kit/classNames';
+import { Input } from '../../kit/Input';
 import { FieldBackground } from './importantBackground';
 import { useDesignStore } from '../designStore';
 import type { Shape } from '../shapes/types';

@@ -3,7 +3,7 @@
 // emptied to type anew with the stored value.
 
 import { useState } from 'react';
-import { Input, type InputProps } from '../../shell/ui/Input';
+import { Input, type InputProps } from '../../kit/Input';
 
 export interface NumberFieldProps extends Omit<InputProps, 'value' | 'onChange' | 'type'> {
   /** The stored value as shown. */

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { useUiStore } from '../../shell/uiStore';
-import { cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { useUiStore } from '../uiStore';
+import { cleanup, click, render, typeInto } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
 import { PIXELS_PER_MM } from '../labelParameters';
 import type { ShapeProps, ShapeType } from '../shapes/types';

@@ -3,7 +3,7 @@
 
 import { Fragment, memo, useEffect, useMemo, type ComponentType } from 'react';
 import { useShallow } from 'zustand/react/shallow';
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { gestureRunning } from '../canvas/gestureFrames';
 import { useDesignStore } from '../designStore';
 import type { Shape } from '../shapes/types';

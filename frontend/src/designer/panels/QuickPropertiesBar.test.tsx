@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { cleanup, click, render, typeInto } from '../../shell/ui/testing';
+import { cleanup, click, render, typeInto } from '../../kit/testing';
 import { deepCopy } from '../copy';
 import { useDesignStore } from '../designStore';
 import { getGroupBounds } from '../geometry/groupBounds';

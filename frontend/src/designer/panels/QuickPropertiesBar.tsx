@@ -16,9 +16,9 @@ import {
   Spline,
 } from 'lucide-react';
 import { useShallow } from 'zustand/react/shallow';
-import { useUiStore } from '../../shell/uiStore';
-import { joinClassNames } from '../../shell/ui/classNames';
-import { Input } from '../../shell/ui/Input';
+import { useUiStore } from '../uiStore';
+import { joinClassNames } from '../../kit/classNames';
+import { Input } from '../../kit/Input';
 import { ColorPicker } from '../color/ColorPicker';
 import { useDesignStore } from '../designStore';
 import { getLabelMargin } from '../labelParameters';

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Bold, CaseLower, CaseSensitive, CaseUpper, Italic, Underline } from 'lucide-react';
-import { SelectBox } from '../../shell/ui/SelectBox';
+import { SelectBox } from '../../kit/SelectBox';
 import type { Shape, ShapeChanges, TableCell, TextTransform } from '../shapes/types';
 import { CollapsibleSection } from './CollapsibleSection';
 import { fontFamilySelectOptions } from './fontFamilyOptions';

@@ -1,4 +1,4 @@
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 
 /**
  * The font families of the interface store, each drawn in its own face. Read when a picker is drawn, not

@@ -3,8 +3,8 @@
 
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
-import { useUiStore } from '../../shell/uiStore';
-import { cleanup, click, mouse, render, typeInto } from '../../shell/ui/testing';
+import { useUiStore } from '../uiStore';
+import { cleanup, click, mouse, render, typeInto } from '../../kit/testing';
 import { deepCopy } from '../copy';
 import { useDesignStore } from '../designStore';
 import type { Shape, ShapeProps, ShapeType } from '../shapes/types';

@@ -3,7 +3,7 @@
 
 import type { ReactNode } from 'react';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
-import { joinClassNames } from '../../shell/ui/classNames';
+import { joinClassNames } from '../../kit/classNames';
 import type { ShapeUpdate } from '../designStore';
 import type { ShapeChanges } from '../shapes/types';
 

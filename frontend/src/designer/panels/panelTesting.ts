@@ -1,7 +1,7 @@
 // Support for the panel tests: the page's stores back at their start values, a label of known size, and
 // small finders for the controls as a user sees them (by title, caption or label).
 
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { PIXELS_PER_MM, setLabelParameters } from '../labelParameters';
 import type { Shape, ShapeProps, ShapeType } from '../shapes/types';

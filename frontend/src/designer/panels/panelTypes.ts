@@ -1,4 +1,4 @@
-import type { TableCellRef } from '../../shell/uiStore';
+import type { TableCellRef } from '../uiStore';
 import type { GroupBounds } from '../geometry/groupBounds';
 import type { Shape, ShapeType } from '../shapes/types';
 import type { PanelControls, UpdateShapes } from './panelControls';

@@ -3,7 +3,7 @@
 
 import { useRef, useState, type ChangeEvent, type ReactNode } from 'react';
 import { Barcode, CircleHelp, FolderOpen, Image, Layers, QrCode, SplinePointer, Square, Table, Type } from 'lucide-react';
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import {
   barcodeCreationProps,

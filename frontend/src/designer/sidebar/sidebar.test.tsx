@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { cleanup, click, render } from '../../shell/ui/testing';
-import { useUiStore } from '../../shell/uiStore';
+import { cleanup, click, render } from '../../kit/testing';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { setLabelParameters } from '../labelParameters';
 import { AppSidebar } from './AppSidebar';

@@ -3,7 +3,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { Settings, ZoomIn, ZoomOut } from 'lucide-react';
-import { useUiStore } from '../../shell/uiStore';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { getLabelParameters, MM_PER_INCH, onLabelSizeChanged, type LabelType, type RulerUnit } from '../labelParameters';
 import { LabelSetupDialog } from '../labelSetup/LabelSetupDialog';

@@ -1,6 +1,6 @@
 // The zoom kept across runs under "gridControlsSettings".
 
-import { parseStoredRecord, readStoredText } from '../../shell/storedSettings';
+import { parseStoredRecord, readStoredText } from '../../kit/storedSettings';
 import { DEFAULT_ZOOM, isZoomInRange } from './zoom';
 
 export const GRID_CONTROLS_SETTINGS_KEY = 'gridControlsSettings';

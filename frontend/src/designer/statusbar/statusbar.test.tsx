@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { cleanup, click, byText, render } from '../../shell/ui/testing';
-import { useUiStore } from '../../shell/uiStore';
+import { cleanup, click, byText, render } from '../../kit/testing';
+import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { dispatchLabelSizeChanged, onLabelSizeChanged, setLabelParameters, type LabelSizeChangedDetail } from '../labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings } from '../labelSettings';

@@ -3,7 +3,7 @@ import { act } from 'react';
 import { AboutDialog, hostNameOf, openProductWebsite } from './AboutDialog';
 import { productWebAddress } from '../../designer/buildSettings';
 import { setTransport } from '../../bridge';
-import { cleanup, click, key, render } from '../ui/testing';
+import { cleanup, click, key, render } from '../../kit/testing';
 
 afterEach(() => {
   cleanup();

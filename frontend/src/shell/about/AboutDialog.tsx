@@ -4,7 +4,7 @@
 import { X } from 'lucide-react';
 import { invokeCommand } from '../../bridge';
 import { productWebAddress } from '../../designer/buildSettings';
-import { ModalWindow } from '../ui';
+import { ModalWindow } from '../../kit';
 
 export const PRODUCT_NAME = 'Quorix';
 export const VERSION_TEXT = 'Version 1.2.0';

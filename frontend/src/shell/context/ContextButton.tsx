@@ -3,7 +3,7 @@
 import { useRef } from 'react';
 import { EllipsisVertical } from 'lucide-react';
 import { useDesignStore } from '../../designer/designStore';
-import { useUiStore } from '../uiStore';
+import { useUiStore } from '../../designer/uiStore';
 import { useOutsidePress } from './useOutsidePress';
 
 export function ContextButton() {

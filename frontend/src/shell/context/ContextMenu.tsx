@@ -8,8 +8,8 @@ import { ArrowDownToDot, ArrowDownToLine, ArrowUpFromDot, ArrowUpToLine, Copy, L
 import { useDesignStore } from '../../designer/designStore';
 import { getShapeTypeName } from '../../designer/shapes/model';
 import type { Shape } from '../../designer/shapes/types';
-import { shiftIntoWindow } from '../ui/windowFit';
-import { useUiStore } from '../uiStore';
+import { shiftIntoWindow } from '../../kit/windowFit';
+import { useUiStore } from '../../designer/uiStore';
 import { selectedInZOrder, type ContextMenuAction } from './contextMenuActions';
 import { useOutsidePress } from './useOutsidePress';
 

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ShortcutsHelp } from './ShortcutsHelp';
 import { FAQ_CARDS, splitKeyText } from './guideContent';
-import { cleanup, click, key, render } from '../ui/testing';
+import { cleanup, click, key, render } from '../../kit/testing';
 import { AppHeader } from '../header/AppHeader';
 
 afterEach(cleanup);

@@ -3,7 +3,7 @@
 
 import { MousePointer, X } from 'lucide-react';
 import { FAQ_CARDS, SHORTCUTS, splitKeyText } from './guideContent';
-import { ModalWindow } from '../ui';
+import { ModalWindow } from '../../kit';
 
 export interface ShortcutsHelpProps {
   isOpen: boolean;

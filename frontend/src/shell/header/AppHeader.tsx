@@ -9,7 +9,7 @@ import { useDesignStore } from '../../designer/designStore';
 import { setLabelParameters } from '../../designer/labelParameters';
 import { NameInputDialog } from '../../library/NameInputDialog';
 import { SaveButton } from '../../library/SaveButton';
-import { useUiStore } from '../uiStore';
+import { useUiStore } from '../../designer/uiStore';
 import { useShellWindow } from './useShellWindow';
 import { navigation, useUnsavedChanges } from './useUnsavedChanges';
 import { MaximizeIcon, MinimizeIcon, RestoreIcon } from './WindowIcons';

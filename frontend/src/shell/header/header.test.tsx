@@ -3,7 +3,7 @@ import { act } from 'react';
 import { setTransport } from '../../bridge';
 import { deliverForTest } from '../../bridge/events';
 import { useDesignStore } from '../../designer/designStore';
-import { cleanup, click, render, typeInto } from '../ui/testing';
+import { cleanup, click, render, typeInto } from '../../kit/testing';
 import { AppHeader } from './AppHeader';
 import { navigation } from './useUnsavedChanges';
 import { RESET_UNSAVED_CHANGES_EVENT } from '../../library/saveDesign';

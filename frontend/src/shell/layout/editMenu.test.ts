@@ -2,8 +2,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createElement } from 'react';
 import Swal from 'sweetalert2';
 import { TestDesigner } from '../../designer/testDesigner';
-import { ModalWindow } from '../ui';
-import { cleanup, render } from '../ui/testing';
+import { ModalWindow } from '../../kit';
+import { cleanup, render } from '../../kit/testing';
 import { installEditMenu, runEditMenuItem } from './editMenu';
 
 let designer: TestDesigner;

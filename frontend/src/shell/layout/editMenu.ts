@@ -4,7 +4,7 @@
 // or an alert in front keeps it from the design.
 
 import { useDesignStore, type DesignStore } from '../../designer/designStore';
-import { keysHeldInFront } from '../ui/keyHolders';
+import { keysHeldInFront } from '../../kit/keyHolders';
 import { isTextEntryTarget, runEditorCommand, type EditorCommand } from './editorKeyMap';
 
 /** What the page did with an item: left it to the focused text field, or took it (acted or not). */

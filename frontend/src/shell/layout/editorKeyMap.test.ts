@@ -2,10 +2,10 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { createElement } from 'react';
 import Swal from 'sweetalert2';
 import { TestDesigner } from '../../designer/testDesigner';
-import { createUiStore } from '../uiStore';
+import { createUiStore } from '../../designer/uiStore';
 import { installEditorKeyMap } from './editorKeyMap';
-import { Dialog, DialogContent, ModalWindow, SelectBox } from '../ui';
-import { cleanup, click, key, render } from '../ui/testing';
+import { Dialog, DialogContent, ModalWindow, SelectBox } from '../../kit';
+import { cleanup, click, key, render } from '../../kit/testing';
 
 beforeAll(() => {
   // jsdom has no media queries; the alert library asks one for its icons' animation.

@@ -3,8 +3,8 @@
 // part already handled, and none while a dialog, an open list or an alert has the keys.
 
 import { useDesignStore, type DesignStore } from '../../designer/designStore';
-import { useUiStore, type UiStore } from '../uiStore';
-import { keysHeldInFront } from '../ui/keyHolders';
+import { useUiStore, type UiStore } from '../../designer/uiStore';
+import { keysHeldInFront } from '../../kit/keyHolders';
 import { bringForward, bringToFront, selectedInZOrder, sendBackward, sendToBack } from '../context/contextMenuActions';
 
 interface StoreApi<T> {

@@ -2,7 +2,7 @@
 // families installed on the machine.
 
 import { invokeCommand, isInsideShell } from '../../bridge';
-import { defaultFontFamilies, useUiStore } from '../uiStore';
+import { defaultFontFamilies, useUiStore } from '../../designer/uiStore';
 
 /**
  * Splits the text of `--font-interface` into family names: quotes dropped, commas and line breaks split.

@@ -7,14 +7,14 @@ import { getShapeDefaults } from '../../designer/shapes/model';
 import type { Shape } from '../../designer/shapes/types';
 import { buildStageJson } from '../../library';
 import { tooManyShapesText } from '../../library/designLoader';
-import { showErrorAlert } from '../ui/alerts';
-import { cleanup, render } from '../ui/testing';
-import { defaultFontFamilies, useUiStore } from '../uiStore';
+import { showErrorAlert } from '../../kit/alerts';
+import { cleanup, render } from '../../kit/testing';
+import { defaultFontFamilies, useUiStore } from '../../designer/uiStore';
 import { canvasAreaSize, loadHandedInDesign, useTitleText } from './AppMainWindow';
 import { getInterfaceFonts, loadFontFamilies, parseFontList } from './interfaceFonts';
 import { buildTitleText, formatTitleNumber } from './titleText';
 
-vi.mock('../ui/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 
 const globals = ['labelName', 'labelWidth', 'labelHeight', 'labelContent'] as const;
 

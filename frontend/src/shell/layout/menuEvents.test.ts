@@ -1,11 +1,11 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { setTransport } from '../../bridge';
 import { deliverForTest } from '../../bridge/events';
-import { showErrorAlert } from '../ui/alerts';
-import { createUiStore } from '../uiStore';
+import { showErrorAlert } from '../../kit/alerts';
+import { createUiStore } from '../../designer/uiStore';
 import { listenToMenuEvents, userManualFailureText } from './menuEvents';
 
-vi.mock('../ui/alerts', async (original) => ({ ...(await original<object>()), showErrorAlert: vi.fn(async () => undefined) }));
+vi.mock('../../kit/alerts', async (original) => ({ ...(await original<object>()), showErrorAlert: vi.fn(async () => undefined) }));
 
 afterEach(() => {
   setTransport(null);

@@ -2,8 +2,8 @@
 // opened is explained to the user, with where the file lies so that it can be opened by hand.
 
 import { isInsideShell, listen, type UnlistenFn } from '../../bridge';
-import { showErrorAlert } from '../ui';
-import { useUiStore, type UiStore } from '../uiStore';
+import { showErrorAlert } from '../../kit';
+import { useUiStore, type UiStore } from '../../designer/uiStore';
 
 export const SHOW_ABOUT_EVENT = 'show-about';
 export const USER_MANUAL_FAILED_EVENT = 'user-manual-failed';

@@ -1,7 +1,7 @@
 import type Konva from 'konva';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Group, Line, Rect, Text } from 'react-konva';
-import { useUiStore } from '../../../shell/uiStore';
+import { useUiStore } from '../../uiStore';
 import { useDesignStore } from '../../designStore';
 import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
 import { topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';

@@ -1,0 +1,33 @@
+# The application shell, the half without GTK: the command dispatcher and the commands it serves itself
+# (splash hand-over, fonts, URLs, windows, menu events), the menu as data and the main window's grant.
+# The GTK half (run, the menu bar, the application context with the embedded front end, the process
+# entry) is built with the application (cmake/app.cmake).
+
+add_library(quorix_shell STATIC
+  src/shell/capabilities.cpp
+  src/shell/dispatcher.cpp
+  src/shell/fonts.cpp
+  src/shell/menu_events.cpp
+  src/shell/menu_model.cpp
+  src/shell/splash.cpp
+  src/shell/url.cpp
+  src/shell/window.cpp
+)
+target_link_libraries(quorix_shell
+  PUBLIC quorix_framework quorix_store quorix_print PkgConfig::GLIB
+  PRIVATE PkgConfig::FONTCONFIG quorix_warnings)
+
+if(QUORIX_BUILD_TESTS)
+  add_executable(quorix_shell_tests
+    tests/dispatcher_test.cpp
+    tests/fonts_test.cpp
+    tests/menu_test.cpp
+    tests/splash_test.cpp
+    tests/url_test.cpp
+  )
+  target_include_directories(quorix_shell_tests PRIVATE tests)
+  target_compile_definitions(quorix_shell_tests PRIVATE
+    QUORIX_FAKE_SPOOLER="${CMAKE_SOURCE_DIR}/tests/fake-spooler")
+  target_link_libraries(quorix_shell_tests PRIVATE quorix_shell GTest::gtest_main quorix_warnings)
+  gtest_discover_tests(quorix_shell_tests NO_PRETTY_VALUES DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 60 LABELS unit)
+endif()

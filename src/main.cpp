@@ -1,9 +1,0 @@
-#include <csignal>
-
-#include "lib.h"
-
-int main() {
-    // A write to a closed pipe must fail with an error, not end the process.
-    std::signal(SIGPIPE, SIG_IGN);
-    return quorix_lib::run();
-}

@@ -1,0 +1,314 @@
+#include "print/png_codec.h"
+
+#include <atomic>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+
+#include <png.h>
+
+namespace quorix_lib::protocol_printing {
+
+// libpng reports failures by longjmp. Every function below that calls into libpng under setjmp keeps only
+// trivially destructible locals in its frame; C++ objects live in the callers.
+
+namespace {
+
+std::atomic<std::uint64_t> leased_bytes{0};
+
+struct Share {
+    std::uint64_t bytes = 0;
+    ~Share() { leased_bytes.fetch_sub(bytes); }
+};
+
+struct Io {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t pos = 0;
+    std::vector<std::uint8_t>* sink = nullptr;
+    char error[200] = {};
+};
+
+void on_error(png_structp png, png_const_charp message) {
+    auto* io = static_cast<Io*>(png_get_error_ptr(png));
+    std::strncpy(io->error, message ? message : "unknown error", sizeof io->error - 1);
+    png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void on_read(png_structp png, png_bytep out, png_size_t n) {
+    auto* io = static_cast<Io*>(png_get_io_ptr(png));
+    if (n > io->size - io->pos) png_error(png, "unexpected end of file");
+    std::memcpy(out, io->data + io->pos, n);
+    io->pos += n;
+}
+
+void on_write(png_structp png, png_bytep data, png_size_t n) {
+    auto* io = static_cast<Io*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        io->sink->insert(io->sink->end(), data, data + n);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored) png_error(png, "out of memory");
+}
+
+void on_flush(png_structp) {}
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// Samples per pixel once palettes, low bit depths and transparency have been expanded.
+int expanded_channels(int color_type, bool transparency) {
+    switch (color_type) {
+    case PNG_COLOR_TYPE_GRAY: return transparency ? 2 : 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_PALETTE: return transparency ? 4 : 3;
+    default: return 4;
+    }
+}
+
+bool over_limit(std::uint64_t width, std::uint64_t height, int channels, int bit_depth) {
+    const std::uint64_t bytes_per_pixel = static_cast<std::uint64_t>(channels) * (bit_depth == 16 ? 2 : 1);
+    return width * height > kMaxDecodedBytes / bytes_per_pixel; // width * height < 2^64: no overflow
+}
+
+// Read from the first chunk before libpng sees it: libpng sizes its row buffers by the declared width as
+// soon as it starts, and its own limits would answer with another text. A transparency chunk can only add
+// to this size, so the exact check follows once libpng has read it.
+bool header_over_limit(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 8 + 8 + 13) return false;
+    const std::uint8_t* chunk = bytes.data() + 8;
+    if (be32(chunk) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return false; // libpng refuses it
+    return over_limit(be32(chunk + 8), be32(chunk + 12), expanded_channels(chunk[17], false), chunk[16]);
+}
+
+struct Header {
+    png_uint_32 width, height;
+    int channels, bit_depth, passes;
+    std::size_t row_bytes;
+};
+
+bool read_info(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_info(png, info);
+    return true;
+}
+
+bool start_rows(png_structp png, png_infop info, Header* h) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_expand(png); // palette -> RGB, grey below 8 bits -> 8, tRNS -> alpha
+    h->passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    h->width = png_get_image_width(png, info);
+    h->height = png_get_image_height(png, info);
+    h->channels = png_get_channels(png, info);
+    h->bit_depth = png_get_bit_depth(png, info);
+    h->row_bytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool read_all_rows(png_structp png, std::uint8_t* pixels, const Header* h) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    for (int pass = 0; pass < h->passes; ++pass)
+        for (png_uint_32 y = 0; y < h->height; ++y) png_read_row(png, pixels + y * h->row_bytes, nullptr);
+    return true;
+}
+
+bool read_next_row(png_structp png, std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool write_all(png_structp png, png_infop info, const Picture* p, const int* color_type, const png_uint_32* ppm) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, p->width, p->height, p->bit_depth, *color_type, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (*ppm) png_set_pHYs(png, info, *ppm, *ppm, PNG_RESOLUTION_METER);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < p->height; ++y) png_write_row(png, p->row(y));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+PixelLayout layout_for(int channels) {
+    switch (channels) {
+    case 1: return PixelLayout::Grey;
+    case 2: return PixelLayout::GreyAlpha;
+    case 3: return PixelLayout::Rgb;
+    default: return PixelLayout::Rgba;
+    }
+}
+
+// One decoding: the libpng state, owned here so that every way out releases it.
+class Reader {
+  public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {
+        io_.data = bytes.data();
+        io_.size = bytes.size();
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (png_) png_destroy_read_struct(&png_, info_ ? &info_ : nullptr, nullptr);
+    }
+
+    // Reads everything up to the pixel data and checks the picture's size before any row buffer exists.
+    Result<Header> open() {
+        if (header_over_limit(bytes_)) return Err("Memory limit exceeded");
+        png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, on_error, on_warning);
+        if (!png_) return Err("out of memory");
+        info_ = png_create_info_struct(png_);
+        if (!info_) return Err("out of memory");
+        png_set_read_fn(png_, &io_, on_read);
+        if (!read_info(png_, info_)) return Err(io_.error);
+        const bool transparency = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
+        if (over_limit(png_get_image_width(png_, info_), png_get_image_height(png_, info_),
+                       expanded_channels(png_get_color_type(png_, info_), transparency), png_get_bit_depth(png_, info_)))
+            return Err("Memory limit exceeded");
+        Header h{};
+        if (!start_rows(png_, info_, &h)) return Err(io_.error);
+        return h;
+    }
+
+    Result<void> read_all(std::uint8_t* pixels, const Header& h) {
+        if (!read_all_rows(png_, pixels, &h)) return Err(io_.error);
+        return {};
+    }
+
+    Result<void> read_row(std::uint8_t* row) {
+        if (!read_next_row(png_, row)) return Err(io_.error);
+        return {};
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    Io io_;
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+Result<Picture> read_picture(Reader& reader, const Header& h) {
+    const std::uint64_t size = std::uint64_t{h.row_bytes} * h.height;
+    PixelLease lease = lease_decoded_bytes(size);
+    if (!lease) return Err("Memory limit exceeded");
+    Picture picture;
+    picture.width = h.width;
+    picture.height = h.height;
+    picture.layout = layout_for(h.channels);
+    picture.bit_depth = static_cast<std::uint8_t>(h.bit_depth);
+    picture.lease = std::move(lease);
+    bool allocated = true;
+    try {
+        picture.samples.resize(size);
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    if (!allocated) return Err("out of memory");
+    if (auto read = reader.read_all(picture.samples.data(), h); !read.ok()) return Err(read.error());
+    return picture;
+}
+
+// Pixels per metre for a resolution in dots per inch, rounded up: readers that turn it back into whole dots
+// per inch by dropping the fraction (CUPS's image filter does) must get the dpi itself, not one less, or the
+// picture comes out larger than its label. 0 when PNG cannot state it.
+png_uint_32 pixels_per_metre(std::int32_t dpi) {
+    if (dpi <= 0) return 0;
+    const std::uint64_t ppm = (std::uint64_t(dpi) * 10000 + 253) / 254;
+    return ppm <= PNG_UINT_31_MAX ? static_cast<png_uint_32>(ppm) : 0;
+}
+
+Result<std::vector<std::uint8_t>> encode(const Picture& picture, png_uint_32 ppm) {
+    if (picture.width == 0 || picture.height == 0)
+        return Err("a PNG picture needs a width and a height of at least one pixel");
+    int color_type = PNG_COLOR_TYPE_RGBA;
+    switch (picture.layout) {
+    case PixelLayout::Grey: color_type = PNG_COLOR_TYPE_GRAY; break;
+    case PixelLayout::GreyAlpha: color_type = PNG_COLOR_TYPE_GRAY_ALPHA; break;
+    case PixelLayout::Rgb: color_type = PNG_COLOR_TYPE_RGB; break;
+    case PixelLayout::Rgba: color_type = PNG_COLOR_TYPE_RGBA; break;
+    }
+    std::vector<std::uint8_t> out;
+    Io io;
+    io.sink = &out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, on_error, on_warning);
+    if (!png) return Err("out of memory");
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return Err("out of memory");
+    }
+    png_set_write_fn(png, &io, on_write, on_flush);
+    bool ok = write_all(png, info, &picture, &color_type, &ppm);
+    png_destroy_write_struct(&png, &info);
+    if (!ok) return Err(io.error);
+    return out;
+}
+
+} // namespace
+
+PixelLease lease_decoded_bytes(std::uint64_t bytes) {
+    auto share = std::make_shared<Share>(); // before taking the bytes, so a failed allocation takes none
+    std::uint64_t used = leased_bytes.load();
+    do {
+        if (bytes > kMaxDecodedBytes || used > kMaxDecodedBytes - bytes) return nullptr;
+    } while (!leased_bytes.compare_exchange_weak(used, used + bytes));
+    share->bytes = bytes;
+    return share;
+}
+
+bool looks_like_png(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+Result<Picture> decode_png(std::span<const std::uint8_t> bytes) {
+    Reader reader(bytes);
+    auto header = reader.open();
+    if (!header.ok()) return Err(header.error());
+    return read_picture(reader, header.value());
+}
+
+Result<void> decode_png_rows(std::span<const std::uint8_t> bytes, PngRowSink& sink) {
+    Reader reader(bytes);
+    auto opened = reader.open();
+    if (!opened.ok()) return Err(opened.error());
+    const Header& h = opened.value();
+    const PixelLayout layout = layout_for(h.channels);
+    const auto depth = static_cast<std::uint8_t>(h.bit_depth);
+
+    if (h.passes > 1) {
+        auto picture = read_picture(reader, h);
+        if (!picture.ok()) return Err(picture.error());
+        if (auto begun = sink.begin(h.width, h.height, layout, depth); !begun.ok()) return begun;
+        for (std::uint32_t y = 0; y < h.height; ++y) sink.row(y, picture.value().row(y));
+        return {};
+    }
+
+    if (auto begun = sink.begin(h.width, h.height, layout, depth); !begun.ok()) return begun;
+    Samples row;
+    bool allocated = true;
+    try {
+        row.resize(h.row_bytes);
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    if (!allocated) return Err("out of memory");
+    for (std::uint32_t y = 0; y < h.height; ++y) {
+        if (auto read = reader.read_row(row.data()); !read.ok()) return read;
+        sink.row(y, row.data());
+    }
+    return {};
+}
+
+Result<std::vector<std::uint8_t>> encode_png(const Picture& picture) { return encode(picture, 0); }
+
+Result<std::vector<std::uint8_t>> encode_png(const Picture& picture, std::int32_t dpi) {
+    return encode(picture, pixels_per_metre(dpi));
+}
+
+} // namespace quorix_lib::protocol_printing

@@ -1,0 +1,51 @@
+#include "shell/context.h"
+
+#include "shell/assets.h"
+#include "shell/capabilities.h"
+
+namespace quorix_lib {
+
+framework::AppContext build_app_context() {
+    framework::AppContext context;
+    context.product_name = "Quorix";
+    context.version = "1.2.0";
+    context.semver = {1, 2, 0};
+    context.identifier = "com.mirak.quorix";
+    context.short_name = "quorix";
+    context.authors = "Quorix developers";
+    context.description = "Label designer for thermal label printers";
+
+    framework::WindowDefinition main;
+    main.label = "main";
+    main.url = "index.html";
+    main.title = "Quorix";
+    main.width = 1200;
+    main.height = 800;
+    main.min_width = 1000;
+    main.min_height = 600;
+    main.center = true;
+    main.resizable = true;
+    main.visible = false;
+    main.decorations = true;
+    main.always_on_top = false;
+
+    framework::WindowDefinition splash;
+    splash.label = "splashscreen";
+    splash.url = "/splashscreen.html";
+    splash.title = "Quorix";
+    splash.width = 540;
+    splash.height = 360;
+    splash.center = true;
+    splash.resizable = false;
+    splash.visible = true;
+    splash.decorations = false;
+    splash.always_on_top = true;
+
+    context.windows = {main, splash};
+    context.access_list = main_window_access_list();
+    context.assets = &embedded_assets();
+    context.icon_asset = "/logo.png";
+    return context;
+}
+
+} // namespace quorix_lib

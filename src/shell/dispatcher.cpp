@@ -1,0 +1,215 @@
+#include "shell/dispatcher.h"
+
+#include <memory>
+
+#include "common/json_text.h"
+#include "common/records.h"
+#include "framework/app_core.h"
+#include "print/printers.h"
+#include "print/printing.h"
+#include "print/printing_cross_platform.h"
+#include "print/protocol_printing.h"
+#include "shell/fonts.h"
+#include "shell/splash.h"
+#include "shell/url.h"
+#include "shell/window.h"
+#include "store/database.h"
+
+namespace quorix_lib {
+
+using nlohmann::ordered_json;
+
+namespace {
+
+ordered_json null_answer() { return ordered_json(nullptr); }
+
+template <class T> ordered_json string_list(const std::vector<T>& items) {
+    ordered_json list = ordered_json::array();
+    for (const auto& item : items) list.push_back(item);
+    return list;
+}
+
+Result<ordered_json> set_complete(const CommandCall& call) {
+    auto task = call.args.string("task");
+    if (!task.ok()) return Err(task.error());
+    if (auto done = splash::set_complete(call.app, task.value()); !done.ok()) return Err(done.error());
+    return null_answer();
+}
+
+Result<ordered_json> list_system_fonts(const CommandCall&) {
+    auto names = fonts::list_system_fonts();
+    if (!names.ok()) return Err(names.error());
+    return string_list(names.value());
+}
+
+// A body whose success carries nothing.
+Result<ordered_json> done(const Result<void>& result) {
+    if (!result.ok()) return Err(result.error());
+    return null_answer();
+}
+
+template <class T> Result<ordered_json> encoded(const Result<T>& result) {
+    if (!result.ok()) return Err(result.error());
+    if constexpr (std::is_same_v<T, std::vector<std::string>>)
+        return string_list(result.value());
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return ordered_json(result.value());
+    else
+        return records::to_json(result.value());
+}
+
+// Reads one argument or returns its refusal from the enclosing body.
+#define READ_OR_RETURN(var, expr)                                                                                     \
+    auto var = (expr);                                                                                                \
+    if (!var.ok()) return Err(var.error())
+
+// Bodies that read one argument first: the argument's refusal is the answer, and the body does not run.
+template <class F> CommandBody with_string(const char* key, F body) {
+    return [key, body](const CommandCall& c) -> Result<ordered_json> {
+        READ_OR_RETURN(value, c.args.string(key));
+        return body(c, value.value());
+    };
+}
+
+template <class F> CommandBody with_integer(const char* key, F body) {
+    return [key, body](const CommandCall& c) -> Result<ordered_json> {
+        READ_OR_RETURN(value, c.args.integer(key));
+        return body(c, value.value());
+    };
+}
+
+template <class T, class F> CommandBody with_record(Result<T> (*reader)(const nlohmann::json&), F body) {
+    return [reader, body](const CommandCall& c) -> Result<ordered_json> {
+        READ_OR_RETURN(value, c.args.record<T>("args", reader));
+        return body(c, value.value());
+    };
+}
+
+std::vector<CommandSpec> build_table() {
+    using R = Result<ordered_json>;
+    const auto at_once = RunMode::at_once;
+    const auto spawned = RunMode::spawned;
+    return {
+        {"set_complete", spawned, set_complete},
+        {"list_system_fonts", at_once, list_system_fonts},
+        {"hide_app", at_once, [](const CommandCall& c) -> R { return done(window::hide_main_window(c.app)); }},
+        {"show_all", at_once,
+         [](const CommandCall& c) -> R {
+             window::show_main_window(c.app);
+             return null_answer();
+         }},
+        {"hide_others", at_once,
+         [](const CommandCall& c) -> R {
+             window::show_main_window(c.app);
+             return null_answer();
+         }},
+        {"show_about_window", at_once, [](const CommandCall& c) -> R { return done(window::emit_show_about(c.app)); }},
+        {"show_preferences", at_once,
+         [](const CommandCall& c) -> R { return done(window::emit_show_preferences(c.app)); }},
+        {"close_window", at_once,
+         [](const CommandCall& c) -> R {
+             window::close_window(c.app, c.window_label);
+             return null_answer();
+         }},
+        {"minimize_window", at_once,
+         [](const CommandCall& c) -> R {
+             window::minimize_window(c.app, c.window_label);
+             return null_answer();
+         }},
+        {"toggle_maximize_window", at_once,
+         [](const CommandCall& c) -> R { return done(window::toggle_maximize_window(c.app, c.window_label)); }},
+        {"get_platform_info", at_once, [](const CommandCall&) -> R { return ordered_json(window::platform_name()); }},
+        {"open_url_in_browser", spawned,
+         with_string("url", [](const CommandCall&, const std::string& url) -> R {
+             return done(url_handler::open_url_in_browser(url));
+         })},
+        {"open_external_url", spawned,
+         with_string("url", [](const CommandCall&, const std::string& url) -> R {
+             return done(url_handler::open_url_in_browser(url));
+         })},
+        {"open_website_url", at_once,
+         with_string("url", [](const CommandCall&, const std::string& url) -> R {
+             return done(url_handler::open_website_url(url));
+         })},
+        {"open_resource_file", spawned,
+         with_string("filename", [](const CommandCall& c, const std::string& name) -> R {
+             return done(url_handler::open_resource_file(c.app, name));
+         })},
+        {"save_label", at_once,
+         with_record(records::read_save_label_args, [](const CommandCall& c, const SaveLabelArgs& a) -> R {
+             return encoded(database::save_label(c.app, a));
+         })},
+        {"list_labels", at_once,
+         with_record(records::read_list_labels_args, [](const CommandCall& c, const ListLabelsArgs& a) -> R {
+             return encoded(database::list_labels(c.app, a));
+         })},
+        {"get_label", at_once,
+         with_integer("id", [](const CommandCall& c, std::int64_t id) -> R {
+             return encoded(database::get_label(c.app, id));
+         })},
+        {"update_label", at_once,
+         with_record(records::read_update_label_args, [](const CommandCall& c, const UpdateLabelArgs& a) -> R {
+             return done(database::update_label(c.app, a));
+         })},
+        {"get_label_by_key", at_once,
+         with_string("key", [](const CommandCall& c, const std::string& key) -> R {
+             return encoded(database::get_label_by_key(c.app, key));
+         })},
+        {"delete_label", at_once,
+         with_integer("id", [](const CommandCall& c, std::int64_t id) -> R {
+             return done(database::delete_label(c.app, id));
+         })},
+        {"list_printers", at_once, [](const CommandCall&) -> R { return encoded(printers::list_printers()); }},
+        {"get_printer_details_command", at_once,
+         [](const CommandCall&) -> R { return encoded(printers::get_printer_details_command()); }},
+        {"filter_printers", at_once,
+         with_string("printerType", [](const CommandCall&, const std::string& type) -> R {
+             return encoded(printers::filter_printers(type));
+         })},
+        // The printer's resolution is not detected on this platform; null tells the caller so.
+        {"get_printer_dpi", at_once,
+         with_string("printerName", [](const CommandCall&, const std::string&) -> R { return null_answer(); })},
+        {"print_raw_image", spawned,
+         [](const CommandCall& c) -> R { return done(printing::print_raw_image(c.args)); }},
+        {"print_raw_image_cross_platform", spawned,
+         [](const CommandCall& c) -> R { return done(printing_cross_platform::print_raw_image_cross_platform(c.args)); }},
+        {"print_label_protocol", spawned,
+         [](const CommandCall& c) -> R { return done(protocol_printing::print_label_protocol(c.args)); }},
+        {"debug_wmi", at_once, [](const CommandCall&) -> R { return null_answer(); }},
+    };
+}
+
+#undef READ_OR_RETURN
+
+void run(framework::CommandMessage& message, const CommandSpec& spec) {
+    args::Reader reader(message.name, message.payload);
+    CommandCall call{message.app, reader, message.window_label};
+    Result<ordered_json> answer = spec.body(call);
+    if (answer.ok())
+        message.reply.resolve(to_json_text(answer.value()));
+    else
+        message.reply.reject(answer.error());
+}
+
+} // namespace
+
+const std::vector<CommandSpec>& command_table() {
+    static const std::vector<CommandSpec> table = build_table();
+    return table;
+}
+
+bool dispatch_command(framework::CommandMessage& message) {
+    for (const auto& spec : command_table()) {
+        if (spec.name != message.name) continue;
+        if (spec.mode == RunMode::at_once) {
+            run(message, spec);
+        } else {
+            auto task = std::make_shared<framework::CommandMessage>(std::move(message));
+            task->app.core()->runtime().spawn([task, &spec] { run(*task, spec); });
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace quorix_lib

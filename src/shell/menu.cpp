@@ -1,0 +1,148 @@
+#include "shell/menu.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "framework/app_core.h"
+#include "framework/gtk_shell.h"
+#include "shell/menu_events.h"
+#include "shell/menu_model.h"
+
+namespace quorix_lib::menu {
+
+namespace {
+
+struct MenuContext {
+    framework::AppHandle app;
+    std::shared_ptr<framework::GtkShell> shell;
+};
+
+const char* editing_command(const std::string& id) {
+    if (id == "undo") return WEBKIT_EDITING_COMMAND_UNDO;
+    if (id == "redo") return WEBKIT_EDITING_COMMAND_REDO;
+    if (id == "cut") return WEBKIT_EDITING_COMMAND_CUT;
+    if (id == "copy") return WEBKIT_EDITING_COMMAND_COPY;
+    if (id == "paste") return WEBKIT_EDITING_COMMAND_PASTE;
+    if (id == "select_all") return WEBKIT_EDITING_COMMAND_SELECT_ALL;
+    return nullptr;
+}
+
+struct EditRequest {
+    WebKitWebView* view;
+    const char* command;
+};
+
+// The page decides where an editing item acts: in the text field that has the focus, by the browser's own
+// editing command (what the keys do there), or on the design, which the page then did itself. A page that
+// cannot answer (still loading, or gone) leaves it to the focused field, as the keys would.
+void edit_in_page(WebKitWebView* view, const std::string& id, const char* command) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&arguments, "{sv}", "item", g_variant_new_string(id.c_str()));
+    static const char* body =
+        "return typeof window.__QUORIX_EDIT__ === 'function' ? String(window.__QUORIX_EDIT__(item)) : 'field';";
+    auto* request = new EditRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), command};
+    webkit_web_view_call_async_javascript_function(
+        view, body, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<EditRequest> request(static_cast<EditRequest*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool taken = false;
+            if (value && jsc_value_is_string(value)) {
+                char* answer = jsc_value_to_string(value);
+                taken = std::strcmp(answer, "page") == 0;
+                g_free(answer);
+            }
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            if (!taken) webkit_web_view_execute_editing_command(request->view, request->command);
+            g_object_unref(request->view);
+        },
+        request);
+}
+
+void activated(GtkMenuItem* item, gpointer data) {
+    auto* context = static_cast<MenuContext*>(data);
+    std::string id = static_cast<const char*>(g_object_get_data(G_OBJECT(item), "quorix-menu-id"));
+    if (const char* command = editing_command(id)) {
+        std::string label = context->shell->focused_label();
+        if (auto* view = context->shell->web_view(label.empty() ? "main" : label)) edit_in_page(view, id, command);
+        return;
+    }
+    handle_menu_event(context->app, id);
+}
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", message.c_str(), "the menu toolkit refused it");
+    std::exit(101);
+}
+
+// The page sees every key press first; the menu's accelerators act only on what the page did not take.
+gboolean route_key_press(GtkWidget* widget, GdkEventKey* event, gpointer) {
+    GtkWindow* window = GTK_WINDOW(widget);
+    // The web view takes every press and sends it to its page; a press the page leaves alone comes back here
+    // once more, and then goes past the web view to the accelerators. Stopping here in every case matters:
+    // the window's default handler would hand the press to the web view again and start the round anew.
+    if (!gtk_window_propagate_key_event(window, event)) gtk_window_activate_key(window, event);
+    return TRUE;
+}
+
+} // namespace
+
+Result<void> build_app_menu(framework::AppHandle app) {
+    auto shell = app.core()->state().try_get<framework::GtkShell>();
+    if (!shell) return Err("no window system");
+    GtkBox* box = shell->content_box("main");
+    GtkWindow* window = shell->gtk_window("main");
+    if (!box || !window) return Err("the main window does not exist");
+
+    auto* context = new MenuContext{app, shell}; // lives as long as the menu bar
+    GtkAccelGroup* accels = gtk_accel_group_new();
+    GtkWidget* bar = gtk_menu_bar_new();
+    if (!bar) fail("Failed to create menu");
+    for (const auto& sub : menu_bar()) {
+        GtkWidget* menu = gtk_menu_new();
+        GtkWidget* top = gtk_menu_item_new_with_label(sub.title.c_str());
+        if (!menu || !top) fail(sub.failure);
+        gtk_menu_set_accel_group(GTK_MENU(menu), accels);
+        for (const auto& entry : sub.entries) {
+            if (entry.separator) {
+                gtk_menu_shell_append(GTK_MENU_SHELL(menu), gtk_separator_menu_item_new());
+                continue;
+            }
+            GtkWidget* item = gtk_menu_item_new_with_label(entry.title.c_str());
+            if (!item) fail(entry.failure);
+            g_object_set_data_full(G_OBJECT(item), "quorix-menu-id", g_strdup(entry.id.c_str()), g_free);
+            gtk_widget_set_name(item, entry.id.c_str());
+            auto accel = gtk_accelerator(entry.accelerator);
+            if (!accel.empty()) {
+                guint key = 0;
+                GdkModifierType mods{};
+                gtk_accelerator_parse(accel.c_str(), &key, &mods);
+                if (key == 0) fail(entry.failure);
+                gtk_widget_add_accelerator(item, "activate", accels, key, mods, GTK_ACCEL_VISIBLE);
+            }
+            g_signal_connect(item, "activate", G_CALLBACK(activated), context);
+            gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+        }
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
+    }
+    gtk_window_add_accel_group(window, accels);
+    g_object_unref(accels);
+    g_signal_connect(window, "key-press-event", G_CALLBACK(route_key_press), nullptr);
+    gtk_widget_set_name(bar, "quorix-menu-bar");
+    gtk_box_pack_start(box, bar, FALSE, FALSE, 0);
+    gtk_widget_show_all(bar);
+    install_quit_handling(app);
+    return {};
+}
+
+} // namespace quorix_lib::menu
