@@ -363,12 +363,12 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     // Deleting the last design of the last page shows the last page that has designs.
     await s.waitFor(`return !document.querySelector('.swal2-container')`);
     await clickButtonWithText(s, 'Next', '[data-open-dialog]');
-    await s.waitFor(`return document.querySelector('[data-library-page]')?.textContent === 'Page 2 / 2'`);
+    await s.waitFor(`return document.querySelector('[data-library-page]')?.textContent === 'Page 2 / 2' && !!document.querySelector('[data-design-card]')`);
     assert.equal(await s.execute(`return document.querySelectorAll('[data-design-card]').length`), 1);
     const last = await s.execute(`return document.querySelector('[data-design-card] [title]').textContent`);
     await pressOnCard(s, last, 'Delete');
     await clickButtonWithText(s, 'Delete', '[data-confirm-delete]');
-    await s.waitFor(`return document.querySelector('[data-library-page]')?.textContent === 'Page 1 / 1'`);
+    await s.waitFor(`return document.querySelector('[data-library-page]')?.textContent === 'Page 1 / 1' && !!document.querySelector('[data-design-card]')`);
     assert.equal(await s.execute(`return document.querySelectorAll('[data-design-card]').length`), 16);
   });
 });

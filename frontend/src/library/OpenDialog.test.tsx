@@ -27,6 +27,8 @@ vi.mock('../designer/labelSetup/LabelSetupDialog', () => ({
 
 let native: FakeNative;
 let rows: StoredLabel[];
+/** What the dialog showed each time a listing was asked for. */
+let shownAtListing: string[] = [];
 const onClose = vi.fn();
 const sizeEvents: unknown[] = [];
 const onSize = (event: Event) => sizeEvents.push((event as CustomEvent).detail);
@@ -77,8 +79,10 @@ function stored(n: number, extra: Partial<StoredLabel> = {}): StoredLabel {
 /** A library of stored designs, listed newest (highest id) first with the native search and paging. */
 function library(list: StoredLabel[], failures: Record<string, unknown> = {}) {
   rows = list;
+  shownAtListing = [];
   native = fakeNative({
     list_labels: (a) => {
+      shownAtListing.push(dialog()?.textContent ?? '');
       if (failures.list_labels) throw failures.list_labels;
       const { keyword, offset, limit } = a!.args as { keyword: string | null; offset: number; limit: number };
       const word = (keyword ?? '').trim().toLowerCase();
@@ -231,6 +235,9 @@ describe('listing', () => {
       { keyword: null, offset: 0, limit: 16 },
     ]);
     expect(cards()).toHaveLength(16);
+    // Between the empty listing and the one of the page shown, the dialog says it is loading; it never
+    // shows page 1 without its designs.
+    expect(shownAtListing.at(-1)).toContain('Loading...');
     expect(footerText()).toContain('Page 1 / 1');
     expect([button(dialog()!, 'Prev').disabled, button(dialog()!, 'Next').disabled]).toEqual([true, true]);
     expect(labelGlobals()).toMatchObject({ designId: 5, designKey: 'CURRENTKEY', isNewDesign: false });

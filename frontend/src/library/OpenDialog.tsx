@@ -66,22 +66,28 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     const size = current.current.pageSize;
     setLoading(true);
     setError(null);
+    let listingFollows = false;
     try {
       const [rows, count] = await invokeCommand<[LabelListRow[], number]>('list_labels', {
         args: { keyword: search === '' ? null : search, offset: (atPage - 1) * size, limit: size },
       });
+      // A page past the last one that has designs (its last design was deleted) gives way to that one; its
+      // own listing follows, so the empty page is never shown as if the library had nothing on it.
+      const shown = pageToShow(atPage, count, size);
+      if (shown !== atPage && atPage === current.current.page) {
+        listingFollows = true;
+        setPage(shown);
+        return;
+      }
       setCards(rows.map(toListItem));
       setTotal(count);
-      // A page past the last one that has designs (its last design was deleted) gives way to that one.
-      const shown = pageToShow(atPage, count, size);
-      if (shown !== atPage && atPage === current.current.page) setPage(shown);
     } catch (failure) {
       console.error('Failed to fetch labels:', failure);
       setError(messageOr(failure, 'Cannot get label list'));
       setCards([]);
       setTotal(0);
     } finally {
-      setLoading(false);
+      if (!listingFollows) setLoading(false);
     }
   };
 
