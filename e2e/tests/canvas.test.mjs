@@ -132,6 +132,20 @@ function crowd() {
   return shapes;
 }
 
+/**
+ * Pixels of the canvas on screen that differ from a full redraw of its layer, on the next frame: what a
+ * drag shows, drawn in parts from pictures, must be the whole picture.
+ */
+function differsFromFullRedraw(s) {
+  return s.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => {
+    const layer = window.__quorixTest.stage().getLayers()[0]; const shown = layer.getCanvas()._canvas;
+    const full = layer.toCanvas({ x: 0, y: 0, width: shown.width, height: shown.height, pixelRatio: 1 });
+    const a = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+    const b = full.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
+    let differ = 0; for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) + Math.abs(a[i + 3] - b[i + 3]) > 8) differ++;
+    done(differ); });`);
+}
+
 const redGuides = `return t.stage().getLayers()[0].getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points());`;
 
 test('a drag snaps to the margin and shows its red guide; releasing leaves one undo step, also among 500 shapes', async () => {
@@ -154,19 +168,21 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     const during = await page(s, `const layer = t.stage().getLayers()[0];
       return { x: d.shapes.find((x) => x.id === 'box').x, guides: layer.getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points()) };`);
     await s.screenshot('canvas-drag-snapped-to-margin');
-    // While dragging, the still shapes come from pictures made at the start; the screen must show what a
-    // full redraw shows, the text above the dragged box and the circle below it included.
-    const same = await s.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => {
-      const layer = window.__quorixTest.stage().getLayers()[0]; const shown = layer.getCanvas()._canvas;
-      const full = layer.toCanvas({ x: 0, y: 0, width: shown.width, height: shown.height, pixelRatio: 1 });
-      const a = shown.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
-      const b = full.getContext('2d').getImageData(0, 0, shown.width, shown.height).data;
-      let differ = 0; for (let i = 0; i < a.length; i += 4) if (Math.abs(a[i] - b[i]) + Math.abs(a[i + 1] - b[i + 1]) + Math.abs(a[i + 2] - b[i + 2]) + Math.abs(a[i + 3] - b[i + 3]) > 8) differ++;
-      done(differ); });`);
-    assert.equal(same, 0, 'the drag shows the same picture as a full redraw');
+    // While dragging, the still shapes come from pictures made at the start, and each frame draws only what
+    // changed; the screen must show what a full redraw shows, the text above the dragged box and the circle
+    // below it included.
+    assert.equal(await differsFromFullRedraw(s), 0, 'the drag shows the same picture as a full redraw');
     assert.ok(Math.abs(during.x - (margin + 20)) < 1e-6, `held at the margin: ${during.x}`);
     const marginGuide = during.guides.find(([x1, , x2]) => x1 === x2 && Math.abs(x1 - margin) < 1e-6);
     assert.ok(marginGuide, `a vertical guide on the margin line among ${JSON.stringify(during.guides)}`);
+    // Away from the margin the guide goes, and the frame that takes it away leaves nothing of it behind.
+    const away = [to[0] + Math.round(15 * scale), to[1]];
+    await mouse(s, path(to, away, 4));
+    await settle(s);
+    assert.equal((await page(s, redGuides)).filter(([x1, , x2]) => x1 === x2 && Math.abs(x1 - margin) < 1e-6).length, 0, 'no guide on the margin line');
+    assert.equal(await differsFromFullRedraw(s), 0, 'away from the margin: the same picture as a full redraw');
+    await mouse(s, path(away, to, 4));
+    await settle(s);
 
     await mouse(s, [release]);
     await settle(s);
@@ -193,7 +209,10 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     await s.actions([{ type: 'key', id: 'keyboard', actions: [{ type: 'keyUp', value: '\uE008' }] }]);
     assert.deepEqual(await page(s, `return d.selectedShapes;`), ['box', 'under']);
     const groupTo = [boxAt[0] + Math.round(40 * scale), boxAt[1] + Math.round(10 * scale)];
-    await mouse(s, [moveTo(...boxAt), press, ...path(boxAt, groupTo, 10), release]);
+    await mouse(s, [moveTo(...boxAt), press, ...path(boxAt, groupTo, 10)]);
+    await settle(s);
+    assert.equal(await differsFromFullRedraw(s), 0, 'a group dragged: the same picture as a full redraw');
+    await mouse(s, [release]);
     await settle(s);
     const [box1, under1, over1] = [await at('box'), await at('under'), await at('over')];
     assert.ok(box1.x - box0.x > 30, 'the group moved');
@@ -216,6 +235,7 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     await settle(s);
     const crowdDuring = await page(s, `return { x: d.shapes.find((x) => x.id === 'mover').x, guides: (() => { ${redGuides} })() };`);
     await s.screenshot('canvas-drag-among-500');
+    assert.equal(await differsFromFullRedraw(s), 0, 'among 500 shapes: the same picture as a full redraw');
     assert.ok(Math.abs(crowdDuring.x - (margin + 20)) < 1e-6, `held at the margin among 500 shapes: ${crowdDuring.x}`);
     assert.deepEqual(crowdDuring.guides.filter(([x1, , x2]) => x1 === x2).map(([x]) => x), [margin], 'one vertical guide, on the margin line');
     await mouse(s, [release]);

@@ -17,7 +17,7 @@ import {
   renderSnapGuides,
 } from './decorations';
 import { SelectionDrag } from './dragSelection';
-import { DragSnapshot, stillShapesChanged } from './dragSnapshot';
+import { DragSnapshot, changedBesidesMoves } from './dragSnapshot';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
 import { BACKGROUND_ID } from './rendererContract';
 import { renderShape, shapeById } from './renderers';
@@ -163,7 +163,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
       stillChanges.current += 1;
     };
     const offDesign = useDesignStore.subscribe((next, prev) => {
-      if (moving.current.size > 0 && stillShapesChanged(prev.shapes, next.shapes, moving.current)) bump();
+      if (moving.current.size > 0 && changedBesidesMoves(prev.shapes, next.shapes, moving.current)) bump();
     });
     // Only the switches that change the still decoration; the context button moves with every frame.
     const offUi = useUiStore.subscribe((next, prev) => {

@@ -1,19 +1,21 @@
 import { describe, expect, it } from 'vitest';
-import { opaqueBounds, stillShapesChanged } from './dragSnapshot';
+import { changedBesidesMoves, opaqueBounds, unite, wholePixels } from './dragSnapshot';
 
 describe('when the still pictures of a drag are out of date', () => {
   const a = { id: 'a' };
-  const b = { id: 'b' };
+  const b = { id: 'b', x: 1, y: 1, fill: 'red' };
   const c = { id: 'c' };
   const moving = new Set(['b']);
   it.each([
     ['the same list', [a, b, c], null, false],
-    ['only a moving shape changed', [a, b, c], [a, { id: 'b' }, c], false],
+    ['only a moving shape moved', [a, b, c], [a, { ...b, x: 4, y: 7 }, c], false],
+    ['a moving shape changed in more than its place', [a, b, c], [a, { ...b, x: 4, fill: 'blue' }, c], true],
+    ['a moving shape gained a field', [a, b, c], [a, { ...b, width: 9 }, c], true],
     ['a still shape changed', [a, b, c], [{ id: 'a' }, b, c], true],
     ['a shape was added', [a, b, c], [a, b, c, { id: 'd' }], true],
     ['two shapes changed places', [a, b, c], [a, c, b], true],
-  ])('%s: %s', (_, before, after, changed) => {
-    expect(stillShapesChanged(before, after ?? before, moving)).toBe(changed);
+  ])('%s', (_, before, after, changed) => {
+    expect(changedBesidesMoves(before, after ?? before, moving)).toBe(changed);
   });
 });
 
@@ -31,5 +33,24 @@ describe('the part of a still picture that is pasted on every frame', () => {
     ['a row with a gap', picture([1, 2], [3, 2]), { x: 1, y: 2, width: 3, height: 1 }],
   ])('%s', (_, rgba, expected) => {
     expect(opaqueBounds(rgba, 5, 4)).toEqual(expected);
+  });
+});
+
+describe('the part of the canvas a frame of a drag draws again', () => {
+  const nothing = { x: 0, y: 0, width: 0, height: 0 };
+  it.each([
+    ['rounded outwards by the margin', { x: 10.4, y: 20.6, width: 5.2, height: 1 }, 2, { x: 8, y: 18, width: 10, height: 6 }],
+    ['cut to the canvas', { x: -5, y: 95, width: 20, height: 20 }, 0, { x: 0, y: 95, width: 15, height: 5 }],
+    ['wholly off the canvas', { x: 120, y: 10, width: 5, height: 5 }, 2, nothing],
+    ['nothing stays nothing', nothing, 2, nothing],
+  ])('%s', (_, box, pad, expected) => {
+    expect(wholePixels(box, pad, 100, 100)).toEqual(expected);
+  });
+
+  it('unites two places, and a place with nothing is the place itself', () => {
+    const a = { x: 0, y: 10, width: 5, height: 5 };
+    expect(unite(a, { x: 20, y: 0, width: 5, height: 5 })).toEqual({ x: 0, y: 0, width: 25, height: 15 });
+    expect(unite(nothing, a)).toBe(a);
+    expect(unite(a, nothing)).toBe(a);
   });
 });

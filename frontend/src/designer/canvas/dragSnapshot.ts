@@ -5,12 +5,20 @@
 // dragged ones in the drawing order), the snap guides, the transformer and the lock badges are drawn live,
 // so the picture on screen is the same as a full redraw. Pictures of the label are always drawn in full.
 //
+// Only the part of the screen that changes is drawn again: where the dragged shapes were and are, and where
+// an aid was and is. The dragged shapes only move during a drag, so what they draw is measured from its
+// pixels once (a node's own bounds leave out what its drawing may reach beyond them) and moved with them.
+// The frame is put together on a canvas of its own, cut to that part, and only that part is copied to the
+// screen: the web view then paints a few dozen pixels across instead of the whole canvas, and the side
+// panel, whose fields follow the drag, is no longer painted with it as one area.
+//
 // The hit graph is not redrawn while the drag lasts: the scene graph tests no hits during a drag, and
 // redrawing every shape's hit region each frame cost more than the picture on screen. The drag's end draws
 // it again in full, before the next press can test it.
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
+import { sameButPlace } from './gestureFrames';
 
 /** Nodes drawn live above everything else: the snap guides, the transformer, the lock badges. */
 export const LIVE_AID_NAME = 'live-aid';
@@ -19,10 +27,74 @@ function isLiveAid(node: Konva.Node): boolean {
   return node instanceof Konva.Transformer || node.hasName(LIVE_AID_NAME);
 }
 
+/** A box in device pixels of the layer's canvas; one with no area stands for nothing. */
+export interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+const NOTHING: Box = { x: 0, y: 0, width: 0, height: 0 };
+
+const isEmpty = (box: Box) => !(box.width > 0 && box.height > 0);
+
+/** The smallest box holding both; a box with no area adds nothing. */
+export function unite(a: Box, b: Box): Box {
+  if (isEmpty(a)) return b;
+  if (isEmpty(b)) return a;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
+}
+
+const intersects = (a: Box, b: Box) =>
+  !isEmpty(a) && !isEmpty(b) && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+const sameBox = (a: Box, b: Box) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
+
+/** Whole pixels: rounded outwards by `pad` pixels, then cut to the canvas; nothing when nothing is left. */
+export function wholePixels(box: Box, pad: number, width: number, height: number): Box {
+  if (isEmpty(box)) return NOTHING;
+  const x = Math.max(0, Math.floor(box.x - pad));
+  const y = Math.max(0, Math.floor(box.y - pad));
+  const right = Math.min(width, Math.ceil(box.x + box.width + pad));
+  const bottom = Math.min(height, Math.ceil(box.y + box.height + pad));
+  return right > x && bottom > y ? { x, y, width: right - x, height: bottom - y } : NOTHING;
+}
+
+/** A node's bounds on the canvas, device pixels. */
+function boundsOf(node: Konva.Node, ratio: number): Box {
+  const r = node.getClientRect();
+  if (![r.x, r.y, r.width, r.height].every(Number.isFinite)) return NOTHING;
+  return { x: r.x * ratio, y: r.y * ratio, width: r.width * ratio, height: r.height * ratio };
+}
+
+/** Pixels of margin around a drawing that may round differently at its next place. */
+const MOVE_PAD = 2;
+/** Pixels of margin around an aid's bounds: its anti-aliased edges. */
+const AID_PAD = 2;
+
 /** A still picture and the part of it that holds anything, in device pixels (none when it is empty). */
 interface Picture {
   canvas: SceneCanvas;
-  drawn: { x: number; y: number; width: number; height: number } | null;
+  drawn: Box | null;
+}
+
+/**
+ * Where some nodes draw, device pixels, when that is known for certain: what they drew into a picture of
+ * the whole canvas, together with their bounds. Not known ('unknown') when their drawing or their bounds
+ * reach the canvas's edge, since what lies beyond it was not drawn.
+ */
+type Extent = Box | 'unknown';
+
+interface Moving {
+  nodes: Konva.Node[];
+  /** Each node's position when its drawing was measured. */
+  from: { x: number; y: number }[];
+  /** Where the first of them stood on the canvas then, screen pixels. */
+  origin: { x: number; y: number };
+  extent: Extent;
 }
 
 interface Snapshot {
@@ -31,7 +103,23 @@ interface Snapshot {
   /** What the pictures were made of, compared on every frame. */
   belowNodes: Konva.Node[];
   aboveNodes: Konva.Node[];
+  liveNodes: Konva.Node[];
   key: string;
+  moving: Moving;
+  movingSet: ReadonlySet<Konva.Node>;
+  /** Where the still shapes among the dragged ones draw. */
+  interleaved: Extent;
+  /** The canvas each frame is put together on before its changed part goes to the screen. */
+  frame: SceneCanvas;
+  /** Where the last frame drew the dragged shapes, and each aid; null: not known, the next frame is full. */
+  drawnAt: Box | null;
+  aids: Map<Konva.Node, AidPlace>;
+}
+
+/** An aid as the last frame drew it: its bounds, and the pixels they cover. */
+interface AidPlace {
+  bounds: Box;
+  area: Box;
 }
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
@@ -46,6 +134,7 @@ export class DragSnapshot {
   /** Answers a value that changes whenever something still may look different (the records of the still shapes). */
   private stillVersion: () => unknown = () => 0;
   private version: unknown = undefined;
+  private clearedBefore = true;
 
   begin(layer: Konva.Layer, movingIds: ReadonlySet<string>, stillVersion: () => unknown): void {
     this.end();
@@ -56,11 +145,15 @@ export class DragSnapshot {
     this.moving = movingIds;
     this.stillVersion = stillVersion;
     const controller = this;
+    // The layer no longer clears its whole canvas before it draws: a frame clears what it draws again.
+    this.clearedBefore = layer.clearBeforeDraw();
+    layer.clearBeforeDraw(false);
     // An override of this layer's own, for the length of the drag; any other drawing goes the usual way.
     const drawChildNodes: DrawChildNodes = function (this: Konva.Layer, drawMethod, canvas, top) {
-      if (drawMethod !== 'drawScene' || top || canvas !== this.getCanvas() || !controller.drawFrom(canvas)) {
-        original.call(this, drawMethod, canvas, top);
-      }
+      const own = drawMethod === 'drawScene' && !top && canvas === this.getCanvas();
+      if (own && controller.drawFrom(canvas)) return;
+      if (own && controller.clearedBefore) canvas.getContext().clear();
+      original.call(this, drawMethod, canvas, top);
     };
     (layer as unknown as { _drawChildNodes: DrawChildNodes })._drawChildNodes = drawChildNodes;
     // Only the layer's own hit graph waits; a hit drawn onto another canvas (a cached node's) goes ahead.
@@ -75,6 +168,7 @@ export class DragSnapshot {
     if (!layer) return;
     delete (layer as unknown as { _drawChildNodes?: DrawChildNodes })._drawChildNodes;
     delete (layer as unknown as { drawHit?: DrawHit }).drawHit;
+    layer.clearBeforeDraw(this.clearedBefore);
     this.release();
     this.layer = null;
     this.moving = new Set();
@@ -82,7 +176,8 @@ export class DragSnapshot {
   }
 
   private release(): void {
-    if (this.snapshot) Konva.Util.releaseCanvas(this.snapshot.below.canvas._canvas, this.snapshot.above.canvas._canvas);
+    const s = this.snapshot;
+    if (s) Konva.Util.releaseCanvas(s.below.canvas._canvas, s.above.canvas._canvas, s.frame._canvas);
     this.snapshot = null;
   }
 
@@ -114,41 +209,167 @@ export class DragSnapshot {
     const stage = layer.getStage();
     const key = [stage?.scaleX(), stage?.scaleY(), stage?.x(), stage?.y(), canvas.width, canvas.height, canvas.getPixelRatio()].join();
     const version = this.stillVersion();
-    const s = this.snapshot;
-    if (!s || s.key !== key || version !== this.version || !sameNodes(s.belowNodes, belowNodes) || !sameNodes(s.aboveNodes, aboveNodes)) {
+    let s = this.snapshot;
+    let full = false;
+    if (
+      !s ||
+      s.key !== key ||
+      version !== this.version ||
+      !sameNodes(s.belowNodes, belowNodes) ||
+      !sameNodes(s.aboveNodes, aboveNodes) ||
+      !sameNodes(s.liveNodes, liveNodes)
+    ) {
       this.release();
-      this.snapshot = {
-        below: this.picture(canvas, belowNodes),
-        above: this.picture(canvas, aboveNodes),
-        belowNodes,
-        aboveNodes,
-        key,
-      };
+      s = this.snapshot = this.take(canvas, belowNodes, liveNodes, aboveNodes, key);
       this.version = version;
+      full = true;
     }
-    const snapshot = this.snapshot!;
-    const context = canvas.getContext()._context;
-    // Only the part that holds anything: at most zooms the label and its rulers fill a fraction of the area.
-    const paste = ({ canvas: picture, drawn }: Picture) => {
-      if (!drawn) return;
-      context.save();
-      context.setTransform(1, 0, 0, 1, 0, 0);
-      context.drawImage(picture._canvas, drawn.x, drawn.y, drawn.width, drawn.height, drawn.x, drawn.y, drawn.width, drawn.height);
-      context.restore();
-    };
-    paste(snapshot.below);
-    for (const node of liveNodes) node.drawScene(canvas);
-    paste(snapshot.above);
-    for (const node of aidNodes) node.drawScene(canvas);
+
+    // What changed since the last frame: where the dragged shapes were and are, and every aid that came,
+    // went or moved. An aid that stays as it was is drawn again only where it crosses that.
+    const ratio = canvas.getPixelRatio();
+    const movedTo = this.movingBox(s, ratio);
+    const aids = new Map<Konva.Node, AidPlace>();
+    let changed: Box = NOTHING;
+    for (const aid of aidNodes) {
+      const bounds = boundsOf(aid, ratio);
+      const place = { bounds, area: wholePixels(bounds, AID_PAD * ratio, canvas.width, canvas.height) };
+      aids.set(aid, place);
+      const before = s.aids.get(aid);
+      if (!before || !sameBox(before.bounds, bounds)) changed = unite(unite(changed, place.area), before?.area ?? NOTHING);
+    }
+    for (const [aid, place] of s.aids) if (!aids.has(aid)) changed = unite(changed, place.area);
+    const drawnAt = s.drawnAt;
+    s.drawnAt = movedTo;
+    s.aids = aids;
+    if (full || !movedTo || !drawnAt) {
+      this.drawAll(canvas, s, aidNodes);
+      return true;
+    }
+    const dirty = wholePixels(unite(unite(changed, drawnAt), movedTo), 0, canvas.width, canvas.height);
+    if (!isEmpty(dirty)) this.drawPart(canvas, s, aidNodes, dirty);
     return true;
   }
 
-  private picture(like: SceneCanvas, nodes: readonly Konva.Node[]): Picture {
+  private take(canvas: SceneCanvas, belowNodes: Konva.Node[], liveNodes: Konva.Node[], aboveNodes: Konva.Node[], key: string): Snapshot {
+    const movingNodes = liveNodes.filter((node) => this.moving.has(node.id()));
+    const stillNodes = liveNodes.filter((node) => !this.moving.has(node.id()));
+    const moving: Moving = {
+      nodes: movingNodes,
+      from: movingNodes.map((node) => ({ x: node.x(), y: node.y() })),
+      origin: movingNodes[0].getAbsolutePosition(),
+      extent: this.measure(canvas, movingNodes),
+    };
+    return {
+      below: this.picture(canvas, belowNodes),
+      above: this.picture(canvas, aboveNodes),
+      belowNodes,
+      aboveNodes,
+      liveNodes,
+      key,
+      moving,
+      movingSet: new Set(movingNodes),
+      interleaved: stillNodes.length > 0 ? this.measure(canvas, stillNodes) : NOTHING,
+      frame: this.blank(canvas),
+      drawnAt: null,
+      aids: new Map(),
+    };
+  }
+
+  /**
+   * Where the dragged shapes draw now, device pixels: their measured drawing moved as far as they moved;
+   * null when that is not known, or when they did not all move alike (a full frame follows).
+   */
+  private movingBox(s: Snapshot, ratio: number): Box | null {
+    const { nodes, from, origin, extent } = s.moving;
+    if (extent === 'unknown') return null;
+    const dx = nodes[0].x() - from[0].x;
+    const dy = nodes[0].y() - from[0].y;
+    for (let i = 1; i < nodes.length; i++) {
+      if (Math.abs(nodes[i].x() - from[i].x - dx) > 1e-6 || Math.abs(nodes[i].y() - from[i].y - dy) > 1e-6) return null;
+    }
+    if (isEmpty(extent)) return NOTHING;
+    const now = nodes[0].getAbsolutePosition();
+    const shifted = { ...extent, x: extent.x + (now.x - origin.x) * ratio, y: extent.y + (now.y - origin.y) * ratio };
+    return wholePixels(shifted, MOVE_PAD * ratio, s.frame.width, s.frame.height);
+  }
+
+  /** Every part drawn afresh, straight onto the screen's canvas. */
+  private drawAll(canvas: SceneCanvas, s: Snapshot, aidNodes: readonly Konva.Node[]): void {
+    const context = canvas.getContext()._context;
+    context.save();
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.clearRect(0, 0, canvas.width, canvas.height);
+    context.restore();
+    const whole = { x: 0, y: 0, width: canvas.width, height: canvas.height };
+    paste(context, s.below, whole);
+    for (const node of s.liveNodes) node.drawScene(canvas);
+    paste(context, s.above, whole);
+    for (const node of aidNodes) node.drawScene(canvas);
+  }
+
+  /** The frame within `dirty` alone, put together on the frame canvas and copied to the screen's. */
+  private drawPart(canvas: SceneCanvas, s: Snapshot, aidNodes: readonly Konva.Node[], dirty: Box): void {
+    const frame = s.frame;
+    const context = frame.getContext()._context;
+    const base = context.getTransform();
+    context.save();
+    context.setTransform(1, 0, 0, 1, 0, 0);
+    context.clearRect(dirty.x, dirty.y, dirty.width, dirty.height);
+    context.beginPath();
+    context.rect(dirty.x, dirty.y, dirty.width, dirty.height);
+    context.clip();
+    paste(context, s.below, dirty);
+    context.setTransform(base);
+    const stillCrossed = s.interleaved === 'unknown' || intersects(s.interleaved, dirty);
+    for (const node of s.liveNodes) if (stillCrossed || s.movingSet.has(node)) node.drawScene(frame);
+    paste(context, s.above, dirty);
+    for (const node of aidNodes) node.drawScene(frame);
+    context.restore();
+    const screen = canvas.getContext()._context;
+    screen.save();
+    screen.setTransform(1, 0, 0, 1, 0, 0);
+    screen.clearRect(dirty.x, dirty.y, dirty.width, dirty.height);
+    screen.drawImage(frame._canvas, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y, dirty.width, dirty.height);
+    screen.restore();
+  }
+
+  private blank(like: SceneCanvas): SceneCanvas {
     const ratio = like.getPixelRatio();
-    const picture = new SceneCanvas({ width: like.width / ratio, height: like.height / ratio, pixelRatio: ratio });
+    return new SceneCanvas({ width: like.width / ratio, height: like.height / ratio, pixelRatio: ratio });
+  }
+
+  private picture(like: SceneCanvas, nodes: readonly Konva.Node[]): Picture {
+    const picture = this.blank(like);
     for (const node of nodes) node.drawScene(picture);
     return { canvas: picture, drawn: nodes.length > 0 ? drawnPart(picture._canvas) : null };
   }
+
+  /** Where the nodes draw on the canvas, from a picture of them alone and their bounds. */
+  private measure(like: SceneCanvas, nodes: readonly Konva.Node[]): Extent {
+    const { canvas, drawn } = this.picture(like, nodes);
+    Konva.Util.releaseCanvas(canvas._canvas);
+    const ratio = like.getPixelRatio();
+    const bounds = nodes.reduce((box, node) => unite(box, boundsOf(node, ratio)), NOTHING);
+    const inside = (box: Box) =>
+      isEmpty(box) || (box.x > 0 && box.y > 0 && box.x + box.width < like.width && box.y + box.height < like.height);
+    if (!inside(bounds) || (drawn && !inside(drawn))) return 'unknown';
+    return unite(bounds, drawn ?? NOTHING);
+  }
+}
+
+/** Copies the part of a picture that holds anything within `area`, device pixels, with the context's own transform set aside. */
+function paste(context: CanvasRenderingContext2D, { canvas: picture, drawn }: Picture, area: Box): void {
+  if (!drawn) return;
+  const x = Math.max(drawn.x, area.x);
+  const y = Math.max(drawn.y, area.y);
+  const width = Math.min(drawn.x + drawn.width, area.x + area.width) - x;
+  const height = Math.min(drawn.y + drawn.height, area.y + area.height) - y;
+  if (!(width > 0 && height > 0)) return;
+  context.save();
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.drawImage(picture._canvas, x, y, width, height, x, y, width, height);
+  context.restore();
 }
 
 /**
@@ -156,7 +377,7 @@ export class DragSnapshot {
  * node's own bounds leave out what its drawing may reach beyond them); null for an empty picture. Made once
  * a picture, to save pasting the empty rest on every frame of the drag.
  */
-export function drawnPart(canvas: HTMLCanvasElement): Picture['drawn'] {
+export function drawnPart(canvas: HTMLCanvasElement): Box | null {
   const { width, height } = canvas;
   const context = canvas.getContext('2d');
   if (!context || width === 0 || height === 0) return null;
@@ -165,7 +386,7 @@ export function drawnPart(canvas: HTMLCanvasElement): Picture['drawn'] {
 }
 
 /** The box of the pixels whose alpha is not 0 in RGBA data of the given size, or null. */
-export function opaqueBounds(rgba: ArrayLike<number>, width: number, height: number): Picture['drawn'] {
+export function opaqueBounds(rgba: ArrayLike<number>, width: number, height: number): Box | null {
   let top = -1;
   let bottom = -1;
   let left = width;
@@ -190,10 +411,10 @@ export function opaqueBounds(rgba: ArrayLike<number>, width: number, height: num
 }
 
 /**
- * Whether a change of the design's list touched anything but the moving shapes: a still shape changed,
- * or shapes were added, removed or reordered.
+ * Whether a change of the design's list changed anything but the places of the moving shapes: a still
+ * shape changed, a moving one changed in another field, or shapes were added, removed or reordered.
  */
-export function stillShapesChanged(
+export function changedBesidesMoves(
   before: readonly { id: string }[],
   after: readonly { id: string }[],
   moving: ReadonlySet<string>,
@@ -202,7 +423,7 @@ export function stillShapesChanged(
   if (before.length !== after.length) return true;
   for (let i = 0; i < after.length; i++) {
     if (before[i] === after[i]) continue;
-    if (before[i].id !== after[i].id || !moving.has(after[i].id)) return true;
+    if (before[i].id !== after[i].id || !moving.has(after[i].id) || !sameButPlace(before[i], after[i])) return true;
   }
   return false;
 }

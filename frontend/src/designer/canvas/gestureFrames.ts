@@ -13,6 +13,20 @@ export function gestureRunning(): boolean {
   return gestures > 0;
 }
 
+/** Two records alike but for where they lie. */
+export function sameButPlace(a: object, b: object): boolean {
+  if (a === b) return true;
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  let fields = 0;
+  for (const key in x) {
+    fields += 1;
+    if (key !== 'x' && key !== 'y' && !Object.is(x[key], y[key])) return false;
+  }
+  // Without a field the other lacks: as many fields, each of them compared above.
+  return fields === Object.keys(y).length;
+}
+
 export type RequestFrame = (callback: () => void) => number;
 export type CancelFrame = (handle: number) => void;
 

@@ -4,9 +4,8 @@
 import { Fragment, memo, useEffect, useMemo, type ComponentType } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useUiStore } from '../uiStore';
-import { gestureRunning } from '../canvas/gestureFrames';
+import { gestureRunning, sameButPlace } from '../canvas/gestureFrames';
 import { useDesignStore } from '../designStore';
-import type { Shape } from '../shapes/types';
 import { BarcodeStylePanel, showsBarcodeStyle } from './BarcodeStylePanel';
 import { BasicsPanel } from './BasicsPanel';
 import { CornerStylePanel, showsCornerStyle } from './CornerStylePanel';
@@ -43,23 +42,15 @@ export const propertyPanels: readonly PanelEntry[] = [
   { name: 'Table Structure', Panel: TableStructurePanel, shows: showsTableStructure },
 ];
 
-/** Two records alike but for where they lie. */
-function sameButPosition(a: Shape, b: Shape): boolean {
-  if (a === b) return true;
-  const keys = Object.keys(a) as (keyof Shape)[];
-  if (keys.length !== Object.keys(b).length) return false;
-  return keys.every((key) => key === 'x' || key === 'y' || Object.is(a[key], b[key]));
-}
-
 /** Whether a panel that shows nothing of the position would be handed the same as before but for it. */
 export function samePanelPropsButPosition(a: PanelProps, b: PanelProps): boolean {
   const keys = Object.keys(a) as (keyof PanelProps)[];
   if (keys.length !== Object.keys(b).length) return false;
   return keys.every((key) => {
     if (key === 'groupBound') return true;
-    if (key === 'generalProps') return sameButPosition(a.generalProps, b.generalProps);
+    if (key === 'generalProps') return sameButPlace(a.generalProps, b.generalProps);
     if (key === 'selectedShapeData')
-      return a.selectedShapeData.length === b.selectedShapeData.length && a.selectedShapeData.every((shape, i) => sameButPosition(shape, b.selectedShapeData[i]));
+      return a.selectedShapeData.length === b.selectedShapeData.length && a.selectedShapeData.every((shape, i) => sameButPlace(shape, b.selectedShapeData[i]));
     return Object.is(a[key], b[key]);
   });
 }
