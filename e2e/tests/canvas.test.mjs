@@ -252,6 +252,9 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     await page(s, `d.history.undo();`);
     const undone = await page(s, `const by = (id) => d.shapes.find((x) => x.id === id); return [by('mover').x, by('mover').y, by('c1').fill, d.history.past.length];`);
     assert.deepEqual(undone, [150, 303, '#00ff00', 2], 'one undo takes the whole drag back, and only the drag');
+    await settle(s);
+    const node = await page(s, `const n = t.stage().findOne('#mover'); return [n.x(), n.y()];`);
+    assert.deepEqual(node, [150, 303], 'and the shape is drawn back where it was');
   });
 });
 

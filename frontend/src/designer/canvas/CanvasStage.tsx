@@ -17,8 +17,9 @@ import {
   renderSnapGuides,
 } from './decorations';
 import { SelectionDrag } from './dragSelection';
-import { DragSnapshot, changedBesidesMoves } from './dragSnapshot';
+import { DragSnapshot } from './dragSnapshot';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
+import { sameButPlaces } from './gestureFrames';
 import { BACKGROUND_ID } from './rendererContract';
 import { renderShape, shapeById } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
@@ -163,7 +164,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
       stillChanges.current += 1;
     };
     const offDesign = useDesignStore.subscribe((next, prev) => {
-      if (moving.current.size > 0 && changedBesidesMoves(prev.shapes, next.shapes, moving.current)) bump();
+      if (moving.current.size > 0 && !sameButPlaces(prev.shapes, next.shapes, moving.current)) bump();
     });
     // Only the switches that change the still decoration; the context button moves with every frame.
     const offUi = useUiStore.subscribe((next, prev) => {

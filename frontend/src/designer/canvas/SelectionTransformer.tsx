@@ -181,6 +181,7 @@ export function SelectionTransformer() {
     [foldTransform],
   );
   useEffect(() => () => frames.stop(), [frames]);
+  const startFrames = () => frames.start(trRef.current?.nodes().map((node) => node.id()));
 
   return (
     <Transformer
@@ -205,10 +206,10 @@ export function SelectionTransformer() {
       boundBoxFunc={(oldBox, newBox) =>
         isBoxAllowed(newBox, live.current.scale, live.current.allLines) ? newBox : oldBox
       }
-      onTransformStart={() => frames.start()}
+      onTransformStart={startFrames}
       onTransform={() => {
         due.current = useDesignStore.getState().selectedShapes.length > 1;
-        frames.start();
+        startFrames();
       }}
       onTransformEnd={() => {
         frames.stop();

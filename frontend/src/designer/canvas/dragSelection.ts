@@ -104,7 +104,7 @@ export class SelectionDrag {
     if (!first || !mouse) return;
     const centre = { x: first.x, y: first.y };
     this.drag = { firstId: first.id, raw: { ...centre }, applied: { ...centre }, lastMouse: mouse };
-    this.frames.start();
+    this.frames.start(selectedShapes);
   }
 
   move(): void {

@@ -1,23 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { changedBesidesMoves, opaqueBounds, unite, wholePixels } from './dragSnapshot';
-
-describe('when the still pictures of a drag are out of date', () => {
-  const a = { id: 'a' };
-  const b = { id: 'b', x: 1, y: 1, fill: 'red' };
-  const c = { id: 'c' };
-  const moving = new Set(['b']);
-  it.each([
-    ['the same list', [a, b, c], null, false],
-    ['only a moving shape moved', [a, b, c], [a, { ...b, x: 4, y: 7 }, c], false],
-    ['a moving shape changed in more than its place', [a, b, c], [a, { ...b, x: 4, fill: 'blue' }, c], true],
-    ['a moving shape gained a field', [a, b, c], [a, { ...b, width: 9 }, c], true],
-    ['a still shape changed', [a, b, c], [{ id: 'a' }, b, c], true],
-    ['a shape was added', [a, b, c], [a, b, c, { id: 'd' }], true],
-    ['two shapes changed places', [a, b, c], [a, c, b], true],
-  ])('%s', (_, before, after, changed) => {
-    expect(changedBesidesMoves(before, after ?? before, moving)).toBe(changed);
-  });
-});
+import { opaqueBounds, unite, wholePixels } from './dragSnapshot';
 
 describe('the part of a still picture that is pasted on every frame', () => {
   /** A 5 x 4 picture whose alpha is set at the given pixels. */

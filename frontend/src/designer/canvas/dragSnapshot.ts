@@ -18,7 +18,6 @@
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
-import { sameButPlace } from './gestureFrames';
 
 /** Nodes drawn live above everything else: the snap guides, the transformer, the lock badges. */
 export const LIVE_AID_NAME = 'live-aid';
@@ -408,22 +407,4 @@ export function opaqueBounds(rgba: ArrayLike<number>, width: number, height: num
     right = Math.max(right, last);
   }
   return top < 0 ? null : { x: left, y: top, width: right - left + 1, height: bottom - top + 1 };
-}
-
-/**
- * Whether a change of the design's list changed anything but the places of the moving shapes: a still
- * shape changed, a moving one changed in another field, or shapes were added, removed or reordered.
- */
-export function changedBesidesMoves(
-  before: readonly { id: string }[],
-  after: readonly { id: string }[],
-  moving: ReadonlySet<string>,
-): boolean {
-  if (before === after) return false;
-  if (before.length !== after.length) return true;
-  for (let i = 0; i < after.length; i++) {
-    if (before[i] === after[i]) continue;
-    if (before[i].id !== after[i].id || !moving.has(after[i].id) || !sameButPlace(before[i], after[i])) return true;
-  }
-  return false;
 }

@@ -3,14 +3,52 @@
 // gesture at most once per animation frame: pointer events come faster than frames, and each publish
 // costs more than moving the nodes.
 
-let gestures = 0;
+/** The gestures under way, each with the ids of the shapes whose nodes it moves. */
+const running = new Map<GestureFrames, ReadonlySet<string>>();
+const endListeners = new Set<() => void>();
+let endQueued = false;
+let ended = 0;
 
 /**
  * Whether a drag or a transform of the canvas is under way. Parts that show nothing of where the shapes
- * lie may skip the frames' position updates while it is; the gesture's end publishes once more after it.
+ * lie may skip the frames' position updates while it is, and take them up when it ends (`onGesturesEnded`).
  */
 export function gestureRunning(): boolean {
-  return gestures > 0;
+  return running.size > 0;
+}
+
+/** How many times the gestures under way have all ended. */
+export function gestureEnds(): number {
+  return ended;
+}
+
+/** Whether a gesture under way moves the node of this shape itself. */
+export function gestureMoves(id: string): boolean {
+  for (const ids of running.values()) if (ids.has(id)) return true;
+  return false;
+}
+
+/**
+ * Calls `listener` each time the last gesture under way has ended, once what its end wrote is in the
+ * store: a gesture's end writes after it stops its frames, in the same task. Answers the function that
+ * stops listening.
+ */
+export function onGesturesEnded(listener: () => void): () => void {
+  endListeners.add(listener);
+  return () => {
+    endListeners.delete(listener);
+  };
+}
+
+function gestureEnded(): void {
+  if (running.size > 0 || endQueued) return;
+  endQueued = true;
+  queueMicrotask(() => {
+    endQueued = false;
+    if (running.size > 0) return;
+    ended += 1;
+    for (const listener of [...endListeners]) listener();
+  });
 }
 
 /** Two records alike but for where they lie. */
@@ -25,6 +63,24 @@ export function sameButPlace(a: object, b: object): boolean {
   }
   // Without a field the other lacks: as many fields, each of them compared above.
   return fields === Object.keys(y).length;
+}
+
+/**
+ * Whether two lists of records hold the same records in the same order, alike but for where they lie;
+ * with `movable`, only the records of those ids may lie elsewhere.
+ */
+export function sameButPlaces(
+  before: readonly { id: string }[],
+  after: readonly { id: string }[],
+  movable?: ReadonlySet<string>,
+): boolean {
+  if (before === after) return true;
+  if (before.length !== after.length) return false;
+  for (let i = 0; i < after.length; i++) {
+    if (before[i] === after[i]) continue;
+    if (before[i].id !== after[i].id || (movable && !movable.has(after[i].id)) || !sameButPlace(before[i], after[i])) return false;
+  }
+  return true;
 }
 
 export type RequestFrame = (callback: () => void) => number;
@@ -49,18 +105,23 @@ export class GestureFrames {
     return this.running;
   }
 
-  start(): void {
+  /** Starts the frames of a gesture that moves the nodes of these shapes. */
+  start(moved: Iterable<string> = []): void {
     if (this.running) return;
     this.running = true;
-    gestures += 1;
+    running.set(this, new Set(moved));
     this.schedule();
   }
 
   stop(): void {
-    if (this.running) gestures -= 1;
+    const was = this.running;
     this.running = false;
     if (this.handle) this.cancelFrame(this.handle);
     this.handle = 0;
+    if (was) {
+      running.delete(this);
+      gestureEnded();
+    }
   }
 
   private schedule(): void {

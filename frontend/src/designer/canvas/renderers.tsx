@@ -2,7 +2,6 @@
 // single entry here.
 
 import { memo, useMemo, type ComponentType } from 'react';
-import { useDesignStore } from '../designStore';
 import { BarcodeShape } from '../shapes/barcode/BarcodeShape';
 import { CircleShape } from '../shapes/circle/CircleShape';
 import { GeometryShape } from '../shapes/geometry/GeometryShape';
@@ -17,7 +16,9 @@ import { scaleTable } from '../shapes/table/resize';
 import { TableShape } from '../shapes/table/TableShape';
 import { TextShape } from '../shapes/text/TextShape';
 import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
+import { gestureMoves, sameButPlace } from './gestureFrames';
 import type { ShapeRendererProps } from './rendererContract';
+import { useHeldDuringGestures } from './storeHooks';
 import { scaleBox, type ResizeFold } from './transform';
 
 export interface ShapeRendering<T extends ShapeType = ShapeType> {
@@ -74,10 +75,14 @@ export function shapeById(shapes: readonly Shape[], id: string): Shape | undefin
 /**
  * Draws one shape of the page's design through the renderer of its type; a hidden shape, or one of an
  * unknown type, draws nothing. Each node follows its own record, so a move redraws the moved shapes only,
- * not the whole list.
+ * not the whole list. While a drag or a transform moves the node itself, a record that only lies elsewhere
+ * is not drawn again: the node is there already. The gesture's end draws it from the store again.
  */
 export const ShapeNode = memo(function ShapeNode({ id }: { id: string }) {
-  const shape = useDesignStore((state) => shapeById(state.shapes, id));
+  const shape = useHeldDuringGestures(
+    (state) => shapeById(state.shapes, id),
+    (held, next) => held !== undefined && next !== undefined && gestureMoves(id) && sameButPlace(held, next),
+  );
   const merged = useMemo(() => (shape ? withDefaults(shape) : undefined), [shape]);
   const Renderer = renderingOf(shape?.type)?.component as ComponentType<ShapeRendererProps> | null | undefined;
   if (!merged || merged.visible === false || !Renderer) return null;

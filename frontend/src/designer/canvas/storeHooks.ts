@@ -1,6 +1,41 @@
-import { useRef } from 'react';
-import { useDesignStore } from '../designStore';
+import { useCallback, useRef, useSyncExternalStore } from 'react';
+import { useDesignStore, type DesignStore } from '../designStore';
 import type { Shape } from '../shapes/types';
+import { gestureEnds, gestureRunning, onGesturesEnded } from './gestureFrames';
+
+const subscribeToGestureEnds = (listener: () => void) => onGesturesEnded(listener);
+
+/** Draws the component again at the end of every drag and transform of the canvas. */
+export function useGestureEnds(): number {
+  return useSyncExternalStore(subscribeToGestureEnds, gestureEnds, gestureEnds);
+}
+
+/**
+ * A value of the design store that stays as it was while a drag or a transform is under way and `alike`
+ * finds each new value like it (a record that only lies elsewhere): the canvas moves the nodes itself,
+ * and what shows nothing of where the shapes lie need not follow every frame. The gesture's end brings the
+ * store's value in again, also when the end wrote nothing. `select` answers the same value for the same
+ * state.
+ */
+export function useHeldDuringGestures<T>(select: (state: DesignStore) => T, alike: (held: T, next: T) => boolean): T {
+  const held = useRef<{ value: T } | null>(null);
+  const subscribe = useCallback((listener: () => void) => {
+    const offStore = useDesignStore.subscribe(listener);
+    const offEnds = onGesturesEnded(listener);
+    return () => {
+      offStore();
+      offEnds();
+    };
+  }, []);
+  const snapshot = () => {
+    const next = select(useDesignStore.getState());
+    const last = held.current;
+    if (last && last.value !== next && gestureRunning() && alike(last.value, next)) return last.value;
+    held.current = { value: next };
+    return next;
+  };
+  return useSyncExternalStore(subscribe, snapshot, snapshot);
+}
 
 /**
  * The ids of the design's shapes in drawing order, as one list for as long as they stay the same, so that

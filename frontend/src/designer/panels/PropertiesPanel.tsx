@@ -5,6 +5,7 @@ import { Fragment, memo, useEffect, useMemo, type ComponentType } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useUiStore } from '../uiStore';
 import { gestureRunning, sameButPlace } from '../canvas/gestureFrames';
+import { useGestureEnds } from '../canvas/storeHooks';
 import { useDesignStore } from '../designStore';
 import { BarcodeStylePanel, showsBarcodeStyle } from './BarcodeStylePanel';
 import { BasicsPanel } from './BasicsPanel';
@@ -77,6 +78,8 @@ export function PropertiesPanel() {
   const { shapes, selectedShapes, updateShapes } = useDesignStore(
     useShallow((s) => ({ shapes: s.shapes, selectedShapes: s.selectedShapes, updateShapes: s.updateShapes })),
   );
+  // The panels below Basics skip a gesture's moves; its end draws them with what it left in the store.
+  useGestureEnds();
   const { activePanel, selectionSource, rulerUnit, selectedTableCell } = useUiStore(
     useShallow((s) => ({ activePanel: s.activePanel, selectionSource: s.selectionSource, rulerUnit: s.rulerUnit, selectedTableCell: s.selectedTableCell })),
   );

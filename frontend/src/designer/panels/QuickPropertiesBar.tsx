@@ -15,11 +15,12 @@ import {
   Palette,
   Spline,
 } from 'lucide-react';
-import { useShallow } from 'zustand/react/shallow';
 import { useUiStore } from '../uiStore';
 import { joinClassNames } from '../../kit/classNames';
 import { Input } from '../../kit/Input';
 import { ColorPicker } from '../color/ColorPicker';
+import { sameButPlaces } from '../canvas/gestureFrames';
+import { useHeldDuringGestures } from '../canvas/storeHooks';
 import { useDesignStore } from '../designStore';
 import { getLabelMargin } from '../labelParameters';
 import { isValidBarcodeValue } from '../shapes/barcode/barcodeFormats';
@@ -103,9 +104,10 @@ const Item = ({ children, testId }: { children: ReactNode; testId: string }) => 
 );
 
 export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps) {
-  const { shapes, selectedShapes, updateShapes } = useDesignStore(
-    useShallow((s) => ({ shapes: s.shapes, selectedShapes: s.selectedShapes, updateShapes: s.updateShapes })),
-  );
+  // The bar shows nothing of where the selection lies: while the canvas moves shapes it need not follow.
+  const shapes = useHeldDuringGestures((s) => s.shapes, (held, next) => sameButPlaces(held, next));
+  const selectedShapes = useDesignStore((s) => s.selectedShapes);
+  const updateShapes = useDesignStore((s) => s.updateShapes);
   const fontFamilies = useUiStore((s) => s.fontFamilies);
   const [openList, setOpenList] = useState<OpenList>(null);
   const view = useMemo(() => quickSelection(shapes, selectedShapes), [shapes, selectedShapes]);

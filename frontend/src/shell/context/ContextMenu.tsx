@@ -70,10 +70,13 @@ function useShiftIntoWindow(ref: RefObject<HTMLDivElement | null>): { dx: number
   return shift;
 }
 
+const NO_SHAPES: Shape[] = [];
+
 export function ContextMenu({ offsetX, offsetY, onAction }: ContextMenuProps) {
-  const shapes = useDesignStore((s) => s.shapes);
-  const selectedShapes = useDesignStore((s) => s.selectedShapes);
   const visible = useUiStore((s) => s.isContextMenuVisible);
+  // A closed menu does not follow the design (a drag changes it every frame).
+  const shapes = useDesignStore((s) => (visible ? s.shapes : NO_SHAPES));
+  const selectedShapes = useDesignStore((s) => s.selectedShapes);
   const position = useUiStore((s) => s.contextMenuPosition);
   const closeContextMenu = useUiStore((s) => s.closeContextMenu);
   const ref = useRef<HTMLDivElement>(null);
