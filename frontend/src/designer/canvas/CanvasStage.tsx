@@ -62,6 +62,18 @@ function pressedShapeId(target: Konva.Node, stage: Konva.Stage): string | null |
   return null;
 }
 
+/**
+ * Keeps the scene graph from moving a dragged shape's node on its own: the selection's drag places it from
+ * the pointer, with snapping, and each move of the scene graph's own would have the transformer measure
+ * every selected node once more, only for the drag to put the node back.
+ */
+function holdInPlace(node: Konva.Node): () => void {
+  const at = node.getAbsolutePosition();
+  const before = node.dragBoundFunc();
+  node.dragBoundFunc(() => at);
+  return () => node.dragBoundFunc(before);
+}
+
 interface DecorationProps {
   scale: number;
   unit: RulerUnit;
@@ -216,6 +228,9 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
   // other node are not the user's gesture.
   const dragged = useRef<Konva.Node | null>(null);
 
+  // Lets the scene graph move the dragged node again, once its drag ends.
+  const held = useRef<(() => void) | null>(null);
+
   // Where the last press went down, in canvas coordinates; a drag of the selection counts from there.
   const pressedAt = useRef<{ x: number; y: number } | null>(null);
 
@@ -225,7 +240,11 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
     if (!stage || !pointer) return;
     pressedAt.current = toCanvasPoint({ scale: stage.scaleX(), position: stage.position() }, pointer);
     // A drag that never ended (its node went away under it) does not hold the next one up.
-    if (!Konva.isDragging()) dragged.current = null;
+    if (!Konva.isDragging()) {
+      dragged.current = null;
+      held.current?.();
+      held.current = null;
+    }
     const pressed = pressedShapeId(event.target, stage);
     if (pressed === 'transformer') return;
     const store = useDesignStore.getState();
@@ -261,6 +280,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
     drag.start(pressedAt.current);
     const layer = stage?.getLayers()[0];
     if (drag.active && layer && target !== stage) {
+      held.current = holdInPlace(target);
       const { selectedShapes } = useDesignStore.getState();
       moving.current = new Set(selectedShapes.filter((id) => findShapeNode(layer, id)));
       snapshot.begin(layer, moving.current, () => stillChanges.current);
@@ -274,6 +294,8 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
   const onDragEnd = (event: Konva.KonvaEventObject<DragEvent>) => {
     if (event.target !== dragged.current) return;
     dragged.current = null;
+    held.current?.();
+    held.current = null;
     drag.end();
     snapshot.end();
     moving.current = new Set();

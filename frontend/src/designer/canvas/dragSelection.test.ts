@@ -3,6 +3,9 @@ import { TestDesigner } from '../testDesigner';
 import { SelectionDrag, type DragNode } from './dragSelection';
 import type { Guides } from './snapping';
 
+/** The batch the host runs node changes in, and every node write made outside of one. */
+const batching = { depth: 0, batches: 0, unbatched: 0 };
+
 class FakeNode implements DragNode {
   constructor(public px: number, public py: number) {}
   x() {
@@ -12,6 +15,7 @@ class FakeNode implements DragNode {
     return this.py;
   }
   position(p: { x: number; y: number }) {
+    if (batching.depth === 0) batching.unbatched += 1;
     this.px = p.x;
     this.py = p.y;
   }
@@ -43,6 +47,15 @@ function setup() {
       return handle;
     },
     cancelFrame: (handle) => handles.delete(handle),
+    batch: (changes) => {
+      batching.batches += 1;
+      batching.depth += 1;
+      try {
+        changes();
+      } finally {
+        batching.depth -= 1;
+      }
+    },
   });
   const add = (props: Record<string, unknown>) => {
     const id = d.add('rectangle', props);
@@ -158,6 +171,22 @@ describe('dragging the selection', () => {
     expect(guides()).toEqual({ vertical: [], horizontal: [] });
     d.undo();
     expect([d.shape(a).x, d.shape(b).x]).toEqual([60, 20]);
+  });
+
+  it('makes every node change of a pointer move in one batch, snapping included', () => {
+    const { d, drag, add, setPointer } = setup();
+    const a = add({ x: 60, y: 40, width: 50, height: 50 });
+    const b = add({ x: 20, y: 90, width: 10, height: 10 });
+    const c = add({ x: 150, y: 20, width: 10, height: 10 });
+    d.select(a, b, c);
+    setPointer(60, 40);
+    drag.start();
+    Object.assign(batching, { batches: 0, unbatched: 0 });
+    for (const x of [70, 112, 140]) {
+      setPointer(x, 40);
+      drag.move();
+    }
+    expect(batching).toMatchObject({ batches: 3, unbatched: 0 });
   });
 
   it('leaves no undo step when the pointer did not move the shapes (a pan begun on a locked shape)', () => {

@@ -108,6 +108,13 @@ export class SelectionDrag {
   }
 
   move(): void {
+    // Every node change of the move in one batch: what follows the nodes (the transformer, which measures
+    // all of them) updates once per pointer move rather than after each node.
+    if (this.host.batch) this.host.batch(() => this.moveNodes());
+    else this.moveNodes();
+  }
+
+  private moveNodes(): void {
     const drag = this.drag;
     if (!drag) return;
     const { shapes, selectedShapes } = this.host.store.getState();
@@ -135,25 +142,21 @@ export class SelectionDrag {
     // members alike, so the offsets between them are the store's.
     const offset = { x: drag.applied.x - first.x, y: drag.applied.y - first.y };
     const updates: ShapeUpdate[] = [];
-    const place = () => {
-      for (const id of selectedShapes) {
-        if (id === first.id) {
-          updates.push({ id, props: { x: drag.applied.x, y: drag.applied.y } });
-          continue;
-        }
-        const node = this.nodeOf(id);
-        const shape = byId.get(id);
-        if (!node || !shape) {
-          updates.push({ id, props: {} });
-          continue;
-        }
-        const centre = { x: shape.x + offset.x, y: shape.y + offset.y };
-        node.position(centre);
-        updates.push({ id, props: centre });
+    for (const id of selectedShapes) {
+      if (id === first.id) {
+        updates.push({ id, props: { x: drag.applied.x, y: drag.applied.y } });
+        continue;
       }
-    };
-    if (this.host.batch) this.host.batch(place);
-    else place();
+      const node = this.nodeOf(id);
+      const shape = byId.get(id);
+      if (!node || !shape) {
+        updates.push({ id, props: {} });
+        continue;
+      }
+      const centre = { x: shape.x + offset.x, y: shape.y + offset.y };
+      node.position(centre);
+      updates.push({ id, props: centre });
+    }
     this.pending = updates;
   }
 
