@@ -54,7 +54,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const previewSource = useRef<PreviewSource | null>(null);
   const [previewing, setPreviewing] = useState(false);
   const [printing, setPrinting] = useState(false);
-  const shapes = useDesignStore((state) => state.shapes);
+  // Followed only while open: a closed dialog is not drawn again for every frame of a drag.
+  const shapes = useDesignStore((state) => (isOpen ? state.shapes : null));
   const canvasSize = useDesignStore((state) => state.canvasSizePixels);
 
   const latest = useRef({ isOpen, settings, onClose });

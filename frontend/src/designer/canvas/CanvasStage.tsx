@@ -90,6 +90,23 @@ const Grid = memo(function Grid({ scale, unit }: DecorationProps) {
   return renderGrid(scale, unit);
 });
 
+type SetGuides = (guides: Guides) => void;
+
+/**
+ * The snap guides, drawn by a component of their own: the guides change on many frames of a drag, and
+ * drawing the whole canvas again for them would go over its hundreds of shape nodes each time.
+ */
+function SnapGuides({ publish, size, scale }: { publish: RefObject<SetGuides | null>; size: Size; scale: number }) {
+  const [guides, setGuides] = useState<Guides>(noGuides);
+  useLayoutEffect(() => {
+    publish.current = setGuides;
+    return () => {
+      publish.current = null;
+    };
+  }, [publish]);
+  return renderSnapGuides(guides, size, scale);
+}
+
 function LockBadges() {
   const shapes = useDesignStore((s) => s.shapes);
   const selectedShapes = useDesignStore((s) => s.selectedShapes);
@@ -130,7 +147,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
   const isGridVisible = useUiStore((s) => s.isGridVisible);
   const isRulerVisible = useUiStore((s) => s.isRulerVisible);
   const rulerUnit = useUiStore((s) => s.rulerUnit);
-  const [guides, setGuides] = useState<Guides>(noGuides);
+  const setGuides = useRef<SetGuides | null>(null);
   // The label's type and margin live in the page globals; a label change re-renders through this.
   const [labelVersion, setLabelVersion] = useState(0);
 
@@ -208,7 +225,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
           const size = useDesignStore.getState().canvasSizePixels;
           return { labelWidth: size.width, labelHeight: size.height, margin: getLabelMargin('px') };
         },
-        setGuides,
+        setGuides: (guides) => setGuides.current?.(guides),
         setCursor: (cursor) => {
           const container = stageRef.current?.container();
           if (container) container.style.cursor = cursor;
@@ -338,7 +355,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
           {shapeNodes}
           {renderMarginGuide(labelType, size, margin, canvasScale)}
           {renderLabelBorder(labelType, size, canvasScale)}
-          {renderSnapGuides(guides, size, canvasScale)}
+          <SnapGuides publish={setGuides} size={size} scale={canvasScale} />
           <SelectionTransformer />
           <LockBadges />
         </Layer>
