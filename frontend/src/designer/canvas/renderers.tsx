@@ -1,7 +1,7 @@
 // The renderer of every shape type, registered once; a type without one draws nothing, and adding one is a
 // single entry here.
 
-import { memo, useMemo, type ComponentType } from 'react';
+import { memo, useCallback, useMemo, type ComponentType } from 'react';
 import { BarcodeShape } from '../shapes/barcode/BarcodeShape';
 import { CircleShape } from '../shapes/circle/CircleShape';
 import { GeometryShape } from '../shapes/geometry/GeometryShape';
@@ -18,7 +18,7 @@ import { TextShape } from '../shapes/text/TextShape';
 import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
 import { gestureMoves, sameButPlace } from './gestureFrames';
 import type { ShapeRendererProps } from './rendererContract';
-import { useHeldDuringGestures } from './storeHooks';
+import { subscribeToShape, useHeldDuringGestures } from './storeHooks';
 import { scaleBox, type ResizeFold } from './transform';
 
 export interface ShapeRendering<T extends ShapeType = ShapeType> {
@@ -79,9 +79,11 @@ export function shapeById(shapes: readonly Shape[], id: string): Shape | undefin
  * is not drawn again: the node is there already. The gesture's end draws it from the store again.
  */
 export const ShapeNode = memo(function ShapeNode({ id }: { id: string }) {
+  const subscribe = useCallback((listener: () => void) => subscribeToShape(id, listener), [id]);
   const shape = useHeldDuringGestures(
     (state) => shapeById(state.shapes, id),
     (held, next) => held !== undefined && next !== undefined && gestureMoves(id) && sameButPlace(held, next),
+    subscribe,
   );
   const merged = useMemo(() => (shape ? withDefaults(shape) : undefined), [shape]);
   const Renderer = renderingOf(shape?.type)?.component as ComponentType<ShapeRendererProps> | null | undefined;

@@ -1,4 +1,4 @@
-import { act, createElement } from 'react';
+import { act, createElement, useCallback } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, render } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
@@ -6,7 +6,7 @@ import { addShape, resetStores } from '../panels/panelTesting';
 import type { ShapeChanges } from '../shapes/types';
 import { GestureFrames, gestureMoves, sameButPlace } from './gestureFrames';
 import { shapeById } from './renderers';
-import { idsEnteringOrLeaving, useHeldDuringGestures } from './storeHooks';
+import { idsEnteringOrLeaving, subscribeToShape, useHeldDuringGestures } from './storeHooks';
 
 describe('how many ids enter or leave the canvas in one change', () => {
   it.each([
@@ -55,5 +55,42 @@ describe('a value held while a gesture moves the nodes itself', () => {
       await Promise.resolve();
     });
     expect(shown(container, moved)).toBe('30 #000000');
+  });
+});
+
+describe('following the record of one shape', () => {
+  beforeEach(() => resetStores());
+  afterEach(cleanup);
+
+  const renders = new Map<string, number>();
+  /** Shows a shape's x and fill, following only its own record, and counts its renders. */
+  function Probe({ id }: { id: string }) {
+    const subscribe = useCallback((listener: () => void) => subscribeToShape(id, listener), [id]);
+    const shape = useHeldDuringGestures((state) => shapeById(state.shapes, id), () => false, subscribe);
+    renders.set(id, (renders.get(id) ?? 0) + 1);
+    return createElement('span', { 'data-probe': id }, shape ? `${shape.x} ${shape.fill}` : 'none');
+  }
+
+  it('hears of every change of its record, through reordering, deleting and undoing, and not of the others', () => {
+    const [a, b, c] = [10, 20, 30].map((x) => addShape('rectangle', { x, fill: '#ffffff' }));
+    renders.clear();
+    const { container } = render(createElement('div', null, ...[a, b, c].map((id) => createElement(Probe, { id }))));
+    const shown = () => [a, b, c].map((id) => container.querySelector(`[data-probe="${id}"]`)?.textContent);
+    const rendered = () => [a, b, c].map((id) => renders.get(id));
+    const d = () => useDesignStore.getState();
+    const steps: [string, () => void, (string | undefined)[], number[]][] = [
+      ['mounted', () => undefined, ['10 #ffffff', '20 #ffffff', '30 #ffffff'], [1, 1, 1]],
+      ['another record changed', () => d().updateShapes([{ id: b, props: { fill: '#000000' } }]), ['10 #ffffff', '20 #000000', '30 #ffffff'], [1, 2, 1]],
+      ['its own record changed', () => d().updateShapes([{ id: a, props: { x: 15 } }]), ['15 #ffffff', '20 #000000', '30 #ffffff'], [2, 2, 1]],
+      ['the drawing order changed', () => d().moveShapesToLayer([c], 0), ['15 #ffffff', '20 #000000', '30 #ffffff'], [2, 2, 1]],
+      ['changed after the reordering', () => d().updateShapes([{ id: c, props: { x: 35 } }]), ['15 #ffffff', '20 #000000', '35 #ffffff'], [2, 2, 2]],
+      ['deleted', () => d().deleteShapes([c]), ['15 #ffffff', '20 #000000', 'none'], [2, 2, 3]],
+      ['brought back by undo', () => d().history.undo(), ['15 #ffffff', '20 #000000', '35 #ffffff'], [2, 2, 4]],
+      ['replaced by as many others', () => d().loadDesign(d().shapes.map((shape, i) => ({ ...shape, id: `other-${i}` }))), ['none', 'none', 'none'], [3, 3, 5]],
+    ];
+    for (const [step, change, texts, counts] of steps) {
+      act(change);
+      expect([step, shown(), rendered()]).toEqual([step, texts, counts]);
+    }
   });
 });

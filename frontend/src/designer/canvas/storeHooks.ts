@@ -10,23 +10,78 @@ export function useGestureEnds(): number {
   return useSyncExternalStore(subscribeToGestureEnds, gestureEnds, gestureEnds);
 }
 
+type Listener = () => void;
+
+/** Listeners of single shapes' records, by shape id. */
+const shapeListeners = new Map<string, Set<Listener>>();
+let stopShapeListening: (() => void) | null = null;
+
+function tell(id: string): void {
+  const listeners = shapeListeners.get(id);
+  if (listeners) for (const listener of [...listeners]) listener();
+}
+
+/** Tells the listeners of every record that is not the one at its place in the list before. */
+function shapesChanged(next: readonly Shape[], prev: readonly Shape[]): void {
+  if (next === prev) return;
+  if (next.length !== prev.length) {
+    for (const id of [...shapeListeners.keys()]) tell(id);
+    return;
+  }
+  for (let i = 0; i < next.length; i++) {
+    if (next[i] === prev[i]) continue;
+    tell(next[i].id);
+    if (prev[i].id !== next[i].id) tell(prev[i].id);
+  }
+}
+
+/**
+ * Calls `listener` when the design store's record of shape `id` may have changed: one subscription to the
+ * store serves every shape. With a store listener of its own for each of hundreds of shapes, every change
+ * of the store, each frame of a drag among them, asked each shape whether its record had changed. A listener
+ * may also be called for a record that stayed (a change of the drawing order). Answers the function that
+ * stops listening.
+ */
+export function subscribeToShape(id: string, listener: Listener): () => void {
+  let listeners = shapeListeners.get(id);
+  if (!listeners) shapeListeners.set(id, (listeners = new Set()));
+  listeners.add(listener);
+  stopShapeListening ??= useDesignStore.subscribe((next, prev) => shapesChanged(next.shapes, prev.shapes));
+  return () => {
+    listeners.delete(listener);
+    if (listeners.size === 0 && shapeListeners.get(id) === listeners) shapeListeners.delete(id);
+    if (shapeListeners.size === 0 && stopShapeListening) {
+      stopShapeListening();
+      stopShapeListening = null;
+    }
+  };
+}
+
 /**
  * A value of the design store that stays as it was while a drag or a transform is under way and `alike`
  * finds each new value like it (a record that only lies elsewhere): the canvas moves the nodes itself,
  * and what shows nothing of where the shapes lie need not follow every frame. The gesture's end brings the
  * store's value in again, also when the end wrote nothing. `select` answers the same value for the same
- * state.
+ * state. `subscribeToStore` may be narrower than every change of the store (`subscribeToShape`), as long as
+ * it calls its listener for every change that may change what `select` answers.
  */
-export function useHeldDuringGestures<T>(select: (state: DesignStore) => T, alike: (held: T, next: T) => boolean): T {
+export function useHeldDuringGestures<T>(
+  select: (state: DesignStore) => T,
+  alike: (held: T, next: T) => boolean,
+  subscribeToStore: (listener: Listener) => () => void = useDesignStore.subscribe,
+): T {
   const held = useRef<{ value: T } | null>(null);
-  const subscribe = useCallback((listener: () => void) => {
-    const offStore = useDesignStore.subscribe(listener);
-    const offEnds = onGesturesEnded(listener);
-    return () => {
-      offStore();
-      offEnds();
-    };
-  }, []);
+  const subscribe = useCallback(
+    (listener: Listener) => {
+      const offStore = subscribeToStore(listener);
+      const offEnds = onGesturesEnded(listener);
+      return () => {
+        offStore();
+        offEnds();
+      };
+    },
+    [subscribeToStore],
+  );
   const snapshot = () => {
     const next = select(useDesignStore.getState());
     const last = held.current;
