@@ -1,3 +1,4 @@
+import { useMemo } from 'react';
 import { joinClassNames } from '../../kit/classNames';
 import { CollapsibleSection } from './CollapsibleSection';
 import { NumberField, typedNumberOrZero } from './NumberField';
@@ -29,6 +30,39 @@ export function BasicsPanel(props: PanelProps) {
   // A type without a height of its own (a line) gets no height field while it is alone in the selection.
   const heightless = sameType && type !== null && typeCapability(type, 'fixedHeight');
 
+  const width = shown(generalProps.width);
+  const height = shown(generalProps.height);
+  const rotation = (Math.round(generalProps.rotation) % 360 + 360) % 360;
+  const opacity = Math.round(generalProps.opacity * 100);
+  const { createSlider } = props;
+  // A drag or a transform redraws the panel on every frame for the position; the parts it leaves as they
+  // are keep their elements, so they are not drawn again with it.
+  const sizeFields = useMemo(
+    () => (
+      <>
+        <Field
+          caption={`Width (${unitLabel})`}
+          value={width}
+          wide={heightless}
+          onEdit={(t) => updateAll(selectedShapes, updateShapes, { width: t * unitScale })}
+        />
+        {!heightless && (
+          <Field caption={`Height (${unitLabel})`} value={height} onEdit={(t) => updateAll(selectedShapes, updateShapes, { height: t * unitScale })} />
+        )}
+      </>
+    ),
+    [unitLabel, width, height, heightless, selectedShapes, updateShapes, unitScale],
+  );
+  const sliders = useMemo(
+    () => (
+      <>
+        {createSlider('Rotation', rotation, '°', 0, 359, 1, 10, (v) => ({ rotation: (v + 360) % 360 }), false)}
+        {createSlider('Opacity', opacity, '%', 0, 100, 1, 10, (v) => ({ opacity: v / 100 }))}
+      </>
+    ),
+    [createSlider, rotation, opacity],
+  );
+
   const moveBy = (axis: 'x' | 'y', delta: number) =>
     updateShapes(selectedShapeData.map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + delta } })));
 
@@ -38,22 +72,9 @@ export function BasicsPanel(props: PanelProps) {
         <div className="grid grid-cols-2 gap-x-4 gap-y-3">
           <Field caption={`X (${unitLabel})`} value={shown(groupBound.left)} onEdit={(t) => moveBy('x', t * unitScale - groupBound.left)} />
           <Field caption={`Y (${unitLabel})`} value={shown(groupBound.top)} onEdit={(t) => moveBy('y', t * unitScale - groupBound.top)} />
-          <Field
-            caption={`Width (${unitLabel})`}
-            value={shown(generalProps.width)}
-            wide={heightless}
-            onEdit={(t) => updateAll(selectedShapes, updateShapes, { width: t * unitScale })}
-          />
-          {!heightless && (
-            <Field
-              caption={`Height (${unitLabel})`}
-              value={shown(generalProps.height)}
-              onEdit={(t) => updateAll(selectedShapes, updateShapes, { height: t * unitScale })}
-            />
-          )}
+          {sizeFields}
         </div>
-        {props.createSlider('Rotation', (Math.round(generalProps.rotation) % 360 + 360) % 360, '°', 0, 359, 1, 10, (v) => ({ rotation: (v + 360) % 360 }), false)}
-        {props.createSlider('Opacity', Math.round(generalProps.opacity * 100), '%', 0, 100, 1, 10, (v) => ({ opacity: v / 100 }))}
+        {sliders}
       </div>
     </CollapsibleSection>
   );
