@@ -123,7 +123,8 @@ export class SelectionDrag {
     const byId = this.indexOf(shapes);
     const first = byId.get(drag.firstId);
     if (!firstNode || !first) return;
-    // The scene graph has moved the dragged node itself; the selection is placed from the pointer instead.
+    // The scene graph may have put the dragged node where the canvas holds it during the drag; the selection
+    // is placed from the pointer instead.
     firstNode.position(drag.applied);
     const p = this.host.pointer();
     if (!p) return;
