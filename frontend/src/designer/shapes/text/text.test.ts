@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import Konva from 'konva';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults } from '../model';
 import { stubTextLayout as stubLayout } from '../../testDesigner';
-import { measureText, type TextLayouter } from './measureText';
+import { canvasTextLayout, measureText, type TextLayouter } from './measureText';
 import { applyTextTransform } from './textStyle';
 
 describe('case transform', () => {
@@ -45,5 +46,42 @@ describe('measuring a text', () => {
       width: 2.01,
       height: 2.01,
     });
+  });
+});
+
+describe('a measured box on the canvas', () => {
+  beforeAll(() => {
+    // A measuring surface whose glyphs are half the font size wide, for the scene graph's own layout.
+    const context = {
+      font: '12px Arial',
+      fontKerning: 'auto',
+      save() {},
+      restore() {},
+      clearRect() {},
+      fillRect() {},
+      // An unaltered picture: the scene graph checks for a browser that adds noise to read-backs.
+      getImageData: (_x: number, _y: number, w: number, h: number) => ({
+        data: Uint8ClampedArray.from({ length: w * h * 4 }, (_, i) => (i % 4 === 3 ? 255 : 40)),
+      }),
+      measureText(this: { font: string }, t: string) {
+        return { width: t.length * 0.5 * Number.parseFloat(this.font.replace(/^\D*/, '')) };
+      },
+    };
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context as unknown as CanvasRenderingContext2D);
+  });
+
+  it.each([
+    [38, 1.2, 3],
+    [12, 1.2, 2],
+    [10, 1.15, 7],
+    [9, 1.1, 5],
+    [17, 1.3, 4],
+  ])('at %s px and line height %s shows all of its %s lines, each whole', (fontSize, lineHeight, count) => {
+    const lines = Array.from({ length: count }, (_, i) => `line number ${i + 1}`);
+    const shape = text({ fontSize, lineHeight, fontFamily: 'Arial', wrap: 'none' });
+    const size = measureText(lines.join('\n'), shape, canvasTextLayout);
+    const node = new Konva.Text({ text: lines.join('\n'), fontSize, lineHeight, fontFamily: 'Arial', wrap: 'none', ...size });
+    expect(node.textArr.map((line) => line.text)).toEqual(lines);
+    node.destroy();
   });
 });
