@@ -17,7 +17,6 @@ import {
 } from 'lucide-react';
 import { useUiStore } from '../uiStore';
 import { joinClassNames } from '../../kit/classNames';
-import { Input } from '../../kit/Input';
 import { ColorPicker } from '../color/ColorPicker';
 import { sameButPlaces } from '../canvas/gestureFrames';
 import { useHeldDuringGestures } from '../canvas/storeHooks';
@@ -29,6 +28,7 @@ import { getShapeTypeName } from '../shapes/model';
 import type { Shape, ShapeChanges } from '../shapes/types';
 import { alignmentUpdates, type AlignButton } from './alignment';
 import { fontSizeOptions } from './fontSizeOptions';
+import { DraftInput, useFrameWrites } from './frameWrites';
 import { FieldBackground } from './importantBackground';
 import { NumberField, typedNumber, typedNumberOrZero } from './NumberField';
 import { updateAll } from './panelControls';
@@ -111,6 +111,7 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   const fontFamilies = useUiStore((s) => s.fontFamilies);
   const [openList, setOpenList] = useState<OpenList>(null);
   const view = useMemo(() => quickSelection(shapes, selectedShapes), [shapes, selectedShapes]);
+  const typed = useFrameWrites();
 
   // Any click elsewhere in the page closes an open list.
   useEffect(() => {
@@ -124,6 +125,14 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   if (!shown) return null;
 
   const write = (props: ShapeChanges) => updateAll(selectedShapes, updateShapes, props);
+  // What a field's keys write goes to the shapes selected while they were typed.
+  const writeTyped = (field: string, props: ShapeChanges) => {
+    const ids = selectedShapes;
+    typed.write(field, () => updateAll(ids, updateShapes, props));
+  };
+  const leaveOnEnter = (event: { key: string }) => {
+    if (event.key === 'Enter') typed.flush();
+  };
   const several = selected.length > 1;
   const anyTextLike = selected.some(isTextLike);
   const allTables = selected.every((shape) => shape.type === 'table');
@@ -178,8 +187,10 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                   value={formatNumber(Number(shown.strokeWidth), 1)}
                   onEdit={(text) => {
                     const n = typedNumberOrZero(text);
-                    if (n !== null) write({ strokeWidth: n });
+                    if (n !== null) writeTyped('strokeWidth', { strokeWidth: n });
                   }}
+                  onBlur={typed.flush}
+                  onKeyDown={leaveOnEnter}
                 />
               </>
             )}
@@ -189,12 +200,13 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
         {showsFont && (
           <Item testId="font">
             <div className="relative flex items-center">
-              <Input
+              <DraftInput
                 title="Font Family"
                 aria-label="Font Family"
                 className="h-8 w-24 px-2 text-sm"
                 value={String(shown.fontFamily ?? '')}
-                onChange={(event) => write({ fontFamily: event.target.value })}
+                onEdit={(fontFamily) => writeTyped('fontFamily', { fontFamily })}
+                onLeave={typed.flush}
               />
               <ListToggle title="Font Family" open={openList === 'family'} onToggle={() => toggleList('family')} />
               {openList === 'family' && (
@@ -202,6 +214,7 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                   entries={fontFamilies}
                   styleOf={(family) => ({ fontFamily: family })}
                   onPick={(fontFamily) => {
+                    typed.flush();
                     write({ fontFamily });
                     setOpenList(null);
                   }}
@@ -216,14 +229,17 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                 value={shown.fontSize === undefined ? '' : String(shown.fontSize)}
                 onEdit={(text) => {
                   const n = typedNumber(text);
-                  if (n !== null) write({ fontSize: n });
+                  if (n !== null) writeTyped('fontSize', { fontSize: n });
                 }}
+                onBlur={typed.flush}
+                onKeyDown={leaveOnEnter}
               />
               <ListToggle title="Font Size" open={openList === 'size'} onToggle={() => toggleList('size')} />
               {openList === 'size' && (
                 <DropList
                   entries={fontSizeOptions.map(String)}
                   onPick={(size) => {
+                    typed.flush();
                     write({ fontSize: Number(size) });
                     setOpenList(null);
                   }}
@@ -236,14 +252,15 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
         {showsValue && (
           <Item testId="value">
             <FieldBackground color={valueInvalid ? '#fef2f2' : null}>
-              <Input
+              <DraftInput
                 title="Value"
                 aria-label="Value"
                 aria-invalid={valueInvalid}
                 placeholder={type ? `${getShapeTypeName(type)} Value` : 'Value'}
                 className={joinClassNames('h-8 w-48 px-2 text-sm', valueInvalid && '!border-red-300 !text-red-800')}
                 value={value}
-                onChange={(event) => write({ text: event.target.value })}
+                onEdit={(text) => writeTyped('text', { text })}
+                onLeave={typed.flush}
               />
             </FieldBackground>
           </Item>
