@@ -16,6 +16,7 @@ import {
   cellTextBox,
   gridLines,
   resizeHandles,
+  steppedCell,
   tableLayout,
   type CellStyle,
   type ResizeHandle,
@@ -84,7 +85,7 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
   const id = s.id;
 
   const editTableCell = useCallback(
-    (row: number, col: number) => {
+    function edit(row: number, col: number) {
       const table = currentShape(id);
       const stage = groupRef.current?.getStage();
       if (!table || !stage) return;
@@ -101,6 +102,11 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
           if (now) commitCellText(useDesignStore.getState(), now, row, col, text);
           setEditing(null);
           useUiStore.getState().setEditingTableCell(null);
+        },
+        moved: (step) => {
+          const now = currentShape(id);
+          const next = now && steppedCell(tableLayout(now), row, col, step);
+          if (next) edit(next.row, next.col);
         },
       });
     },

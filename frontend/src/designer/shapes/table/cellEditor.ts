@@ -1,7 +1,8 @@
 // The in-place editor of one table cell: a text area laid over the cell's text box on the page. Enter,
-// Escape and loss of focus end it; cell texts get no line breaks from it.
+// Escape, loss of focus and a shortcut key end it; cell texts get no line breaks from it. Tab and Shift+Tab
+// end it and move on to the next or the previous cell.
 
-import { createOverlayTextArea, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
+import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
 import type { Shape } from '../types';
 import { cellStyle, cellTextBox, tableLayout, type TableFields } from './tableLayout';
 
@@ -12,6 +13,8 @@ export interface CellEditorHooks {
   opened(): void;
   /** The text when editing ended; called once. */
   committed(text: string): void;
+  /** Tab (1) or Shift+Tab (−1) ended the edit: after the commit, the editor is to move on by that step. */
+  moved?(step: 1 | -1): void;
 }
 
 const WHEEL_EVENT = 'wheel.quorixCellEditor';
@@ -71,6 +74,13 @@ export function openCellEditor(
   textarea.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === 'Escape') {
       event.preventDefault();
+      commit();
+    } else if (event.key === 'Tab') {
+      // Not the page's focus order: the next field would be some panel's, far from the table.
+      event.preventDefault();
+      commit();
+      hooks.moved?.(event.shiftKey ? -1 : 1);
+    } else if (endsEditing(event)) {
       commit();
     }
   });

@@ -6,7 +6,7 @@ import type { Shape } from '../types';
 import { openCellEditor, type EditedTable } from './cellEditor';
 import { commitCellText } from './cellText';
 import { finishTableResize, startTableResize, tableResizeChanges } from './columnResize';
-import { capitalizeWords, cellOrigin, cellStyle, cellTextBox, gridLines, resizeHandles, tableLayout } from './tableLayout';
+import { capitalizeWords, cellOrigin, cellStyle, cellTextBox, gridLines, resizeHandles, steppedCell, tableLayout } from './tableLayout';
 
 const table = (fields: Partial<Shape> = {}) => ({ ...getShapeDefaults('table'), ...fields }) as Shape;
 
@@ -197,6 +197,43 @@ describe('editing a cell in place', () => {
     expect(hooks.committed).toHaveBeenCalledWith('new');
     expect(document.querySelector('textarea')).toBeNull();
     expect(wheel.size).toBe(0);
+  });
+
+  it.each([
+    ['Tab', false, 1],
+    ['Shift+Tab', true, -1],
+  ])('%s commits what was typed and then asks to move on by %s', (_name, shiftKey, step) => {
+    const hooks = { opened: vi.fn(), committed: vi.fn(), moved: vi.fn() };
+    openCellEditor(stageAt(1, 0, 0).stage, edited(), 1, 1, hooks);
+    const area = document.querySelector('textarea')!;
+    area.value = 'typed';
+    const press = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, cancelable: true });
+    area.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(true);
+    expect(hooks.committed).toHaveBeenCalledWith('typed');
+    expect(hooks.moved).toHaveBeenCalledWith(step);
+    expect(hooks.committed.mock.invocationCallOrder[0]).toBeLessThan(hooks.moved.mock.invocationCallOrder[0]);
+    expect(document.querySelector('textarea')).toBeNull();
+  });
+
+  it('ends on a shortcut key such as Ctrl+S, and not on the keys that edit the text', () => {
+    const hooks = { opened: vi.fn(), committed: vi.fn() };
+    openCellEditor(stageAt(1, 0, 0).stage, edited(), 1, 1, hooks);
+    const area = document.querySelector('textarea')!;
+    area.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', ctrlKey: true }));
+    expect(hooks.committed).not.toHaveBeenCalled();
+    area.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }));
+    expect(hooks.committed).toHaveBeenCalledWith('old');
+  });
+
+  it.each([
+    [0, 0, 1, { row: 0, col: 1 }],
+    [0, 2, 1, { row: 1, col: 0 }],
+    [1, 0, -1, { row: 0, col: 2 }],
+    [1, 2, 1, null],
+    [0, 0, -1, null],
+  ] as const)('in a 2 x 3 table the step from (%s, %s) by %s reaches %j', (row, col, step, next) => {
+    expect(steppedCell({ rows: 2, cols: 3 }, row, col, step)).toEqual(next);
   });
 
   it('opens nothing without a stage or outside the grid', () => {

@@ -105,6 +105,17 @@ export function cellTextBox(layout: TableLayout, row: number, col: number) {
   };
 }
 
+/**
+ * The cell a step away in reading order (row by row, left to right), or null past the first or the last
+ * cell: Tab in the last cell ends editing rather than coming round to the first, whose text the editor
+ * would select for overwriting.
+ */
+export function steppedCell(layout: Pick<TableLayout, 'rows' | 'cols'>, row: number, col: number, step: 1 | -1): { row: number; col: number } | null {
+  const index = row * layout.cols + col + step;
+  if (index < 0 || index >= layout.rows * layout.cols) return null;
+  return { row: Math.floor(index / layout.cols), col: index % layout.cols };
+}
+
 /** The offsets of the grid lines: every row and column border, the outer ones included. */
 export function gridLines(layout: TableLayout): { horizontal: number[]; vertical: number[] } {
   const running = (sizes: number[]) => sizes.reduce<number[]>((at, size) => [...at, at[at.length - 1] + size], [0]);
