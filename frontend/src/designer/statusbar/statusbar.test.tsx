@@ -151,6 +151,20 @@ describe('applying a label size', () => {
     expect(loadLabelSettings()).toMatchObject({ widthMm: 40, heightMm: 40, labelType: 'circle' });
   });
 
+  it.each([
+    ['the default name of the old size follows it', 'rectangle_60x30', true, 'rectangle', 'rectangle_100x150'],
+    ['and the outline too', 'rectangle_60x30', true, 'circle', 'circle_100x100'],
+    ['a name of the user\'s stays', 'Shipping', true, 'rectangle', 'Shipping'],
+    ['a name that is the default of another size stays', 'rectangle_80x40', true, 'rectangle', 'rectangle_80x40'],
+    ['a stored design keeps the name it was saved under', 'rectangle_60x30', false, 'rectangle', 'rectangle_60x30'],
+    ['a design without a name still has none', '', true, 'rectangle', ''],
+  ])('%s', (_, name, isNewDesign, type, expected) => {
+    setLabelParameters({ labelWidth: 60, labelHeight: 30, labelType: 'rectangle', labelName: name, isNewDesign });
+    applyLabelSize(100, 150, 0, type as 'rectangle' | 'circle');
+    expect(window.labelName).toBe(expected);
+    setLabelParameters({ isNewDesign: true });
+  });
+
   it('without margin and type it keeps them and announces only the size', () => {
     setLabelParameters({ labelMargin: 3, labelType: 'circle' });
     const seen: LabelSizeChangedDetail[] = [];
