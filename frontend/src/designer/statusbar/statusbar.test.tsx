@@ -5,10 +5,11 @@ import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { dispatchLabelSizeChanged, onLabelSizeChanged, setLabelParameters, type LabelSizeChangedDetail } from '../labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings } from '../labelSettings';
+import { computeCanvasFit } from '../canvas/fit';
 import { applyLabelSize } from './applyLabelSize';
 import { GRID_CONTROLS_SETTINGS_KEY, loadStoredZoom, storeZoom } from './gridControlsSettings';
-import { GridControls, keepZoomWhileWindowSettles, labelSizeText, WINDOW_SETTLE_MS } from './GridControls';
-import { clampZoom, formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets } from './zoom';
+import { GridControls, keepZoomWhileWindowSettles, labelSizeText, persistZoom, WINDOW_SETTLE_MS, type CanvasZoomView } from './GridControls';
+import { clampZoom, formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets, zoomShowsLabel } from './zoom';
 
 const MM = 3.779528;
 
@@ -92,6 +93,55 @@ describe('stored zoom ("gridControlsSettings")', () => {
     });
     storeZoom(3);
     expect(JSON.parse(localStorage.getItem(GRID_CONTROLS_SETTINGS_KEY)!)).toEqual({ canvasScale: 2.5 });
+  });
+});
+
+describe('a stored zoom too large for the window', () => {
+  // A 60 × 30 mm label (226.8 × 113.4 px) fitted at 2.25 into an 856 × 744 area, its top-left at (172.9, 244.4).
+  const label = { width: 60 * MM, height: 30 * MM };
+  const view = (freeHeight: number): CanvasZoomView => ({
+    label,
+    position: { x: 172.88, y: 244.44 },
+    free: { width: 856, height: freeHeight },
+    area: { width: 856, height: 744 },
+  });
+
+  it.each([
+    ['the fitted zoom', 2.25, 680, true],
+    ['a zoom whose label ends just inside the right edge and above the status bar', 3, 680, true],
+    ['the same zoom with the status bar higher up', 3, 560, false],
+    ['a zoom whose label ends past the right edge', 3.25, 2000, false],
+  ])('%s (%s) shows the whole label: %s', (_, scale, freeHeight, shown) => {
+    expect(zoomShowsLabel(scale, view(freeHeight))).toBe(shown);
+  });
+
+  it('leaves the fitted zoom, keeps the stored one through later fits, and stores the next zoom of the user\'s', () => {
+    let current = view(680);
+    useDesignStore.getState().setCanvasScale(2.25);
+    const written: number[] = [];
+    const stop = persistZoom(useDesignStore, 4, () => current, false, (scale) => written.push(scale));
+    try {
+      expect(useDesignStore.getState().canvasScale).toBe(2.25);
+      // The window shrinks and the canvas fits the label anew: still not the user's zoom.
+      current = { ...view(440), area: { width: 640, height: 500 } };
+      const refit = computeCanvasFit(current.area, label).scale;
+      expect(refit).not.toBe(2.25);
+      useDesignStore.getState().setCanvasScale(refit);
+      expect(written).toEqual([]);
+      useDesignStore.getState().setCanvasScale(2.75);
+      expect(written).toEqual([2.75]);
+    } finally {
+      stop();
+    }
+  });
+
+  it('restores a stored zoom that shows the label, or that cannot be checked without a canvas', () => {
+    for (const readView of [() => view(680), () => null]) {
+      useDesignStore.getState().setCanvasScale(2.25);
+      const stop = persistZoom(useDesignStore, 3, readView, false, () => undefined);
+      expect(useDesignStore.getState().canvasScale).toBe(3);
+      stop();
+    }
   });
 });
 
