@@ -14,7 +14,7 @@ import {
   cellOrigin,
   cellStyle,
   cellTextBox,
-  gridLines,
+  drawnGridLines,
   resizeHandles,
   steppedCell,
   tableLayout,
@@ -81,7 +81,7 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
   const groupRef = useRef<Konva.Group>(null);
   const [editing, setEditing] = useState<CellPlace | null>(null);
   const layout = tableLayout(s);
-  const lines = gridLines(layout);
+  const lines = drawnGridLines(layout);
   const id = s.id;
 
   const editTableCell = useCallback(

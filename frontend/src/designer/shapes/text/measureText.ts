@@ -1,6 +1,7 @@
 import Konva from 'konva';
 import { MIN_SHAPE_SIZE } from '../base';
 import { getShapeDefaults } from '../model';
+import { roundedUpSide } from '../numbers';
 import type { Shape, ShapeOf } from '../types';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 
@@ -55,19 +56,6 @@ export const canvasTextLayout: TextLayouter = (text, style, wrapWidth) => {
 };
 
 export type MeasuredTextFields = TextStyleFields & Pick<Shape, 'width' | 'strokeWidth' | 'textTransform'>;
-
-/** Measured sides are rounded up to thousandths of a pixel, so the stored box is a tidy number. */
-const SIZE_GRID = 1000;
-
-/**
- * A measured side rounded up to the grid, never below what was measured: a box a last bit too small for
- * its text drops a line or a letter on the canvas and in every picture of the label.
- */
-export function roundedUpSide(value: number): number {
-  // The allowance keeps a value that lies on the grid but for binary noise (136.79999999999998) on it.
-  const rounded = Math.ceil(value * SIZE_GRID - 1e-6) / SIZE_GRID;
-  return rounded < value ? value : rounded;
-}
 
 /**
  * The height of `count` lines: the line pitch added up line by line, exactly as the scene graph adds it

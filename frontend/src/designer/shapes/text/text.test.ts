@@ -1,7 +1,7 @@
 import Konva from 'konva';
-import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { getShapeDefaults } from '../model';
-import { stubTextLayout as stubLayout } from '../../testDesigner';
+import { installMeasuringCanvas, stubTextLayout as stubLayout } from '../../testDesigner';
 import { canvasTextLayout, measureText, type TextLayouter } from './measureText';
 import { applyTextTransform } from './textStyle';
 
@@ -50,25 +50,7 @@ describe('measuring a text', () => {
 });
 
 describe('a measured box on the canvas', () => {
-  beforeAll(() => {
-    // A measuring surface whose glyphs are half the font size wide, for the scene graph's own layout.
-    const context = {
-      font: '12px Arial',
-      fontKerning: 'auto',
-      save() {},
-      restore() {},
-      clearRect() {},
-      fillRect() {},
-      // An unaltered picture: the scene graph checks for a browser that adds noise to read-backs.
-      getImageData: (_x: number, _y: number, w: number, h: number) => ({
-        data: Uint8ClampedArray.from({ length: w * h * 4 }, (_, i) => (i % 4 === 3 ? 255 : 40)),
-      }),
-      measureText(this: { font: string }, t: string) {
-        return { width: t.length * 0.5 * Number.parseFloat(this.font.replace(/^\D*/, '')) };
-      },
-    };
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context as unknown as CanvasRenderingContext2D);
-  });
+  beforeAll(installMeasuringCanvas);
 
   it.each([
     [38, 1.2, 3],
