@@ -209,6 +209,24 @@ describe('edits', () => {
     expect(shapeOf(second).text).toBe('2');
   });
 
+  it('keeps the keys typed before the click that cleared the selection and took the field away, which came after it', () => {
+    const [qr] = selectionOf([['qrcode', { text: 'x' }]]);
+    const { container } = bar();
+    const field = byLabel(container, 'Value');
+    act(() => field.focus());
+    typeInto(field, 'https://quorix.test/track?id=A-20');
+    const stamped = (event: Event, at: number) => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
+    // The press on the empty canvas clears the selection while it is handled; the field goes with it.
+    act(() => {
+      window.dispatchEvent(stamped(new Event('pointerdown'), 10_000));
+      useDesignStore.getState().clearSelection();
+    });
+    expect(container.querySelector('[aria-label="Value"]')).toBeNull();
+    for (const [i, k] of [...'931'].entries()) document.body.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }), 9_900 + i));
+    act(() => frames.splice(0).forEach((run) => run()));
+    expect(shapeOf(qr).text).toBe('https://quorix.test/track?id=A-20931');
+  });
+
   it('shows a family picked from its list in place of what was being typed', () => {
     const [text] = selectionOf([['text']]);
     const { container } = bar();

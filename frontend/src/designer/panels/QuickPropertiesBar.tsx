@@ -1,7 +1,7 @@
 // The floating bar over the canvas with the most used settings of the selection: type, colours, stroke
 // width, font, the encoded value, and alignment.
 
-import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import {
   AlignCenterHorizontal,
   AlignCenterVertical,
@@ -112,6 +112,8 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   const [openList, setOpenList] = useState<OpenList>(null);
   const view = useMemo(() => quickSelection(shapes, selectedShapes), [shapes, selectedShapes]);
   const typed = useFrameWrites();
+  // The shapes the fields' keys were last typed for.
+  const typedFor = useRef<readonly string[]>([]);
 
   // Any click elsewhere in the page closes an open list.
   useEffect(() => {
@@ -128,7 +130,12 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   // What a field's keys write goes to the shapes selected while they were typed.
   const writeTyped = (field: string, props: ShapeChanges) => {
     const ids = selectedShapes;
+    typedFor.current = ids;
     typed.write(field, () => updateAll(ids, updateShapes, props));
+  };
+  const writeLate = (props: ShapeChanges) => updateAll(typedFor.current, updateShapes, props);
+  const focusTyping = () => {
+    typedFor.current = selectedShapes;
   };
   const leaveOnEnter = (event: { key: string }) => {
     if (event.key === 'Enter') typed.flush();
@@ -207,6 +214,8 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                 value={String(shown.fontFamily ?? '')}
                 onEdit={(fontFamily) => writeTyped('fontFamily', { fontFamily })}
                 onLeave={typed.flush}
+                onLateEdit={(fontFamily) => writeLate({ fontFamily })}
+                onFocus={focusTyping}
               />
               <ListToggle title="Font Family" open={openList === 'family'} onToggle={() => toggleList('family')} />
               {openList === 'family' && (
@@ -261,6 +270,8 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                 value={value}
                 onEdit={(text) => writeTyped('text', { text })}
                 onLeave={typed.flush}
+                onLateEdit={(text) => writeLate({ text })}
+                onFocus={focusTyping}
               />
             </FieldBackground>
           </Item>

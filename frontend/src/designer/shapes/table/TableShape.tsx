@@ -103,6 +103,10 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
           setEditing(null);
           useUiStore.getState().setEditingTableCell(null);
         },
+        amended: (text) => {
+          const now = currentShape(id);
+          if (now) commitCellText(useDesignStore.getState(), now, row, col, text);
+        },
         moved: (step) => {
           const now = currentShape(id);
           const next = now && steppedCell(tableLayout(now), row, col, step);

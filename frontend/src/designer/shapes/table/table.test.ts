@@ -242,14 +242,15 @@ describe('editing a cell in place', () => {
   });
 
   it.each([
-    ['Tab', false, 1],
-    ['Shift+Tab', true, -1],
-  ])('%s commits what was typed and then asks to move on by %s', (_name, shiftKey, step) => {
+    ['Tab', 'Tab', false, 1],
+    ['Shift+Tab', 'Tab', true, -1],
+    ['Shift+Tab as the web engine names it', 'Unidentified', true, -1],
+  ])('%s commits what was typed and then asks to move on', (_name, key, shiftKey, step) => {
     const hooks = { opened: vi.fn(), committed: vi.fn(), moved: vi.fn() };
     openCellEditor(stageAt(1, 0, 0).stage, edited(), 1, 1, hooks);
     const area = document.querySelector('textarea')!;
     area.value = 'typed';
-    const press = new KeyboardEvent('keydown', { key: 'Tab', shiftKey, cancelable: true });
+    const press = new KeyboardEvent('keydown', { key, code: 'Tab', shiftKey, cancelable: true });
     area.dispatchEvent(press);
     expect(press.defaultPrevented).toBe(true);
     expect(hooks.committed).toHaveBeenCalledWith('typed');

@@ -174,6 +174,27 @@ describe('the in-place text editor', () => {
     expect(document.querySelector('textarea')).toBeNull();
   });
 
+  it('adds the keys typed before the click that ended it, which came after it, to the text in the same undo step', () => {
+    const pageFrames: Array<() => void> = [];
+    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => pageFrames.push(() => callback(0)));
+    const { node } = fakeNode();
+    const onChange = vi.fn();
+    editTextInPlace(node, shape(), onChange, true, options);
+    type('TO: Alice Smith, 12 Harbour ');
+    const stamped = (event: Event, at: number) => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
+    // The press of the click, and the focus it takes away in the same task.
+    window.dispatchEvent(stamped(new Event('pointerdown'), 5000));
+    editor().dispatchEvent(new Event('blur'));
+    for (const [i, k] of [...'Road'].entries()) document.body.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }), 4900 + i));
+    pageFrames.splice(0).forEach((run) => run());
+    // A key made after the click belongs to the page again.
+    const after = stamped(new KeyboardEvent('keydown', { key: 'Delete', bubbles: true, cancelable: true }), 5100);
+    document.body.dispatchEvent(after);
+    expect(after.defaultPrevented).toBe(false);
+    const commits = onChange.mock.calls.filter(([, , live]) => !live).map(([t]) => t);
+    expect(commits).toEqual(['TO: Alice Smith, 12 Harbour ', 'TO: Alice Smith, 12 Harbour Road']);
+  });
+
   it.each([
     ['Ctrl+A', 'a', { ctrlKey: true }],
     ['Ctrl+C', 'c', { ctrlKey: true }],

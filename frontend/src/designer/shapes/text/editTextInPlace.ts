@@ -3,6 +3,7 @@
 
 import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../canvas/nextFrame';
 import type { Shape } from '../types';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from './lateKeys';
 import { measureText, type MeasuredTextFields, type TextSize } from './measureText';
 import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from './overlayTextArea';
 
@@ -44,7 +45,7 @@ export function editTextInPlace(
   onChange: TextEditChange,
   multiline = true,
   { measure = measureText, frames = animationFrames, pauseMs = TYPING_PAUSE_MS }: TextEditorOptions = {},
-): (() => void) | null {
+): ((endedAt?: number) => void) | null {
   const stage = node?.getStage();
   if (!node || !stage) return null;
   node.hide();
@@ -102,21 +103,28 @@ export function editTextInPlace(
   const growing = atNextFrame(growArea, frames);
   const running = afterTypingPause(runningUpdate, { frames, pauseMs });
 
+  const commitText = (text: string) => {
+    let size: TextSize | null = null;
+    try {
+      size = measure(text, shape);
+    } catch {
+      size = null;
+    }
+    onChange(text, size, false);
+  };
+
   let closed = false;
-  const commit = () => {
+  /**
+   * Commits and closes. `endedAt`, the moment a press, a wheel or a loss of focus ended the edit, is given
+   * when keys typed before it may still be on their way: they are added to the text when they come.
+   */
+  const commit = (endedAt?: number) => {
     if (closed) return;
     closed = true;
     growing.cancel();
     running.cancel();
-    if (textarea.value !== initialText) {
-      let size: TextSize | null = null;
-      try {
-        size = measure(textarea.value, shape);
-      } catch {
-        size = null;
-      }
-      onChange(textarea.value, size, false);
-    }
+    if (textarea.value !== initialText) commitText(textarea.value);
+    if (endedAt !== undefined) catchLateKeys(fieldText(textarea, multiline), endedAt, commitText);
     textarea.remove();
     stage.off(WHEEL_EVENT);
     node.show();
@@ -137,8 +145,9 @@ export function editTextInPlace(
       commit();
     }
   });
-  textarea.addEventListener('blur', commit);
-  stage.on(WHEEL_EVENT, commit);
+  notePresses();
+  textarea.addEventListener('blur', () => commit(editEndedAt()));
+  stage.on(WHEEL_EVENT, (event) => commit(event?.evt?.timeStamp ?? performance.now()));
   growArea();
   runningUpdate();
   return commit;

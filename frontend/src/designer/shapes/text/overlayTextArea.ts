@@ -8,7 +8,8 @@ export interface EditorStage {
   x(): number;
   y(): number;
   container(): HTMLElement;
-  on(event: string, handler: () => void): unknown;
+  /** The handler gets the scene graph's event, whose `evt` is the page's. */
+  on(event: string, handler: (event?: { evt?: Event }) => void): unknown;
   off(event: string): unknown;
 }
 
