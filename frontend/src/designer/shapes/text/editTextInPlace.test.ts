@@ -81,6 +81,10 @@ const key = (k: string, modifiers: KeyboardEventInit = {}) => {
 };
 
 afterEach(() => {
+  // A key made after everything ends every catch of late keys still waiting.
+  const last = new KeyboardEvent('keydown', { key: 'Shift' });
+  Object.defineProperty(last, 'timeStamp', { value: Number.POSITIVE_INFINITY });
+  window.dispatchEvent(last);
   document.body.innerHTML = '';
   vi.restoreAllMocks();
   vi.useRealTimers();
@@ -193,6 +197,22 @@ describe('the in-place text editor', () => {
     expect(after.defaultPrevented).toBe(false);
     const commits = onChange.mock.calls.filter(([, , live]) => !live).map(([t]) => t);
     expect(commits).toEqual(['TO: Alice Smith, 12 Harbour ', 'TO: Alice Smith, 12 Harbour Road']);
+  });
+
+  it('leaves the keys typed after the Tab that took its focus away to where the focus went', () => {
+    const { node } = fakeNode();
+    const onChange = vi.fn();
+    editTextInPlace(node, shape(), onChange, true, options);
+    type('Shelf A');
+    const stamped = (event: Event, at: number) => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
+    const now = performance.now();
+    // Tab moves the focus as it is handled, a while after it was pressed; the next key was pressed meanwhile.
+    window.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: 'Tab' }), now - 100));
+    editor().dispatchEvent(new Event('blur'));
+    const next = stamped(new KeyboardEvent('keydown', { key: '4', bubbles: true, cancelable: true }), now - 50);
+    document.body.dispatchEvent(next);
+    expect(next.defaultPrevented).toBe(false);
+    expect(onChange.mock.calls.filter(([, , live]) => !live).map(([t]) => t)).toEqual(['Shelf A']);
   });
 
   it.each([

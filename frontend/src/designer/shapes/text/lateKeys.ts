@@ -60,36 +60,37 @@ export function typedKey(text: TypedText, event: KeyLike): TypedText | null {
  */
 export const LATE_KEYS_MS = 15000;
 
-let pressedAt: number | null = null;
+let handledAt: number | null = null;
 let watching = false;
 
-/** Notes the time of every press of the pointer while it is being handled, for `editEndedAt`. */
-function watchPresses(): void {
+/**
+ * Notes the time each press of the pointer or of a key was made at while it is being handled, for
+ * `editEndedAt`: the focus moves as such an event's own default action, in the same task.
+ */
+function watchInput(): void {
   if (watching || typeof window === 'undefined') return;
   watching = true;
   const note = (event: Event) => {
-    pressedAt = event.timeStamp;
-    // The focus moves as the press's own default action, in the same task; then the press is over.
+    handledAt = event.timeStamp;
     setTimeout(() => {
-      pressedAt = null;
+      handledAt = null;
     }, 0);
   };
-  window.addEventListener('pointerdown', note, true);
-  window.addEventListener('mousedown', note, true);
+  for (const type of ['pointerdown', 'mousedown', 'keydown']) window.addEventListener(type, note, true);
 }
 
 /**
- * The moment an edit ended that is ending now by a loss of focus: when a press of the pointer moves the
- * focus, the time the press was made at; else now.
+ * The moment an edit ended that is ending now by a loss of focus: the time the press of the pointer (or
+ * the key, Tab) that moves the focus was made at; without one (the window was left), now.
  */
 export function editEndedAt(): number {
-  watchPresses();
-  return pressedAt ?? performance.now();
+  watchInput();
+  return handledAt ?? performance.now();
 }
 
 /** To be called once an editor is open, so that the press that ends it is noted. */
 export function notePresses(): void {
-  watchPresses();
+  watchInput();
 }
 
 /**
