@@ -16,11 +16,10 @@
 
 import { execFileSync, spawn } from 'node:child_process';
 import { withApp } from '../e2e/wd.mjs';
-import { appWindows } from '../e2e/x11.mjs';
-import { openCanvas, page, settle, toScreen } from '../e2e/tests/canvas.helpers.mjs';
+import { openCanvas, page, toScreen } from '../e2e/tests/canvas.helpers.mjs';
+import { addTypingDesign, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from '../e2e/tests/typing.helpers.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
-const LINE = 'TO: Alice Smith, 12 Harbour Road';
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const quantile = (xs, q) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -57,21 +56,6 @@ function windowManager() {
   return spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
 }
 
-async function xPointer(s) {
-  const win = appWindows().find((w) => w.width >= 1000 && w.viewable);
-  execFileSync('xdotool', ['windowactivate', '--sync', win.id]);
-  await s.execute(`window.__move = null; document.addEventListener('mousemove', (e) => { window.__move = [e.clientX, e.clientY]; }, true);`);
-  execFileSync('xdotool', ['mousemove', '700', '500']);
-  execFileSync('xdotool', ['mousemove', '701', '501']);
-  let at = null;
-  for (let i = 0; i < 100 && !at; i++) {
-    at = await s.execute('return window.__move');
-    if (!at) await sleep(20);
-  }
-  const screen = ([x, y]) => [String(Math.round(701 - at[0] + x)), String(Math.round(501 - at[1] + y))];
-  return (p, times = 1) => execFileSync('xdotool', ['mousemove', ...screen(p), 'click', '--repeat', String(times), '--delay', '80', '1']);
-}
-
 /** A shape's text once it is the typed line, or whatever it is after 10 s (keys may come after the click). */
 async function textOf(s, id) {
   const end = Date.now() + 10000;
@@ -95,11 +79,11 @@ async function until(s, script, timeoutMs = 20000) {
 }
 
 /** One round: opens the field, types the line, clicks away; answers the costs and what the field kept. */
-async function round(s, click, away, open, kept) {
+async function round(s, pointer, away, open, kept) {
   await open();
   await page(s, `const m = window.__typing; m.events = 0; m.frames = 0; m.drawing = 0; m.recording = true;`);
   execFileSync('xdotool', ['type', '--delay', '30', LINE]);
-  click(away);
+  pointer.click(away);
   const text = await kept();
   await sleep(400); // the writes that follow the end of typing
   const costs = await page(s, `const m = window.__typing; m.recording = false; return { events: m.events, frames: m.frames, drawing: m.drawing };`);
@@ -123,32 +107,17 @@ console.log(`before: ${uptime()}`);
 try {
   await withApp('bench-typing', async (s) => {
     await openCanvas(s);
-    await page(s, `for (let i = 0; i < 100; i++) {
-        const x = 8 + (i % 10) * 21, y = 6 + Math.floor(i / 10) * 4;
-        const kind = ['rectangle', 'text', 'circle', 'barcode'][i % 4];
-        d.addShape(kind, { x, y, width: 16, height: 3, fontSize: 3, text: kind === 'barcode' ? 'B' + i : 'T' + i });
-      }
-      d.addShape('text', { id: 'address', x: 60, y: 70, width: 90, height: 12, fontSize: 10, text: 'Address here' });
-      d.addShape('qrcode', { id: 'qr', x: 205, y: 88, width: 36, height: 36, text: 'x' });
-      d.clearSelection();`);
-    await settle(s);
+    await addTypingDesign(s);
     await page(s, INSTRUMENT);
-    const click = await xPointer(s);
-    const away = await toScreen(s, 120, 100);
+    const pointer = await xPointer(s);
+    const away = await toScreen(s, ...TYPING_POINTS.away);
     console.log(`shapes: ${await page(s, 'return d.shapes.length')}, canvas scale ${await page(s, 'return d.canvasScale')}, ${rounds} rounds of ${LINE.length} keys at 30 ms`);
 
     const editor = [];
     for (let i = 0; i < rounds; i++) {
-      editor.push(await round(s, click, away, async () => {
-        await page(s, `d.updateShapes([{ id: 'address', props: { text: 'Address here', x: 60, y: 70, width: 90, height: 12 } }]); d.clearSelection();`);
-        await settle(s);
-        // Selected first: on a busy machine drawing the new selection's panels can outlast a double click.
-        const at = await toScreen(s, 30, 70);
-        click(at);
-        await until(s, `return window.__quorixTest.design.getState().selectedShapes.length === 1`);
-        await settle(s);
-        click(at, 2);
-        await until(s, `return document.activeElement?.tagName === 'TEXTAREA'`);
+      editor.push(await round(s, pointer, away, async () => {
+        await resetTypingTargets(s);
+        await doubleClick(s, pointer, await toScreen(s, ...TYPING_POINTS.address));
       }, async () => {
         await until(s, `return !document.querySelector('textarea')`);
         return textOf(s, 'address');
@@ -158,13 +127,12 @@ try {
 
     const quick = [];
     for (let i = 0; i < rounds; i++) {
-      quick.push(await round(s, click, away, async () => {
-        await page(s, `d.updateShapes([{ id: 'qr', props: { text: 'x' } }]); d.clearSelection();`);
-        await settle(s);
-        click(await toScreen(s, 205, 88));
+      quick.push(await round(s, pointer, away, async () => {
+        await resetTypingTargets(s);
+        pointer.click(await toScreen(s, ...TYPING_POINTS.qr));
         await until(s, `return !!document.querySelector('[data-quick="value"] input')`);
         const at = await s.execute(`const r = document.querySelector('[data-quick="value"] input').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
-        click(at);
+        pointer.click(at);
         await until(s, `return document.activeElement?.getAttribute('aria-label') === 'Value'`);
         execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
       }, () => textOf(s, 'qr')));
@@ -173,13 +141,13 @@ try {
 
     const peer = [];
     for (let i = 0; i < rounds; i++) {
-      peer.push(await round(s, click, away, async () => {
+      peer.push(await round(s, pointer, away, async () => {
         await page(s, `d.clearSelection(); document.getElementById('bench-peer')?.remove();
           const area = document.createElement('textarea'); area.id = 'bench-peer';
           Object.assign(area.style, { position: 'fixed', left: '400px', top: '300px', width: '400px', height: '40px', zIndex: 1000 });
           area.addEventListener('blur', () => { area.dataset.kept = area.value; });
           document.body.appendChild(area);`);
-        click(await s.execute(`const r = document.getElementById('bench-peer').getBoundingClientRect(); return [r.left + 20, r.top + 20];`));
+        pointer.click(await s.execute(`const r = document.getElementById('bench-peer').getBoundingClientRect(); return [r.left + 20, r.top + 20];`));
         await until(s, `return document.activeElement?.id === 'bench-peer'`);
       }, () => until(s, `const a = document.getElementById('bench-peer'); return a.dataset.kept !== undefined ? a.dataset.kept || ' ' : null;`)));
     }

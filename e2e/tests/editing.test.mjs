@@ -13,36 +13,14 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { OUT, sleep, withApp } from '../wd.mjs';
 import { appWindows } from '../x11.mjs';
-import { activateWindow } from '../keys.mjs';
 import { openCanvas, page, settle, toScreen } from './canvas.helpers.mjs';
 import { clickButtonWithText, freshHome, runOnce, screenshotRoot, typeInto } from './frame.helpers.mjs';
 import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
+import { addTypingDesign, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from './typing.helpers.mjs';
 
-const LINE = 'TO: Alice Smith, 12 Harbour Road';
 const URL = 'https://quorix.test/track?id=A-20931';
 const MM = 3.779528;
 const ROUNDS = 5;
-
-/**
- * The real X pointer over the page: the page's own report of where a pointer move landed gives the offset
- * from window points to screen points.
- */
-async function xPointer(s) {
-  const win = appWindows().find((w) => w.width >= 1000 && w.viewable);
-  activateWindow(win.id);
-  await s.execute(`window.__e2eMove = null;
-    document.addEventListener('mousemove', (e) => { window.__e2eMove = [e.clientX, e.clientY]; }, true);`);
-  execFileSync('xdotool', ['mousemove', '700', '500']);
-  execFileSync('xdotool', ['mousemove', '701', '501']);
-  const [cx, cy] = await s.waitFor('return window.__e2eMove');
-  const screen = ([x, y]) => [String(Math.round(701 - cx + x)), String(Math.round(501 - cy + y))];
-  return {
-    win,
-    click: (at, { button = 1, times = 1 } = {}) =>
-      execFileSync('xdotool', ['mousemove', ...screen(at), 'click', '--repeat', String(times), '--delay', '80', String(button)]),
-    screen,
-  };
-}
 
 /** Replaces the text of a field with real keys: the field focused and its text selected first. */
 async function typeIntoField(s, css, text) {
@@ -72,26 +50,6 @@ async function textOnceItIs(s, id, expected) {
 }
 
 const editorClosed = (s) => s.waitFor(`return !document.querySelector('textarea')`, { timeoutMs: 20000 });
-
-/**
- * Opens the in-place editor of a shape with a double click of the real pointer. The shape is selected
- * first, as a user's first double click often does. On a machine whose cores are all busy the engine may
- * hand the page the two clicks further apart than a double click may be; the user then clicks twice again.
- */
-async function doubleClick(s, pointer, at) {
-  pointer.click(at);
-  await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 1`);
-  await settle(s);
-  for (let attempt = 1; ; attempt++) {
-    pointer.click(at, { times: 2 });
-    try {
-      await s.waitFor(`return document.activeElement?.tagName === 'TEXTAREA'`, { timeoutMs: 4000 });
-      return;
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
-}
 
 /** A window point at the middle of the first element matching a selector, scrolled into view. */
 function centreOf(s, css) {
@@ -152,24 +110,15 @@ function bands(rows) {
 test('every key typed at 30 ms and a click away at once is kept: in a text among 100 shapes and in the QR value', { timeout: 240000 }, async () => {
   await withApp('editing-keys', async (s) => {
     await openCanvas(s);
-    await page(s, `for (let i = 0; i < 100; i++) {
-        const x = 8 + (i % 10) * 21, y = 6 + Math.floor(i / 10) * 4;
-        const kind = ['rectangle', 'text', 'circle', 'barcode'][i % 4];
-        d.addShape(kind, { x, y, width: 16, height: 3, fontSize: 3, text: kind === 'barcode' ? 'B' + i : 'T' + i });
-      }
-      d.addShape('text', { id: 'address', x: 60, y: 70, width: 90, height: 12, fontSize: 10, text: 'Address here' });
-      d.addShape('qrcode', { id: 'qr', x: 205, y: 88, width: 36, height: 36, text: 'x' });
-      d.clearSelection();`);
-    await settle(s);
+    await addTypingDesign(s);
     const pointer = await xPointer(s);
-    const away = await toScreen(s, 120, 100);
+    const away = await toScreen(s, ...TYPING_POINTS.away);
 
     const texts = [];
     for (let round = 0; round < ROUNDS; round++) {
-      await page(s, `d.updateShapes([{ id: 'address', props: { text: 'Address here', x: 60, y: 70, width: 90, height: 12 } }]); d.clearSelection();`);
-      await settle(s);
+      await resetTypingTargets(s);
       // Inside the text, away from the transformer's handles: its box shrinks to its text once selected.
-      await doubleClick(s, pointer, await toScreen(s, 30, 70));
+      await doubleClick(s, pointer, await toScreen(s, ...TYPING_POINTS.address));
       typeThenClick(pointer, LINE, away);
       await editorClosed(s);
       texts.push(await textOnceItIs(s, 'address', LINE));
@@ -182,9 +131,8 @@ test('every key typed at 30 ms and a click away at once is kept: in a text among
 
     const values = [];
     for (let round = 0; round < ROUNDS; round++) {
-      await page(s, `d.updateShapes([{ id: 'qr', props: { text: 'x' } }]); d.clearSelection();`);
-      await settle(s);
-      pointer.click(await toScreen(s, 205, 88));
+      await resetTypingTargets(s);
+      pointer.click(await toScreen(s, ...TYPING_POINTS.qr));
       await s.waitFor(`return !!document.querySelector('[data-quick="value"] input')`);
       pointer.click(await centreOf(s, '[data-quick="value"] input'));
       await s.waitFor(`return document.activeElement?.getAttribute('aria-label') === 'Value'`);
