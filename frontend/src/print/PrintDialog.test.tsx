@@ -1,12 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PrintDialog } from './PrintDialog';
+import { act } from 'react';
+import { LOADING_PRINTERS, PrintDialog } from './PrintDialog';
 import { PRINT_SETTINGS_KEY } from './printSettings';
 import { showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
-import { button, fakeNative, flush, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
+import { button, fakeNative, flush as flushPromises, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
@@ -30,6 +31,16 @@ const [PRINTER, PROTOCOL, DPI, DEPTH] = [0, 1, 2, 3];
 const stored = () => JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!);
 const previewImage = () => dialog()!.querySelector<HTMLImageElement>('img[alt="preview"]');
 const renderedDpis = () => vi.mocked(renderLabelImage).mock.calls.map(([options]) => options!.dpi);
+
+/** One painted frame: the preview is drawn once the dialog has been painted. */
+const painted = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+
+/** The promises a step started, the frame after them, and what that frame started. */
+async function flush() {
+  await flushPromises();
+  await painted();
+  await flushPromises();
+}
 
 async function choose(select: number, label: string) {
   click(selects()[select]);
@@ -116,6 +127,26 @@ describe('the remembered settings', () => {
 });
 
 describe('printers and resolution', () => {
+  it('the dialog is painted with "Loading printers…" before the spooler answers; the preview follows the paint, not the list', async () => {
+    let answer!: (names: string[]) => void;
+    printers([], { list_printers: () => new Promise<string[]>((resolve) => (answer = resolve)) });
+    mount();
+    await flushPromises();
+    expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
+    expect(button(dialog()!, 'Refresh Printer List').disabled).toBe(true);
+    expect(dialog()!.textContent).toContain('Generating Preview...');
+    expect(renderLabelImage).not.toHaveBeenCalled();
+    await painted();
+    await flushPromises();
+    expect(renderLabelImage).toHaveBeenCalledWith({ dpi: 203, background: 'white' });
+    expect(previewImage()!.src).toBe(picture(203));
+    expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
+    answer(['Office', 'Zebra']);
+    await flush();
+    expect(selects()[PRINTER].textContent).toBe('Office');
+    expect(native.argsOf('get_printer_dpi')).toEqual([{ printerName: 'Office' }]);
+  });
+
   it('loads the printers on opening, chooses the first, asks its resolution once, also across reopening', async () => {
     printers(['Office', 'Zebra']);
     const { setOpen } = await mountOpen();

@@ -10,6 +10,7 @@ import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
 import { errorText } from '../kit/errorText';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
+import { afterNextPaint } from './afterNextPaint';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
 import { refuseUnprintableLabel } from './labelPrintProblems';
@@ -35,6 +36,9 @@ interface PreviewSource {
   dpi: number;
 }
 
+/** Shown in the printer field until the spooler's first answer. */
+export const LOADING_PRINTERS = 'Loading printers…';
+
 const fieldLabel = 'mb-1 block text-sm font-medium text-[rgb(55,65,81)]';
 
 const typedNumber = (text: string) => {
@@ -48,6 +52,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [settings, setSettings] = useState<PrintSettings>(readPrintSettings);
   const [printers, setPrinters] = useState<string[]>([]);
   const [loadingPrinters, setLoadingPrinters] = useState(false);
+  // Until the first answer the list is not known to be empty: the field says it is coming.
+  const [printersAnswered, setPrintersAnswered] = useState(false);
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
   const [preview, setPreview] = useState('');
@@ -78,6 +84,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       void showErrorAlert('Failed to Load Printers', errorText(error));
     } finally {
       setLoadingPrinters(false);
+      setPrintersAnswered(true);
     }
   };
 
@@ -164,8 +171,11 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     }
   };
 
+  // The dialog shows itself first: drawing the label at the printer's resolution waits for the paint.
   useEffect(() => {
-    if (isOpen) void refreshPreview();
+    if (!isOpen) return;
+    setPreviewing(true);
+    return afterNextPaint(() => void refreshPreview());
   }, [isOpen, shapes, canvasSize, dpi]);
 
   const printLabel = async () => {
@@ -216,7 +226,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                     className="min-w-0 flex-1"
                     options={printerOptions}
                     value={printerName}
-                    placeholder="Select Printer"
+                    placeholder={(loadingPrinters || !printersAnswered) && printers.length === 0 ? LOADING_PRINTERS : 'Select Printer'}
                     onChange={(name) => update({ printerName: name })}
                   />
                   <button
