@@ -135,6 +135,8 @@ struct GtkShell::Window {
     gint64 last_answer_us = 0;
     int last_width = 0;
     int last_height = 0;
+    // The page of a window created hidden, until load_hidden_pages asks for it.
+    std::string hidden_page;
 };
 
 Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
@@ -275,8 +277,17 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
 
     bool automated = automation_ && def.label == "main";
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                           ucm, "is-controlled-by-automation", automated, nullptr));
+    Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
+    if (sharing && sharing->web_process_dead) sharing = nullptr;
+    // A related view takes its context from the view it is related to. Its settings are that view's too:
+    // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
+    w->view = WEBKIT_WEB_VIEW(sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
+                                                     webkit_web_view_get_settings(sharing->view),
+                                                     "user-content-manager", ucm, "is-controlled-by-automation",
+                                                     automated, nullptr)
+                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                     "user-content-manager", ucm, "is-controlled-by-automation",
+                                                     automated, nullptr));
     g_object_unref(ucm);
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -334,10 +345,13 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      w.get());
 
-    // The page loads (and its web process starts) as soon as the view can answer for it, while the window
-    // around it is still being made: that process's start is the longest wait of start-up.
+    // A shown window's page loads (and the web process starts) as soon as the view can answer for it, while the
+    // window around it is still being made: that process's start is the longest wait of start-up.
     std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
-    webkit_web_view_load_uri(w->view, url.c_str());
+    if (def.visible || hidden_pages_loaded_)
+        webkit_web_view_load_uri(w->view, url.c_str());
+    else
+        w->hidden_page = url;
 
     w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w->window, def.title.c_str());
@@ -415,6 +429,15 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
         gtk_widget_realize(GTK_WIDGET(raw->window));
     }
     return {};
+}
+
+void GtkShell::load_hidden_pages() {
+    hidden_pages_loaded_ = true;
+    for (auto& [label, w] : windows_) {
+        if (w->hidden_page.empty() || w->destroying) continue;
+        webkit_web_view_load_uri(w->view, w->hidden_page.c_str());
+        w->hidden_page.clear();
+    }
 }
 
 GtkShell::Window* GtkShell::find(const std::string& label) {

@@ -32,7 +32,13 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     ~GtkShell() override;
 
     void attach(AppHandle app, std::shared_ptr<Router> router);
+    // A window shown at creation starts loading its page at once; a hidden one made before
+    // load_hidden_pages waits for it.
     Result<void> create_window(const WindowDefinition& definition);
+    // Starts loading the pages of the windows created hidden so far. A web process shared by several pages
+    // takes them in the order they are asked for: the hidden main page asked first would keep the splash
+    // blank until the main page's whole script had run.
+    void load_hidden_pages();
 
     // The vertical box of a window, above whose web view a menu bar may be packed; nullptr when absent.
     GtkBox* content_box(const std::string& label);
@@ -98,6 +104,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     std::string icon_asset_;
     WebKitWebContext* web_context_ = nullptr;
     bool automation_ = false;
+    bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;
     std::function<void(const std::string&)> on_destroyed_;
     GMainLoop* loop_ = nullptr;
