@@ -12,9 +12,8 @@
 // screen: the web view then paints a few dozen pixels across instead of the whole canvas, and the side
 // panel, whose fields follow the drag, is no longer painted with it as one area.
 //
-// The hit graph is not redrawn while the drag lasts: the scene graph tests no hits during a drag, and
-// redrawing every shape's hit region each frame cost more than the picture on screen. The drag's end draws
-// it again in full, before the next press can test it.
+// The hit graph is not drawn by the frames of the drag: the layer's drawing (layerDrawing) brings it up to
+// date only before a hit test, and the scene graph tests no hits during a drag.
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
@@ -122,7 +121,6 @@ interface AidPlace {
 }
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
-type DrawHit = (this: Konva.Layer, canvas?: unknown, top?: Konva.Node) => Konva.Layer;
 
 const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) => a.length === b.length && a.every((n, i) => n === b[i]);
 
@@ -155,18 +153,12 @@ export class DragSnapshot {
       original.call(this, drawMethod, canvas, top);
     };
     (layer as unknown as { _drawChildNodes: DrawChildNodes })._drawChildNodes = drawChildNodes;
-    // Only the layer's own hit graph waits; a hit drawn onto another canvas (a cached node's) goes ahead.
-    const drawHit = Konva.Layer.prototype.drawHit as unknown as DrawHit;
-    (layer as unknown as { drawHit: DrawHit }).drawHit = function (this: Konva.Layer, canvas, top) {
-      return canvas ? drawHit.call(this, canvas, top) : this;
-    };
   }
 
   end(): void {
     const layer = this.layer;
     if (!layer) return;
     delete (layer as unknown as { _drawChildNodes?: DrawChildNodes })._drawChildNodes;
-    delete (layer as unknown as { drawHit?: DrawHit }).drawHit;
     layer.clearBeforeDraw(this.clearedBefore);
     this.release();
     this.layer = null;
