@@ -12,35 +12,16 @@
 // its own (dragSnapshot).
 //
 // The hit graph is brought up to date lazily, before the next hit test, over the areas that changed since it
-// was last drawn: a move or an edit no longer pays for it on every frame.
+// was last drawn: a move or an edit no longer pays for it on every frame. Boxes here are in the stage
+// container's pixels unless they say otherwise.
 
 import Konva from 'konva';
 import type { Canvas, HitCanvas, SceneCanvas } from 'konva/lib/Canvas';
+import { NOTHING, copyPart, intersects, isEmpty, unite, withinPart, type Box } from './canvasParts';
 import { HIT_BAND } from './rendererContract';
 
-/** A box in the stage container's pixels; one with no area stands for nothing. */
-export interface Box {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-const NOTHING: Box = { x: 0, y: 0, width: 0, height: 0 };
 /** Where a node of unknown extent may draw: anywhere. */
 const EVERYWHERE: Box = { x: -1e9, y: -1e9, width: 2e9, height: 2e9 };
-const isEmpty = (b: Box) => !(b.width > 0 && b.height > 0);
-
-export function unite(a: Box, b: Box): Box {
-  if (isEmpty(a)) return b;
-  if (isEmpty(b)) return a;
-  const x = Math.min(a.x, b.x);
-  const y = Math.min(a.y, b.y);
-  return { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
-}
-
-export const intersects = (a: Box, b: Box) =>
-  !isEmpty(a) && !isEmpty(b) && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
 const grow = (b: Box, by: number): Box => (isEmpty(b) ? NOTHING : { x: b.x - by, y: b.y - by, width: b.width + 2 * by, height: b.height + 2 * by });
 
@@ -69,32 +50,6 @@ function sized<C extends Canvas>(canvas: C | null, like: C): C {
   if (canvas) Konva.Util.releaseCanvas(canvas._canvas);
   const Kind = like.constructor as new (config: { width: number; height: number; pixelRatio: number }) => C;
   return new Kind({ width: like.width / ratio, height: like.height / ratio, pixelRatio: ratio });
-}
-
-/** Clears `device` (device pixels) of a context and runs `draw` cut to it, in the context's own transform. */
-function withinPart(context: CanvasRenderingContext2D, device: Box, draw: () => void): void {
-  const base = context.getTransform();
-  context.save();
-  context.setTransform(1, 0, 0, 1, 0, 0);
-  context.clearRect(device.x, device.y, device.width, device.height);
-  context.beginPath();
-  context.rect(device.x, device.y, device.width, device.height);
-  context.clip();
-  context.setTransform(base);
-  try {
-    draw();
-  } finally {
-    context.restore();
-  }
-}
-
-/** Replaces `device` of a context with the same pixels of a picture. */
-function copyPart(from: HTMLCanvasElement, to: CanvasRenderingContext2D, device: Box): void {
-  to.save();
-  to.setTransform(1, 0, 0, 1, 0, 0);
-  to.clearRect(device.x, device.y, device.width, device.height);
-  to.drawImage(from, device.x, device.y, device.width, device.height, device.x, device.y, device.width, device.height);
-  to.restore();
 }
 
 /** The idle measuring of the top nodes works this long at a time, with this pause between. */
