@@ -34,16 +34,18 @@ const WATCH = `
   const painted = (then) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => then(performance.now()); c.port2.postMessage(0); });
   document.addEventListener('click', (e) => { if (e.target.closest(button)) clicked = performance.now(); }, { capture: true, once: true });
   const figures = [null, null];
+  // Seen as soon as the page changes (a frame later would be too late: the preview drawn after the first
+  // paint would delay that frame); the figure is the frame that paints the change.
   const check = () => {
     const shown = document.querySelector(dialog);
-    if (clicked !== null && shown && figures[0] === null) { figures[0] = 'pending'; painted((t) => { figures[0] = t - clicked; }); }
+    if (clicked !== null && shown && figures[0] === null) { figures[0] = 'pending'; painted((t) => { figures[0] = t - clicked; finish(); }); }
     const field = shown?.querySelector('button[aria-haspopup="listbox"]')?.textContent ?? '';
     const listed = dialog !== '[data-print-dialog]' || (field !== '' && field !== 'Loading printers…');
-    if (shown && listed && figures[1] === null) { figures[1] = 'pending'; painted((t) => { figures[1] = t - clicked; }); }
-    if (typeof figures[0] === 'number' && typeof figures[1] === 'number') return done(figures);
-    requestAnimationFrame(check);
+    if (shown && listed && figures[1] === null) { figures[1] = 'pending'; painted((t) => { figures[1] = t - clicked; finish(); }); }
   };
-  check();`;
+  const watcher = new MutationObserver(check);
+  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
+  const finish = () => { if (typeof figures[0] === 'number' && typeof figures[1] === 'number') { watcher.disconnect(); done(figures); } };`;
 
 async function openAndTime(s, button, dialog) {
   const centre = await s.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, button);

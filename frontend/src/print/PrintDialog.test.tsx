@@ -32,8 +32,8 @@ const stored = () => JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!);
 const previewImage = () => dialog()!.querySelector<HTMLImageElement>('img[alt="preview"]');
 const renderedDpis = () => vi.mocked(renderLabelImage).mock.calls.map(([options]) => options!.dpi);
 
-/** One painted frame: the preview is drawn once the dialog has been painted. */
-const painted = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+/** The frames after the dialog's first paint, after which its preview is drawn. */
+const painted = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
 
 /** The promises a step started, the frame after them, and what that frame started. */
 async function flush() {
