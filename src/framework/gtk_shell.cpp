@@ -653,11 +653,9 @@ void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
     GtkWidget* dialog =
         gtk_message_dialog_new(w.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "The editor stopped");
     gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s",
-        retry ? "The editor stopped working and has been started again. Changes that were not saved could not be "
-                "kept."
-              : "The editor stopped working again as soon as it was started. Changes that were not saved could "
-                "not be kept. Close the window and start the program again.");
+        GTK_MESSAGE_DIALOG(dialog), "%s (%s). Changes that were not saved could not be kept.%s",
+        retry ? "The editor stopped working and has been started again" : "The editor stopped working again as soon as it was started",
+        cause, retry ? "" : " Close the window and start the program again.");
     gtk_window_set_title(GTK_WINDOW(dialog), product_name_.c_str());
     w.death_message = dialog;
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }),
