@@ -9,6 +9,17 @@ import type { Shape, ShapeType } from './types';
 type Fields = Record<string, unknown>;
 
 const numericFieldCache = new Map<ShapeType, ReadonlySet<string>>();
+const defaultsCache = new Map<ShapeType, Readonly<Fields>>();
+
+/** A type's defaults, built once and shared: read them, and copy what is handed on. */
+function sharedDefaults(type: ShapeType): Readonly<Fields> {
+  let defaults = defaultsCache.get(type);
+  if (!defaults) {
+    defaults = getShapeDefaults(type) as unknown as Fields;
+    defaultsCache.set(type, defaults);
+  }
+  return defaults;
+}
 
 /** Fields whose default is a number; the numeric field rule applies to them alone. */
 export function numericFieldsOf(type: ShapeType): ReadonlySet<string> {
@@ -97,7 +108,7 @@ function repairDash(value: unknown): number[] {
 export function clampLoadedShape(shape: Shape): Shape {
   const schema = findShapeSchema(shape.type);
   if (!schema) return { ...shape };
-  const defaults = getShapeDefaults(shape.type) as unknown as Fields;
+  const defaults = sharedDefaults(shape.type);
   const ranges = keptRanges(shape.type);
   const next: Fields = { ...shape };
   for (const field of numericFieldsOf(shape.type)) {
@@ -134,7 +145,7 @@ const memberKindCache = new Map<ShapeType, ReadonlyMap<string, MemberKind>>();
 function memberKindsOf(type: ShapeType): ReadonlyMap<string, MemberKind> {
   let kinds = memberKindCache.get(type);
   if (!kinds) {
-    const defaults = getShapeDefaults(type) as unknown as Fields;
+    const defaults = sharedDefaults(type);
     const entries: [string, MemberKind][] = [];
     for (const [field, value] of Object.entries(defaults)) {
       const kind = kindOf(value);
@@ -164,7 +175,7 @@ export function repairMemberTypes(shape: Shape): MemberRepair {
   const schema = findShapeSchema(shape.type);
   if (!schema) return { shape, reset: [] };
   const kinds = memberKindsOf(shape.type);
-  const defaults = getShapeDefaults(shape.type) as unknown as Fields;
+  const defaults = sharedDefaults(shape.type);
   const next: Fields = { ...shape };
   const reset: string[] = [];
   for (const [field, value] of Object.entries(next)) {
