@@ -205,7 +205,7 @@ test('with unsaved changes a refused design alerts at once and keeps them: the n
   });
 });
 
-test('a label member of a megabyte is refused with a short alert, and a megabyte of text in a shape loads', async () => {
+test('a label member of a megabyte is refused with a short alert, and a megabyte of text in a shape loads cut short', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'quorix-e2e-load-faults-'));
   const megabyte = 'x'.repeat(1 << 20);
   const refused = join(dir, 'label-type.json');
@@ -230,9 +230,11 @@ test('a label member of a megabyte is refused with a short alert, and a megabyte
 
     const loading = Date.now();
     await s.type('[data-import-input]', long);
-    await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 1`, { timeoutMs: 60000 });
+    assert.equal(await alertText(s), 'Design loaded with 1 shape. The text of "Text 1" was cut to 50,000 characters.');
+    console.log(`a shape of a megabyte of text was loaded and its warning shown after ${Date.now() - loading} ms`);
+    await confirmAlert(s);
     await settle(s);
-    console.log(`a shape of a megabyte of text was loaded and drawn after ${Date.now() - loading} ms`);
+    assert.equal(await page(s, `return d.shapes[0].text.length`), 50_000);
     assert.equal((await drawnIds(s)).length, 1);
     // The page answers at once afterwards.
     assert.equal(await s.execute(`return 1 + 1`), 2);

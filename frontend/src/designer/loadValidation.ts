@@ -1,7 +1,8 @@
 // The checks a design must pass to enter the store; every dropped element is named in a warning.
 
 import { deepCopy } from './copy';
-import { clampLoadedShape, repairMemberTypes } from './shapes/fieldRules';
+import { clampLoadedShape, cutLongTexts, repairMemberTypes } from './shapes/fieldRules';
+import { MAX_SHAPE_TEXT } from './shapes/base';
 import { isShapeType } from './shapes/registry';
 import type { Shape } from './shapes/types';
 
@@ -95,12 +96,14 @@ export interface LoadReport {
   /** Shapes loaded. */
   kept: number;
   resetMembers: MemberReset[];
+  /** The shapes (names, or ids) whose text was longer than a shape keeps and was cut. */
+  cutTexts: string[];
   /** Pictures left out because their source was no PNG or JPEG data picture. */
   droppedPictures: number;
 }
 
 export function emptyLoadReport(given = 0): LoadReport {
-  return { given, kept: 0, resetMembers: [], droppedPictures: 0 };
+  return { given, kept: 0, resetMembers: [], cutTexts: [], droppedPictures: 0 };
 }
 
 export function shapeLabel(shape: { name?: unknown; id?: unknown }): string {
@@ -120,7 +123,12 @@ export function prepareLoadedShapes(list: unknown): { shapes: Shape[]; report: L
       console.warn(`loadDesign: Shape "${label}" (${shape.id}) has a "${member}" of the wrong type; it takes the default`);
       report.resetMembers.push({ shape: label, member });
     }
-    const clamped = clampLoadedShape(shape);
+    const texts = cutLongTexts(shape);
+    if (texts.cut) {
+      console.warn(`loadDesign: The text of shape "${label}" (${shape.id}) is cut to its first ${MAX_SHAPE_TEXT} characters`);
+      report.cutTexts.push(label);
+    }
+    const clamped = clampLoadedShape(texts.shape);
     const pictured = withLoadablePicture(clamped);
     if (pictured !== clamped) report.droppedPictures += 1;
     return pictured;

@@ -5,6 +5,7 @@
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
 import { holdsLoadableShape, isLoadablePicture, sourceForLog, type LoadReport, type MemberReset } from '../designer/loadValidation';
+import { MAX_SHAPE_TEXT } from '../designer/shapes/base';
 import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from './designFile';
 import { showErrorAlert, showSuccessToast } from '../kit';
 import { quotedValue } from '../kit/errorText';
@@ -90,11 +91,16 @@ export function loadWarning(read: ReadShapes, report: LoadReport): string | unde
     console.warn(`Some shapes were invalid: ${dropped} invalid, ${report.kept} valid`);
     sentences.push(`Design loaded with ${report.kept} valid shapes. ${dropped} invalid shapes were ignored.`);
   }
-  else if (resets.length > 0 || report.droppedPictures > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
+  else if (resets.length > 0 || report.cutTexts.length > 0 || report.droppedPictures > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
   if (resets.length > 0) {
     const named = resets.map(({ shape, member }) => `"${member}" of ${quotedValue(shape)}`);
     const took = resets.length === 1 ? 'value of the wrong type took its default' : 'values of the wrong type took their defaults';
     sentences.push(`${resets.length} ${took}: ${fewOf(named)}.`);
+  }
+  if (report.cutTexts.length > 0) {
+    const whose = fewOf(report.cutTexts.map((name) => quotedValue(name)));
+    const limit = MAX_SHAPE_TEXT.toLocaleString('en-US');
+    sentences.push(`The ${report.cutTexts.length === 1 ? 'text' : 'texts'} of ${whose} ${report.cutTexts.length === 1 ? 'was' : 'were'} cut to ${limit} characters.`);
   }
   if (report.droppedPictures > 0) {
     const left = report.droppedPictures === 1 ? 'picture was left out' : 'pictures were left out';

@@ -94,6 +94,25 @@ describe('the members of a table cell', () => {
   });
 });
 
+describe('texts longer than a shape keeps', () => {
+  it('are cut to their first 50,000 characters, in shapes and table cells, and named', () => {
+    const long = 'ab'.repeat(30_000);
+    const read = readShapes({
+      version: 1,
+      designContent: [
+        { id: 'a', name: 'Long', type: 'text', text: long, x: 1, y: 1, width: 20, height: 20 },
+        { id: 'b', name: 'Short', type: 'qrcode', text: 'x'.repeat(50_000), x: 1, y: 1, width: 20, height: 20 },
+        { id: 't', name: 'Grid', type: 'table', rows: 1, cols: 1, cells: [[{ text: long }]], x: 50, y: 20, width: 60, height: 20 },
+      ],
+    });
+    const report = useDesignStore.getState().loadDesign(read.shapes);
+    const [text, qr, table] = useDesignStore.getState().shapes;
+    expect([text.text!.length, qr.text!.length, table.cells![0][0].text.length]).toEqual([50_000, 50_000, 50_000]);
+    expect(text.text).toBe(long.slice(0, 50_000));
+    expect(loadWarning(read, report)).toBe('Design loaded with 3 shapes. The texts of "Long" and "Grid" were cut to 50,000 characters.');
+  });
+});
+
 describe('the load warning', () => {
   it('names the first few members, counts the rest, and quotes shape names short', () => {
     const name = 'N'.repeat(500);

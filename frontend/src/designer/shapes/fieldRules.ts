@@ -1,5 +1,5 @@
 import { deepCopy } from '../copy';
-import { commonRanges, fontRanges, POSITION_RANGE, STROKE_DASH_RANGE } from './base';
+import { commonRanges, fontRanges, MAX_SHAPE_TEXT, POSITION_RANGE, STROKE_DASH_RANGE } from './base';
 import { getShapeDefaults } from './model';
 import { clampToRange, toFiniteNumber, wrapDegrees } from './numbers';
 import { findShapeSchema } from './registry';
@@ -194,4 +194,24 @@ export function repairMemberTypes(shape: Shape): MemberRepair {
   if (!schema.repairLoadedMembers) return { shape: repaired, reset };
   const own = schema.repairLoadedMembers(repaired);
   return { shape: own.shape, reset: [...reset, ...own.reset] };
+}
+
+const cutShapeText = (text: string) => (text.length > MAX_SHAPE_TEXT ? text.slice(0, MAX_SHAPE_TEXT) : text);
+
+/**
+ * A loaded shape whose text, and each of its table cells' texts, is at most `MAX_SHAPE_TEXT` characters
+ * long; `cut` tells whether anything was cut off.
+ */
+export function cutLongTexts(shape: Shape): { shape: Shape; cut: boolean } {
+  let cut = false;
+  let next = shape;
+  if (typeof shape.text === 'string' && shape.text.length > MAX_SHAPE_TEXT) {
+    next = { ...next, text: cutShapeText(shape.text) };
+    cut = true;
+  }
+  if (Array.isArray(shape.cells) && shape.cells.some((row) => Array.isArray(row) && row.some((cell) => typeof cell?.text === 'string' && cell.text.length > MAX_SHAPE_TEXT))) {
+    next = { ...next, cells: shape.cells.map((row) => (Array.isArray(row) ? row.map((cell) => (typeof cell?.text === 'string' ? { ...cell, text: cutShapeText(cell.text) } : cell)) : row)) };
+    cut = true;
+  }
+  return { shape: next, cut };
 }
