@@ -170,6 +170,19 @@ test('a text whose font family is of the wrong kind, imported or opened from the
     assert.equal(await alertTitle(s), 'Open Warning');
     await confirmAlert(s);
     await drawsAndEdits('opened from the library');
+
+    // A shape that reaches the design past the load's checks and fails to draw is left out alone.
+    await page(s, `d.addShape('text', { id: 'bad', name: 'Bad', fontFamily: 12, x: 150, y: 60, width: 80, height: 20 }); return true`);
+    assert.match(await alertText(s), /^The shape "Bad" cannot be drawn \(.+\) and is left out of the drawing\. The rest of the design can be edited; the layer list still holds every shape\.$/);
+    assert.equal(await alertTitle(s), 'Drawing Failed');
+    await confirmAlert(s);
+    await settle(s);
+    assert.equal(await canvasElements(s) > 0, true);
+    assert.deepEqual(await drawnIds(s), ['t0', 'list', 'object']);
+    await s.click('[data-sidebar-button="Add Text"]');
+    await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 5`);
+    await settle(s);
+    assert.equal((await drawnIds(s)).length, 4, 'a shape added after the fault is drawn');
   });
 });
 
