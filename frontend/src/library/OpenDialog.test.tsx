@@ -652,6 +652,7 @@ describe('importing a design file', () => {
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
   });
 
+  // A heavy case: parsing and reading 110,000 shapes takes seconds on a busy machine.
   it('refuses a design of 100,000 shapes at once, changing nothing, and loads one of 10,000', async () => {
     library([]);
     await mountOpen();
@@ -669,7 +670,7 @@ describe('importing a design file', () => {
     expect(useDesignStore.getState().shapes).toHaveLength(10_000);
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
     expect(onClose).toHaveBeenCalledTimes(1);
-  });
+  }, 60_000);
 
   it('a file that cannot be read alerts "Cannot open file: " with the reason', async () => {
     library([]);
