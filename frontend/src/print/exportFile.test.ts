@@ -37,10 +37,12 @@ const density = (data: Uint8Array) => {
 };
 
 describe('the resolution of an exported PNG', () => {
+  // Rounded up, as in the picture the spooler gets: dropping the fraction of 7993 / 39.37 gives back 203,
+  // where 7992 would give 202 and print the file 203/202 too large.
   it.each([
-    [203, 7992],
-    [300, 11811],
-    [600, 23622],
+    [203, 7993],
+    [300, 11812],
+    [600, 23623],
   ])('%s dpi is written right after the header as %s pixels per metre, the rest unchanged', (dpi, perMetre) => {
     const out = pngWithResolution(PNG, dpi);
     expect([...out.subarray(0, 8)]).toEqual([...PNG.subarray(0, 8)]);
@@ -53,7 +55,7 @@ describe('the resolution of an exported PNG', () => {
 
   it('replaces a resolution the picture had', () => {
     const twice = chunks(pngWithResolution(pngWithResolution(PNG, 600), 203));
-    expect(twice.filter((c) => c.type === 'pHYs').map((c) => density(c.data))).toEqual([[7992, 7992, 1]]);
+    expect(twice.filter((c) => c.type === 'pHYs').map((c) => density(c.data))).toEqual([[7993, 7993, 1]]);
   });
 
   it('refuses bytes that are not a whole PNG', () => {

@@ -75,6 +75,15 @@ function chunk(type: string, data: Uint8Array): Uint8Array {
 }
 
 /**
+ * Pixels per metre for a resolution, rounded up like the picture the spooler gets: a reader that turns it
+ * back into dots per inch and drops the fraction (CUPS's image filter does) then gets the dpi itself, and
+ * the exported file prints at the label's size, not scaled by 203/202.
+ */
+export function pixelsPerMetre(dpi: number): number {
+  return Math.ceil(dpi / METRES_PER_INCH - 1e-9);
+}
+
+/**
  * The PNG with its resolution: a pHYs chunk of `dpi` in pixels per metre right after the header, in
  * place of any it had, so that other programs show the picture at the label's size.
  */
@@ -83,7 +92,7 @@ export function pngWithResolution(png: Uint8Array, dpi: number): Uint8Array {
   const view = new DataView(png.buffer, png.byteOffset, png.byteLength);
   const kept: Uint8Array[] = [png.subarray(0, 8)];
   const perMetre = new Uint8Array(9);
-  const density = Math.round(dpi / METRES_PER_INCH);
+  const density = pixelsPerMetre(dpi);
   new DataView(perMetre.buffer).setUint32(0, density);
   new DataView(perMetre.buffer).setUint32(4, density);
   perMetre[8] = 1; // the unit is the metre
