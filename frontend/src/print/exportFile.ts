@@ -129,12 +129,117 @@ export function labelPdfPage(): PdfPage {
   return { width, height, orientation: width > height ? 'landscape' : 'portrait' };
 }
 
-/** A one-page PDF of exactly the label's size with the picture filling the page. */
+/** RGBA pixels, rows top first, as a 2D context gives them. */
+export interface RgbaPixels {
+  width: number;
+  height: number;
+  data: Uint8ClampedArray | Uint8Array;
+}
+
+/** The zlib stream of `bytes` in stored blocks: the PDF writer decodes the picture and compresses it itself. */
+function zlibStored(bytes: Uint8Array): Uint8Array {
+  const blocks = Math.max(1, Math.ceil(bytes.length / 65535));
+  const out = new Uint8Array(2 + bytes.length + 5 * blocks + 4);
+  out[0] = 0x78;
+  out[1] = 0x01;
+  let at = 2;
+  for (let i = 0; i < blocks; i++) {
+    const part = bytes.subarray(i * 65535, Math.min(bytes.length, (i + 1) * 65535));
+    out[at] = i === blocks - 1 ? 1 : 0;
+    out[at + 1] = part.length & 0xff;
+    out[at + 2] = part.length >>> 8;
+    out[at + 3] = ~part.length & 0xff;
+    out[at + 4] = (~part.length >>> 8) & 0xff;
+    out.set(part, at + 5);
+    at += 5 + part.length;
+  }
+  let a = 1;
+  let b = 0;
+  for (const byte of bytes) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  new DataView(out.buffer).setUint32(at, ((b << 16) | a) >>> 0);
+  return out;
+}
+
+/**
+ * The picture for the PDF as a PNG of the fewest samples that hold it: one bit a pixel where it is only
+ * black and white and opaque, grey where it has no colour, with its transparency only where it has some.
+ */
+export function pdfPicturePng({ width, height, data }: RgbaPixels): Uint8Array {
+  let colour = false;
+  let transparent = false;
+  let twoTone = true;
+  for (let i = 0; i < width * height * 4; i += 4) {
+    const [r, g, b, alpha] = [data[i]!, data[i + 1]!, data[i + 2]!, data[i + 3]!];
+    if (alpha !== 255) transparent = true;
+    if (alpha !== 0 && (r !== g || g !== b)) colour = true;
+    if (r !== 0 && r !== 255) twoTone = false;
+  }
+  const bits = !colour && !transparent && twoTone ? 1 : 8;
+  const channels = (colour ? 3 : 1) + (transparent ? 1 : 0);
+  const colourType = (colour ? 2 : 0) | (transparent ? 4 : 0);
+  const rowBytes = Math.ceil((width * channels * bits) / 8);
+  const rows = new Uint8Array((rowBytes + 1) * height);
+  for (let y = 0; y < height; y++) {
+    const row = y * (rowBytes + 1) + 1; // after the row's filter byte, 0: none
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 4;
+      if (bits === 1) {
+        if (data[i]! === 255) rows[row + (x >> 3)]! |= 0x80 >> (x & 7);
+        continue;
+      }
+      const out = row + x * channels;
+      if (colour) rows.set([data[i]!, data[i + 1]!, data[i + 2]!], out);
+      else rows[out] = data[i]!;
+      if (transparent) rows[out + channels - 1] = data[i + 3]!;
+    }
+  }
+  const header = new Uint8Array(13);
+  const view = new DataView(header.buffer);
+  view.setUint32(0, width);
+  view.setUint32(4, height);
+  header[8] = bits;
+  header[9] = colourType;
+  const parts = [Uint8Array.from(PNG_SIGNATURE), chunk('IHDR', header), chunk('IDAT', zlibStored(rows)), chunk('IEND', new Uint8Array(0))];
+  const png = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
+  let offset = 0;
+  for (const part of parts) {
+    png.set(part, offset);
+    offset += part.length;
+  }
+  return png;
+}
+
+/** The pixels of a picture, or null where the page cannot decode or read pictures. */
+async function picturePixels(url: string): Promise<RgbaPixels | null> {
+  if (typeof document === 'undefined') return null;
+  const context = document.createElement('canvas').getContext('2d');
+  if (!context) return null;
+  const picture = new Image();
+  await new Promise<void>((resolve, reject) => {
+    picture.onload = () => resolve();
+    picture.onerror = () => reject(new Error('The picture could not be decoded'));
+    picture.src = url;
+  });
+  context.canvas.width = picture.width;
+  context.canvas.height = picture.height;
+  context.drawImage(picture, 0, 0);
+  return context.getImageData(0, 0, picture.width, picture.height);
+}
+
+/**
+ * A one-page PDF of exactly the label's size with the picture filling the page, compressed, and one bit or
+ * grey a pixel where the label has no colour.
+ */
 export async function labelPdfBytes(picture: string): Promise<Uint8Array> {
   // The PDF writer is large and only needed here, so it is loaded on first use.
   const { jsPDF } = await import('jspdf');
   const page = labelPdfPage();
+  const pixels = await picturePixels(picture);
+  const image = pixels ? pdfPicturePng(pixels) : pngBytes(picture);
   const doc = new jsPDF({ unit: 'pt', format: [page.width, page.height], orientation: page.orientation });
-  doc.addImage(picture, 'PNG', 0, 0, page.width, page.height);
+  doc.addImage(image, 'PNG', 0, 0, page.width, page.height, undefined, 'FAST');
   return new Uint8Array(doc.output('arraybuffer'));
 }
