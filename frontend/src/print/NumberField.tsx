@@ -27,7 +27,7 @@ export function NumberField({ id, value, toValue, onChange, min, max, step, disa
     <Input
       type="number"
       id={id}
-      className="w-full"
+      className="w-full disabled:text-[#9ca3af]"
       value={shown}
       min={min}
       max={max}
