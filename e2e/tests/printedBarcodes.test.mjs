@@ -369,3 +369,68 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
     assert.equal(best, 0);
   }, { env: { CUPS_SERVER: join(cups, 'run', 'cups.sock') } });
 });
+
+// 8-connected dark pieces (grey below 128, the printers' threshold) of each band of rows of a picture.
+const COUNT_PIECES = `
+  const [url, bands, done] = arguments;
+  const img = new Image();
+  img.onload = () => {
+    const c = document.createElement('canvas');
+    c.width = img.width; c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, img.width, img.height).data;
+    const w = img.width;
+    done(bands.map(([top, bottom]) => {
+      top = Math.max(0, Math.floor(top)); bottom = Math.min(img.height, Math.ceil(bottom));
+      const dark = (x, y) => { const i = (y * w + x) * 4; return (2126 * px[i] + 7152 * px[i + 1] + 722 * px[i + 2]) / 10000 < 128; };
+      const seen = new Uint8Array(w * img.height);
+      let pieces = 0;
+      for (let y = top; y < bottom; y++) for (let x = 0; x < w; x++) {
+        if (seen[y * w + x] || !dark(x, y)) continue;
+        pieces++;
+        const stack = [[x, y]]; seen[y * w + x] = 1;
+        while (stack.length) {
+          const [px_, py] = stack.pop();
+          for (let dy = -1; dy <= 1; dy++) for (let dx = -1; dx <= 1; dx++) {
+            const nx = px_ + dx, ny = py + dy;
+            if (nx < 0 || ny < top || nx >= w || ny >= bottom || seen[ny * w + nx] || !dark(nx, ny)) continue;
+            seen[ny * w + nx] = 1; stack.push([nx, ny]);
+          }
+        }
+      }
+      return pieces;
+    }));
+  };
+  img.src = url;`;
+
+test('text of 6 pt and more keeps every stroke in the 203 dpi print picture', { timeout: 300000 }, async () => {
+  await withApp('printed-text', async (s) => {
+    await openCanvas(s);
+    const fonts = ['Arial', 'Times New Roman', 'Courier New', 'Manrope', 'Oswald'];
+    const lines = ['ABCDEFGHIJKLM', 'NOPQRSTUVWXYZ', 'abcdefghijklm', 'nopqrstuvwxyz', '0123456789&?!'];
+    const shapes = [];
+    // 6 pt is 8 canvas pixels; each line in a band of its own 12 pixels high, the letters set apart so
+    // that none touch, on a label of 60 x 90 mm that holds them all.
+    await page(s, `t.label.set({ labelWidth: 60, labelHeight: 90 }); t.label.changed({ width: 60, height: 90, margin: 0 }); return true;`);
+    fonts.forEach((fontFamily, f) =>
+      lines.forEach((text, l) =>
+        shapes.push({ id: `t${f}-${l}`, type: 'text', text, fontFamily, fontSize: 8, letterSpacing: 3, wrap: 'none', x: 113, y: 8 + (f * lines.length + l) * 12, width: 220, height: 12, verticalAlign: 'middle' }),
+      ),
+    );
+    await page(s, `d.loadDesign(arguments[0]); d.clearSelection();`, shapes);
+    await settle(s);
+    const bands = (dpi) => shapes.map((sh) => [((sh.y - sh.height / 2) * dpi) / 96, ((sh.y + sh.height / 2) * dpi) / 96]);
+    const render = (dpi) => s.executeAsync(`const [dpi, done] = arguments; window.__quorixTest.renderLabelImage({ dpi, background: 'white' }).then(done, (e) => done('error: ' + e.message));`, dpi);
+    const low = await render(203);
+    const high = await render(812);
+    writeFileSync(join(DIR, 'text-203.png'), Buffer.from(low.split(',')[1], 'base64'));
+    const at203 = await s.executeAsync(COUNT_PIECES, low, bands(203));
+    const at812 = await s.executeAsync(COUNT_PIECES, high, bands(812));
+    const lost = shapes
+      .map((sh, i) => [sh.fontFamily, sh.text, at203[i], at812[i]])
+      .filter(([, , a, b]) => a !== b);
+    console.log(`pieces at 203 and 812 dpi: ${JSON.stringify(shapes.map((sh, i) => [sh.fontFamily, sh.text, at203[i], at812[i]]))}`);
+    assert.deepEqual(lost, [], 'every letter has the pieces at 203 dpi that it has at 812');
+  });
+});
