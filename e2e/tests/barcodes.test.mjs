@@ -220,16 +220,20 @@ async function refusals(s) {
   // The canvas still shows the shape, as the solid box of an invalid value.
   assert.equal(await page(s, `return !!t.stage().findOne('#' + d.shapes[0].id)?.isVisible();`), true);
 
-  // Valid but too narrow for one dot per module at 203 dpi; at 300 dpi it fits and prints.
-  await page(s, `d.updateShapes([{ id: d.shapes[0].id, props: { format: 'CODE39', text: '123456789' } }]);`);
+  // Valid but too narrow for one dot per module at 203 dpi (189 modules in 169 dots); at 300 dpi it fits on
+  // one dot per module, which asks first, and prints.
+  await page(s, `d.updateShapes([{ id: d.shapes[0].id, props: { format: 'CODE128', text: 'SHIP-2026-000123' } }]);`);
   await clickText(s, '[data-print-dialog] button', 'Print');
-  assert.deepEqual(await alertShown(s), ['Print Failed', 'The barcode "Barcode 1" is too narrow for 203 dpi: it needs a width of at least 22.03 mm.']);
+  assert.deepEqual(await alertShown(s), ['Print Failed', 'The barcode "Barcode 1" is too narrow for 203 dpi: it needs a width of at least 23.65 mm.']);
   await sleep(300);
   assert.equal(jobs().length, before, 'nothing reached the queue');
   const dpi = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[2]`);
   await s.cmd('POST', `/element/${dpi[ELEMENT]}/click`, {});
   await clickText(s, 'li[role="option"]', '300');
   await clickText(s, '[data-print-dialog] button', 'Print');
+  const asked = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)'); return p && p.querySelector('.swal2-title')?.textContent;`);
+  assert.equal(asked, 'Barcode May Not Scan');
+  await clickText(s, '.swal2-popup button', 'Print Anyway');
   await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 15000 });
   for (let i = 0; i < 100 && jobs().length === before; i++) await sleep(100);
   assert.equal(jobs().length, before + 1);
