@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { withApp, OUT, ELEMENT, sleep } from '../wd.mjs';
 import { keys, openCanvas, page, settle } from './canvas.helpers.mjs';
+import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { confirmAlert } from './frame.helpers.mjs';
 
 const CUPS = join(resolve(import.meta.dirname, '..', '..'), 'scripts', 'cups-test-server.sh');
@@ -42,8 +43,6 @@ const SYMBOLS = [
   ['pharmacode', '1234', null],
   ['codabar', '1234567890', 'Codabar:A1234567890A'],
 ];
-
-const ZBAR_ARGS = ['-q', '-Supca.enable', '-Sean2.enable', '-Sean5.enable', '-Scodabar.enable', '-Scode93.enable'];
 
 /** Renders the label holding `fields` as its only shape, over white at `dpi`; answers the PNG data URL. */
 async function renderAlone(s, fields, dpi) {
@@ -88,25 +87,6 @@ function lineRuns(s, url, at, vertical) {
     at,
     vertical,
   );
-}
-
-/** The module pattern as runs, the first run a bar, each run `dots` wide. */
-function patternRuns(pattern, dots) {
-  const runs = [];
-  for (const bit of pattern.replace(/^0+|0+$/g, '')) {
-    const dark = bit === '1';
-    if (runs.length && runs[runs.length - 1][0] === dark) runs[runs.length - 1][1] += dots;
-    else runs.push([dark, dots]);
-  }
-  return runs;
-}
-
-function zbar(file) {
-  try {
-    return execFileSync('zbarimg', [...ZBAR_ARGS, file], { encoding: 'utf8' }).trim();
-  } catch (error) {
-    return `(nothing read: ${String(error.stdout ?? '').trim() || error.status})`;
-  }
 }
 
 test('every valid barcode of the thirteen formats decodes from the label picture at 203, 300 and 600 dpi', async () => {

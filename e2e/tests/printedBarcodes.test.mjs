@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { withApp, OUT, APP, ELEMENT, sleep } from '../wd.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
+import { patternRuns, zbar } from './barcode.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -49,7 +50,6 @@ const SYMBOLS = [
   ['pharmacode', '1234', null, null],
   ['codabar', '1234567890', 'A40156B', (v) => `Codabar:${/^[A-D]/.test(v) ? v : `A${v}A`}`],
 ];
-const ZBAR_ARGS = ['-q', '-Supca.enable', '-Sean2.enable', '-Sean5.enable', '-Scodabar.enable', '-Scode93.enable'];
 
 const queue = () => join(cups, 'out', 'quorix_default');
 const jobs = () => readdirSync(queue()).filter((f) => f.endsWith('.prn')).sort((a, b) => parseInt(a) - parseInt(b));
@@ -136,14 +136,6 @@ function jobPicture(pbm, name, scale = 1) {
   return png;
 }
 
-function zbar(file) {
-  try {
-    return execFileSync('zbarimg', [...ZBAR_ARGS, file], { encoding: 'utf8' }).trim();
-  } catch (error) {
-    return `(nothing read: ${String(error.stdout ?? '').trim() || error.status})`;
-  }
-}
-
 /** The runs along the row through the middle of the bars: [[dark, length], ...], from the first bar on. */
 function barRuns(rows) {
   // The row that repeats most is one through the bars: every row of the bars is the same.
@@ -160,17 +152,6 @@ function barRuns(rows) {
   }
   if (runs.length && !runs.at(-1)[0]) runs.pop();
   return { y: best, runs, left: rows[best].indexOf('1'), right: rows[best].lastIndexOf('1') };
-}
-
-/** The module pattern as runs, the first run a bar. */
-function patternRuns(pattern, dots) {
-  const runs = [];
-  for (const bit of pattern.replace(/^0+|0+$/g, '')) {
-    const dark = bit === '1';
-    if (runs.length && runs.at(-1)[0] === dark) runs.at(-1)[1] += dots;
-    else runs.push([dark, dots]);
-  }
-  return runs;
 }
 
 /** The digits tesseract reads in the value band of the decoded job: the rows under the bars. */

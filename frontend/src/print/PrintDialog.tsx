@@ -39,6 +39,12 @@ interface PreviewSource {
 
 const fieldLabel = 'mb-1 block text-sm font-medium text-[rgb(55,65,81)]';
 
+/** The offsets, which reach only the raw jobs: any sign, in millimetres. */
+const MARGIN_FIELDS = [
+  { id: 'print-offset-x', label: 'Left Margin (mm)', key: 'offsetX' },
+  { id: 'print-offset-y', label: 'Top Margin (mm)', key: 'offsetY' },
+] as const;
+
 const typedNumber = (text: string) => {
   const n = Number.parseFloat(text);
   return Number.isFinite(n) ? n : 0;
@@ -281,32 +287,21 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                 </div>
               </div>
               <div className="grid grid-cols-2 gap-4">
-                <div>
-                  <label className={fieldLabel} htmlFor="print-offset-x">
-                    Left Margin (mm)
-                  </label>
-                  <NumberField
-                    id="print-offset-x"
-                    value={settings.offsetX}
-                    toValue={typedNumber}
-                    disabled={systemPrinting}
-                    describedBy={systemPrinting ? 'print-system-note' : undefined}
-                    onChange={(offsetX) => update({ offsetX })}
-                  />
-                </div>
-                <div>
-                  <label className={fieldLabel} htmlFor="print-offset-y">
-                    Top Margin (mm)
-                  </label>
-                  <NumberField
-                    id="print-offset-y"
-                    value={settings.offsetY}
-                    toValue={typedNumber}
-                    disabled={systemPrinting}
-                    describedBy={systemPrinting ? 'print-system-note' : undefined}
-                    onChange={(offsetY) => update({ offsetY })}
-                  />
-                </div>
+                {MARGIN_FIELDS.map(({ id, label, key }) => (
+                  <div key={id}>
+                    <label className={fieldLabel} htmlFor={id}>
+                      {label}
+                    </label>
+                    <NumberField
+                      id={id}
+                      value={settings[key]}
+                      toValue={typedNumber}
+                      disabled={systemPrinting}
+                      describedBy={systemPrinting ? 'print-system-note' : undefined}
+                      onChange={(value) => update({ [key]: value })}
+                    />
+                  </div>
+                ))}
               </div>
               {systemPrinting && (
                 <p id="print-system-note" className="-mt-2 text-xs text-[#6b7280]" data-print-system-note="">
