@@ -258,8 +258,9 @@ test('the print dialog prints the label through the CUPS queue in ZPL and throug
     assert.equal(picture.toString('latin1', 1, 4), 'PNG');
     assert.deepEqual([picture.readUInt32BE(16), picture.readUInt32BE(20)], [480, 240]);
     const pixel = (x, y) => execFileSync('convert', ['png:-', '-format', `%[pixel:p{${x},${y}}]`, 'info:'], { input: picture, encoding: 'utf8' });
-    assert.match(pixel(5, 5), /white|rgba?\(255,255,255(,1)?\)|srgb\(255,255,255\)/i);
-    assert.match(pixel(120, 120), /black|\(0,0,0/i);
+    // The spooler gets the raw job's dots, black and white, as grey samples.
+    assert.match(pixel(5, 5), /white|gray\(255\)|rgba?\(255,255,255(,1)?\)|srgb\(255,255,255\)/i);
+    assert.match(pixel(120, 120), /black|gray\(0\)|\(0,0,0/i);
   }, appEnv());
 });
 
