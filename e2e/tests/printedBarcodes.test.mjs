@@ -294,7 +294,6 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
     const canvasLeftDots = (left - margin + screenLeft - (await s.execute(`const st = window.__quorixTest.stage(); return st.container().getBoundingClientRect().left + st.x();`))) * dotsPerScreenPixel;
 
     await openPrintDialog(s);
-    await s.execute(`window.scrollTo(0, 0)`);
     const printed = await printOnce(s, 'tspl');
     assert.match(printed.warning, /1 dot per module/);
     const { left: jobLeft, right: jobRight } = barRuns(printed.rows);
