@@ -55,7 +55,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void focus(const std::string& label) override;
     void request_close(const std::string& label) override;
     void destroy(const std::string& label) override;
-    void hold_close(const std::string& label) override;
+    bool hold_close(const std::string& label) override;
     void release_close(const std::string& label) override;
     void minimize(const std::string& label) override;
     void maximize(const std::string& label) override;
@@ -84,6 +84,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool begin_close(Window& window);
     void finish_close(const std::string& label);
     void end_hold(Window& window);
+    // The page's web process has died: says so, logs why and loads the page again.
+    void page_died(Window& window, WebKitWebProcessTerminationReason reason);
     // One tick of a held close: closes the window of a page that has died or stayed silent too long.
     bool probe_held(Window& window);
     void window_gone(const std::string& label);

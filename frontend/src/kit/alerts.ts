@@ -3,6 +3,7 @@
 // never as markup, because they often carry error texts or names typed by the user.
 
 import Swal from 'sweetalert2';
+import { cutText } from './errorText';
 
 /** Colour of the neutral button ("OK", "Cancel"). */
 export const NEUTRAL_BUTTON_COLOR = '#3085d6';
@@ -11,11 +12,20 @@ export const CONFIRM_BUTTON_COLOR = '#d33';
 /** How long a success toast stays on screen while the pointer is not on it. */
 export const TOAST_DURATION_MS = 2000;
 
+/**
+ * The longest text an alert or a toast shows. Callers quote values short already; this holds for texts
+ * that come whole from elsewhere (an error's message, a name): a megabyte laid out in the alert stalls the
+ * page for many seconds and pushes its button off the screen.
+ */
+export const ALERT_TEXT_CHARS = 600;
+
 function asText(value: unknown): string {
-  if (typeof value === 'string') return value;
-  if (value === null || value === undefined) return '';
-  if (value instanceof Error) return value.message;
-  return String(value);
+  let text: string;
+  if (typeof value === 'string') text = value;
+  else if (value === null || value === undefined) text = '';
+  else if (value instanceof Error) text = value.message;
+  else text = String(value);
+  return cutText(text, ALERT_TEXT_CHARS);
 }
 
 /** Whether an alert or a question is on screen (a toast does not count: it takes no keys). */
