@@ -63,17 +63,23 @@ export function showSuccessToast(text: string): void {
   });
 }
 
+export interface ConfirmOptions {
+  /** The text of the button that goes on; "Confirm" unless given. */
+  confirmText?: string;
+  icon?: 'question' | 'warning';
+}
+
 /**
- * A modal question with "Confirm" and "Cancel". Resolves true only when "Confirm" was pressed; Cancel,
- * Escape, a click beside it, or another alert taking its place give false.
+ * A modal question with "Confirm" (or the given text) and "Cancel". Resolves true only when that button
+ * was pressed; Cancel, Escape, a click beside it, or another alert taking its place give false.
  */
-export async function showConfirm(title: string, text: string): Promise<boolean> {
+export async function showConfirm(title: string, text: string, options: ConfirmOptions = {}): Promise<boolean> {
   const result = await Swal.fire({
-    icon: 'question',
+    icon: options.icon ?? 'question',
     titleText: asText(title),
     text: asText(text),
     showCancelButton: true,
-    confirmButtonText: 'Confirm',
+    confirmButtonText: options.confirmText ?? 'Confirm',
     confirmButtonColor: CONFIRM_BUTTON_COLOR,
     cancelButtonText: 'Cancel',
     cancelButtonColor: NEUTRAL_BUTTON_COLOR,
