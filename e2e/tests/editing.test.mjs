@@ -162,8 +162,11 @@ test('three lines at 38 px, in a box typed a hair too low for them, are three li
     await typeIntoField(s, '[aria-label="Height (mm)"]', '36.19');
     await sleep(100);
     await s.waitFor(`return window.__quorixTest.design.getState().shapes[0].height >= 3 * 45.6`);
+    // Each typed digit moved the box about its centre; its middle goes back to the label's.
+    await page(s, `d.updateShapes([{ id: 'lines', props: { x: 189, y: 113 } }]);`);
     await settle(s);
     const shape = await page(s, `return d.shapes[0]`);
+    assert.ok(shape.y - shape.height / 2 >= 0 && shape.y + shape.height / 2 <= 60 * MM, `the text lies on the label: ${JSON.stringify(shape)}`);
     await s.screenshot('i22-three-lines');
 
     const png = await exportPng(s, 'i22-three-lines-300dpi.png');
