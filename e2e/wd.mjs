@@ -206,4 +206,19 @@ export async function withApp(name, run, { env = {} } = {}) {
   }
 }
 
+/**
+ * Polls `check` until it answers something truthy, and answers that; fails after `timeoutMs`. The bound is
+ * for a fault, not for the machine's speed: printer filters and exports on a busy two-core machine take
+ * many times what they take on an idle one.
+ */
+export async function until(check, what, { timeoutMs = 60000, intervalMs = 100 } = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(intervalMs);
+  }
+}
+
 export { sleep };

@@ -126,7 +126,10 @@ CONF
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
   echo $! > "$dir/cupsd.pid"
 
-  for _ in $(seq 100); do
+  # Up to a minute on a busy machine; a cupsd that exits stops the wait at once.
+  local pid end=$((SECONDS + 60))
+  pid=$(cat "$dir/cupsd.pid")
+  while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
     if lpstat -r 2>/dev/null | grep -q 'scheduler is running'; then
       add_queue quorix_default
       lpadmin -d quorix_default

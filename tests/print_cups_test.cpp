@@ -43,10 +43,12 @@ class CupsQueue : public testing::Test {
         return name;
     }
 
-    // The captured jobs of a queue in job order, once `count` of them have landed.
+    // The captured jobs of a queue in job order, once `count` of them have landed. A driver queue's filters
+    // take seconds on a busy machine; the bound is for a job that never comes.
     std::vector<std::string> jobs(const std::string& queue, std::size_t count) {
         const fs::path out = server_ / "out" / queue;
-        for (int i = 0; i < 200; ++i) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < end;) {
             std::vector<std::pair<int, fs::path>> found;
             for (const auto& e : fs::directory_iterator(out))
                 if (e.path().extension() == ".prn") found.emplace_back(std::stoi(e.path().stem().string()), e.path());
