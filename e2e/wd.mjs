@@ -137,7 +137,8 @@ export class Session {
     );
   }
 
-  async waitFor(script, { timeoutMs = 10000, intervalMs = 50, args = [] } = {}) {
+  // The bound is for a fault: on a busy two-core machine the page can take many times its usual time.
+  async waitFor(script, { timeoutMs = 30000, intervalMs = 50, args = [] } = {}) {
     const end = Date.now() + timeoutMs;
     let last;
     while (Date.now() < end) {
