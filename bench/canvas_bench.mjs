@@ -3,15 +3,18 @@
 //   xvfb-run -a -s "-screen 0 1400x900x24" node bench/canvas_bench.mjs [moves]
 //
 // On a 100 x 150 mm label with 500 shapes (rectangles, circles, polygons, lines, outlines, texts, path texts):
-// - drag frames: a scripted drag of one shape, and of a group of 20, by real pointer moves there and back.
-//   Per frame: our script work (the pointer events handled since the previous frame, from their capture at
-//   the window to their last listener with the microtasks they queued, plus every animation-frame callback
-//   of the frame with its microtasks: the store's writes, the canvas's commit and the layer's drawing), and
-//   the interval between frames. Its split, as processor time per frame over the drag: our script, WebKit
-//   in the page's process (all its threads, less our script: style, layout, painting), the application's
-//   process (the window's drawing) and the X server.
-// - the peer, in the same run: the same drags on a bare scene-graph stage laid over the canvas, holding
-//   copies of the same 500 nodes, each draggable, with none of our code (every frame redraws its layer).
+// - drag frames: a scripted drag of one shape, and of a group of 20, by real pointer moves there and back
+//   (sent in requests of at most 40 moves, so that none runs into the driver's request limit).
+//   Per frame: the page's whole main-thread time (processor time of the web process's main thread between
+//   the starts of two frames, read from the kernel every millisecond or so and laid against the frames'
+//   times: the pointer events, every task, the frame callbacks, and the engine's own style, layout and
+//   painting there), and of it the pointer events' and the frame callbacks' share and the layer's drawing,
+//   timed in the page; and the interval between frames. Its split, as processor time per frame over the
+//   drag: the web process's main thread, its other threads, the application's process and the X server.
+// - the peers, in the same run, with the same split: the same drag on a bare scene-graph stage laid over
+//   the canvas, holding copies of the same 500 nodes, each draggable, with none of our code: one that draws
+//   its whole layer every frame, and one that moves the dragged node onto a layer of its own for the drag,
+//   so that the still nodes stay drawn (the scene graph's own way of drawing a drag from a picture).
 // - renderLabelImage at 600 dpi (2362 x 3543 pixels), over white and transparent.
 
 import { execFileSync } from 'node:child_process';
@@ -19,6 +22,9 @@ import { readFileSync } from 'node:fs';
 import { appPid } from '../e2e/x11.mjs';
 import { withApp } from '../e2e/wd.mjs';
 import { mouse, moveTo, openCanvas, page, path, press, release, settle, toScreen } from '../e2e/tests/canvas.helpers.mjs';
+
+/** Pointer moves per request: a whole drag in one request ran past the driver's 60 s limit on a busy machine. */
+const MOVES_PER_REQUEST = 40;
 
 const moves = Number(process.argv[2] ?? 240);
 const SHAPES = 500;
@@ -75,17 +81,23 @@ const INSTRUMENT = `
     const a = performance.now();
     try { callback(ts); } finally { queueMicrotask(() => { f.callbacks += performance.now() - a; }); }
   });
-  // The layer's drawing, part of the frame's callbacks, on its own.
-  const layer = t.stage().getLayers()[0];
-  const draw = layer.draw.bind(layer);
-  layer.draw = function () { const a = performance.now(); try { return draw(); } finally { if (m.frame) m.frame.drawing = (m.frame.drawing || 0) + performance.now() - a; } };
+  // A layer's drawing, part of the frame's callbacks, on its own.
+  m.timeDrawing = (layer) => {
+    const drawScene = layer.drawScene;
+    layer.drawScene = function (...args) { const a = performance.now(); try { return drawScene.apply(this, args); } finally { if (m.frame && !args[0]) m.frame.drawing = (m.frame.drawing || 0) + performance.now() - a; } };
+  };
+  m.timeDrawing(t.stage().getLayers()[0]);
   // Frames keep coming while the pointer moves, whether or not anything asked for one.
   const tick = () => requestAnimationFrame(tick);
   tick();
 `;
 
-/** The nodes of the bare stage: copies of the canvas's own, on a stage of the same size, zoom and place. */
+/**
+ * The nodes of a bare stage: copies of the canvas's own, on a stage of the same size, zoom and place. With
+ * `dragLayer`, a node being dragged moves onto a layer of its own for the drag and back at its end.
+ */
 const PEER_STAGE = `
+  const [dragLayer] = arguments;
   const stage = t.stage();
   const Stage = stage.constructor;
   const Layer = stage.getLayers()[0].constructor;
@@ -107,6 +119,15 @@ const PEER_STAGE = `
     layer.add(copy);
   }
   peer.add(layer);
+  if (dragLayer) {
+    const moving = new Layer({ listening: false });
+    peer.add(moving);
+    window.__bench.timeDrawing(moving);
+    let from = null;
+    layer.on('dragstart', (e) => { from = e.target.zIndex(); e.target.moveTo(moving); layer.batchDraw(); });
+    moving.on('dragend', (e) => { e.target.moveTo(layer); e.target.zIndex(from); layer.batchDraw(); moving.batchDraw(); });
+  }
+  window.__bench.timeDrawing(layer);
   layer.draw();
   window.__peer = peer;
   return layer.getChildren().length;`;
@@ -135,7 +156,50 @@ function processes(driver) {
 
 function cpuNow(procs) {
   const safe = (pid) => { try { return cpuMs(pid); } catch { return 0; } };
-  return { page: procs.pages.reduce((a, pid) => a + safe(pid), 0), app: safe(procs.app), x: procs.xserver ? safe(procs.xserver) : 0 };
+  return { page: procs.pages.reduce((a, pid) => a + safe(pid), 0), main: mainThreadNs(procs) / 1e6, app: safe(procs.app), x: procs.xserver ? safe(procs.xserver) : 0 };
+}
+
+/** Processor time of the page's main thread (the web process's first thread), nanoseconds, from the scheduler's count. */
+function mainThreadNs(procs) {
+  let ns = 0;
+  for (const pid of procs.pages) {
+    try { ns += Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]); } catch { /* gone */ }
+  }
+  return ns;
+}
+
+/**
+ * Samples the main thread's processor time against the clock while `run` drives the pointer; answers the
+ * samples as [epoch ms, ns]. The driver's requests leave this process's event loop free to sample.
+ */
+async function sampled(procs, run) {
+  const samples = [];
+  const take = () => samples.push([performance.timeOrigin + performance.now(), mainThreadNs(procs)]);
+  take();
+  const timer = setInterval(take, 1);
+  try {
+    await run();
+  } finally {
+    clearInterval(timer);
+    take();
+  }
+  return samples;
+}
+
+/** The sampled count at a moment, between the samples around it. */
+function countAt(samples, t) {
+  let lo = 0;
+  let hi = samples.length - 1;
+  if (t <= samples[0][0]) return samples[0][1];
+  if (t >= samples[hi][0]) return samples[hi][1];
+  while (hi - lo > 1) {
+    const mid = (lo + hi) >> 1;
+    if (samples[mid][0] <= t) lo = mid;
+    else hi = mid;
+  }
+  const [t0, v0] = samples[lo];
+  const [t1, v1] = samples[hi];
+  return v0 + ((v1 - v0) * (t - t0)) / Math.max(1e-9, t1 - t0);
 }
 
 async function dragFrames(s, ids, peer, procs) {
@@ -151,12 +215,21 @@ async function dragFrames(s, ids, peer, procs) {
   await mouse(s, [moveTo(...from), press]);
   await page(s, `window.__bench.recording = true;`);
   const cpu0 = cpuNow(procs);
-  await mouse(s, [...path(from, to, moves, 16), ...path(to, from, moves, 16), release]);
+  const actions = [...path(from, to, moves, 16), ...path(to, from, moves, 16)];
+  const samples = await sampled(procs, async () => {
+    for (let i = 0; i < actions.length; i += MOVES_PER_REQUEST) await mouse(s, actions.slice(i, i + MOVES_PER_REQUEST));
+    await mouse(s, [release]);
+  });
   const cpu1 = cpuNow(procs);
   await page(s, `window.__bench.recording = false;`);
   await settle(s);
-  const frames = await page(s, `return window.__bench.frames;`);
-  const cpu = { page: cpu1.page - cpu0.page, app: cpu1.app - cpu0.app, x: cpu1.x - cpu0.x };
+  const [origin, frames] = await page(s, `return [performance.timeOrigin, window.__bench.frames];`);
+  // Each frame's main-thread time: from its start to the next frame's start.
+  for (const f of frames) {
+    const start = origin + f.ts - f.interval;
+    f.main = (countAt(samples, origin + f.ts) - countAt(samples, start)) / 1e6;
+  }
+  const cpu = { page: cpu1.page - cpu0.page, main: cpu1.main - cpu0.main, app: cpu1.app - cpu0.app, x: cpu1.x - cpu0.x };
   const moved = peer ? null : await page(s, `window.__bench.watch(); window.__bench.watch = null;
     return [d.history.past.length, window.__bench.furthest, d.shapes.find((x) => x.id === arguments[0]).x - arguments[1]];`, ids[0], first[0]);
   return { frames, moved, cpu };
@@ -166,16 +239,16 @@ function report(label, { frames, moved, cpu }) {
   const script = frames.map((f) => f.events + f.callbacks);
   const interval = frames.map((f) => f.interval);
   const n = Math.max(1, frames.length);
-  const pageRest = Math.max(0, cpu.page / n - mean(script));
   console.log(`${label} (${frames.length} frames${moved ? `; moved ${moved[1].toFixed(0)} px and back within ${Math.abs(moved[2]).toFixed(2)} px; ${moved[0]} undo records in all` : ''}):`);
-  console.log(`  script work per frame:                  ${fmt(script)}`);
-  console.log(`    of which pointer events:              ${fmt(frames.map((f) => f.events))}`);
-  console.log(`    of which the layer's drawing:         ${fmt(frames.map((f) => f.drawing || 0))}`);
+  console.log(`  main-thread time per frame:             ${fmt(frames.map((f) => f.main))}`);
+  console.log(`    of which pointer events and frame callbacks (timed in the page): ${fmt(script)}`);
+  console.log(`    of which the layers' drawing:         ${fmt(frames.map((f) => f.drawing || 0))}`);
   console.log(`  interval between frames:                ${fmt(interval)}`);
-  // Processor time, not wall time: WebKit paints on threads of its own, beside the page's script.
-  console.log(`  mean frame ${mean(interval).toFixed(1)} ms; processor time per frame: our script ${mean(script).toFixed(1)} ms,` +
-    ` WebKit in the page's process ${pageRest.toFixed(1)} ms (its threads, less our script), the application's process ${(cpu.app / n).toFixed(1)} ms,` +
+  // Processor time, not wall time: WebKit paints on threads of its own, beside the page's main thread.
+  console.log(`  mean frame ${mean(interval).toFixed(1)} ms; processor time per frame: the page's main thread ${(cpu.main / n).toFixed(1)} ms,` +
+    ` its other threads ${Math.max(0, (cpu.page - cpu.main) / n).toFixed(1)} ms, the application's process ${(cpu.app / n).toFixed(1)} ms,` +
     ` the X server ${(cpu.x / n).toFixed(1)} ms`);
+  return { main95: quantile(frames.map((f) => f.main), 0.95), interval95: quantile(interval, 0.95) };
 }
 
 const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
@@ -188,14 +261,20 @@ await withApp('bench-canvas', async (s, { driver }) => {
   console.log(`shapes: ${await page(s, `return d.shapes.length;`)}, canvas scale ${await page(s, `return d.canvasScale;`)}, window ${await s.execute('return innerWidth + " x " + innerHeight')}, ${moves * 2} pointer moves a drag`);
   await page(s, INSTRUMENT);
   const procs = processes(driver);
-  report('drag of one shape', await dragFrames(s, [`s${SINGLE}`], false, procs));
-  report('drag of a group of 20 shapes', await dragFrames(s, GROUP, false, procs));
+  const one = report('drag of one shape', await dragFrames(s, [`s${SINGLE}`], false, procs));
+  const group = report('drag of a group of 20 shapes', await dragFrames(s, GROUP, false, procs));
 
   await page(s, `d.clearSelection();`);
   await settle(s);
-  console.log(`peer stage: ${await page(s, PEER_STAGE)} nodes`);
-  report('peer: bare scene graph, drag of one node', await dragFrames(s, [`s${SINGLE}`], true, procs));
-  await page(s, `window.__peer.destroy(); document.getElementById('bench-peer').remove();`);
+  const peers = [];
+  for (const [dragLayer, what] of [[false, 'draws its whole layer every frame'], [true, 'moves the dragged node onto a layer of its own']]) {
+    console.log(`peer stage (${what}): ${await page(s, PEER_STAGE, dragLayer)} nodes`);
+    peers.push(report(`peer that ${what}: drag of one node`, await dragFrames(s, [`s${SINGLE}`], true, procs)));
+    await page(s, `window.__peer.destroy(); document.getElementById('bench-peer').remove();`);
+    await settle(s);
+  }
+  console.log(`frame interval p95, one shape / peer: ${peers.map((p) => (one.interval95 / p.interval95).toFixed(2)).join(' (whole layer), ')} (own drag layer)`);
+  console.log(`main-thread time p95, group of 20: ${group.main95.toFixed(1)} ms; one shape ${one.main95.toFixed(1)} ms; peers ${peers.map((p) => p.main95.toFixed(1)).join(', ')} ms`);
 
   for (const background of ['white', 'none']) {
     const times = await s.executeAsync(`const [background, done] = arguments; (async () => {

@@ -4,7 +4,8 @@
 //
 // The application first saves 20 designs of its own (about 20 KB of content each, and a real thumbnail
 // rendered from the canvas); the sqlite3 shell then fills the file with 10,000 designs made of them, one a
-// minute, so that every page of 16 shows 16 different pictures. For each of several starts of the
+// minute, and gives each its own picture (drawn in the page, 200 pixels wide like a thumbnail, from the
+// design's number), so that no two cards share one. For each of several starts of the
 // application it prints the time from the click on the sidebar's "Open" to the 16 cards painted, at the
 // first and at the second opening, and from Enter in the search box to the found cards painted; the peer is
 // the list_labels call of the same page alone, timed from the page in the same run.
@@ -62,7 +63,35 @@ async function seed(home) {
       FROM n JOIN labels AS t ON t.key = printf('T%09d', n.i % 20);
       DELETE FROM labels WHERE key LIKE 'T%';`,
   });
+  await ownPictures(home, file);
   return Number(execFileSync('sqlite3', [file, 'SELECT count(*) FROM labels'], { encoding: 'utf8' }).trim());
+}
+
+/** A picture of its own for every design: drawn in the page in batches, stored by the sqlite3 shell. */
+async function ownPictures(home, file) {
+  const BATCH = 250;
+  await withApp('bench-library-pictures', async (s) => {
+    await openCanvas(s);
+    for (let from = 1; from <= ROWS; from += BATCH) {
+      const pictures = await s.execute(`const [from, count] = arguments; const out = [];
+        const c = document.createElement('canvas'); c.width = 200; c.height = 100; const g = c.getContext('2d');
+        for (let i = from; i < from + count; i++) {
+          g.fillStyle = '#fff'; g.fillRect(0, 0, 200, 100);
+          for (let k = 0; k < 12; k++) {
+            const v = (i * 7919 + k * 104729) % 9973;
+            g.fillStyle = k % 2 ? '#93c5fd' : '#fde047';
+            g.fillRect(6 + (v % 150), 6 + ((v >> 3) % 70), 14 + (v % 30), 8 + (v % 12));
+          }
+          g.fillStyle = '#111827'; g.font = '16px sans-serif'; g.fillText('Design ' + i, 8, 92);
+          out.push(c.toDataURL('image/png'));
+        }
+        return out;`, from, Math.min(BATCH, ROWS - from + 1));
+      const sql = pictures.map((url, k) => `UPDATE labels SET thumbnail = '${url}' WHERE key = '${`B${String(from + k).padStart(9, '0')}`}';`).join('\n');
+      execFileSync('sqlite3', [file], { input: `BEGIN;\n${sql}\nCOMMIT;\n` });
+    }
+  }, { env: home.env });
+  const distinct = Number(execFileSync('sqlite3', [file, 'SELECT count(DISTINCT thumbnail) FROM labels'], { encoding: 'utf8' }).trim());
+  if (distinct !== ROWS) throw new Error(`only ${distinct} different pictures`);
 }
 
 // Resolves, in the page, when the dialog shows `count` design cards, the first of them `first`, whose

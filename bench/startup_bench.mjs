@@ -1,5 +1,5 @@
-// Start-up and bridge figures of the real application, driven through WebKitWebDriver, beside its peer, a
-// bare web view on the same engine (build/quorix_webview_peer), started alternately with it:
+// Start-up and bridge figures of the real application beside its peer, a bare web view on the same engine
+// (build/quorix_webview_peer), started alternately with it, both the same way: by WebKitWebDriver:
 //
 //   xvfb-run -a node bench/startup_bench.mjs [runs]
 //
@@ -7,12 +7,13 @@
 // moment it sends it), process start -> the main window shown (the page learns that it became visible),
 // and the median round trip of 1,000 get_platform_info calls from the page (20 batches of 50: the page's
 // clock is coarse). For each start of the peer: process start -> its page's first script reaching native
-// code, and the same round trips through a handler that answers at once.
+// code, and the same round trips through a handler that answers at once. For each pair, the ratio of the two
+// start figures.
 // Seconds from process start come from the kernel's record of the start (/proc, 10 ms ticks).
 
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { freshHome, withApp } from '../e2e/wd.mjs';
+import { Driver, freshHome, withApp } from '../e2e/wd.mjs';
 import { appPid, secondsSinceStart } from '../e2e/x11.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
@@ -52,22 +53,40 @@ async function appRun(i) {
       else document.addEventListener('visibilitychange', () => { if (document.visibilityState === 'visible' && window.__shownAt === null) window.__shownAt = performance.now(); });`);
     const [origin, reported, shown] = await s.waitFor(`
       const mark = performance.getEntriesByName('quorix:frontend-reported')[0];
-      return mark && window.__shownAt !== null ? [performance.timeOrigin, mark.startTime, window.__shownAt] : null;`, { timeoutMs: 30000 });
+      return mark && window.__shownAt !== null ? [performance.timeOrigin, mark.startTime, window.__shownAt] : null;`, { timeoutMs: 60000 });
     if (shown < 0) throw new Error('the main window was visible before the benchmark looked');
     // The round trips once the window has settled after the hand-over.
     await s.executeAsync(`const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(done)), 1000);`);
     const trips = await s.executeAsync(ROUND_TRIPS);
-    figures = { frontend: origin + reported - started, shown: origin + shown - started, trip: median(trips) };
+    figures = { frontend: origin + reported - started, page: origin - started, shown: origin + shown - started, trip: median(trips) };
   }, { env: freshHome(`bench-startup-${i}`).env });
   return figures;
 }
 
-function peerRun(i) {
+/** The program that the driver started. */
+function childOf(driverPid) {
+  const out = execFileSync('ps', ['-o', 'pid=', '--ppid', String(driverPid)], { encoding: 'utf8' });
+  const pid = Number(out.trim().split(/\s+/)[0]);
+  if (!pid) throw new Error('the peer process was not found');
+  return pid;
+}
+
+async function peerRun(i) {
   const home = freshHome(`bench-peer-${i}`);
-  const out = execFileSync(PEER, { env: { ...process.env, ...home.env }, encoding: 'utf8', timeout: 60000 });
-  const ready = Number(out.match(/^ready (\S+)$/m)[1]) * 1000;
-  const trip = Number(out.match(/^round_trip_ms (\S+)$/m)[1]);
-  return { ready, trip };
+  const driver = await Driver.start({ env: home.env, name: `bench-peer-${i}` });
+  let session;
+  try {
+    session = await driver.session([], PEER);
+    const started = startedAtMs(childOf(driver.proc.pid));
+    const [origin, ready, trip] = await session.waitFor(
+      `return window.__peer && window.__peer.trip !== null ? [performance.timeOrigin, window.__peer.ready, window.__peer.trip] : null;`,
+      { timeoutMs: 60000 },
+    );
+    return { ready: origin + ready - started, page: origin - started, trip };
+  } finally {
+    if (session) await session.quit();
+    await driver.stop();
+  }
 }
 
 console.log(`before: ${uptime()}`);
@@ -75,12 +94,14 @@ const app = [];
 const peer = [];
 for (let i = 0; i < runs; i++) {
   app.push(await appRun(i));
-  peer.push(peerRun(i));
+  peer.push(await peerRun(i));
 }
 const col = (rows, key) => rows.map((r) => r[key]);
 console.log(`runs: ${runs} of each`);
 console.log(`process start -> "frontend" reported:     median ${median(col(app, 'frontend')).toFixed(0)} ms (${list(col(app, 'frontend'))})`);
 console.log(`  peer: process start -> page script runs: median ${median(col(peer, 'ready')).toFixed(0)} ms (${list(col(peer, 'ready'))})`);
+console.log(`  of which process start -> the page's load begins: ours median ${median(col(app, 'page')).toFixed(0)} ms, peer ${median(col(peer, 'page')).toFixed(0)} ms (the engine and the driver's session)`);
+console.log(`  ratio of each pair (ours / peer):         ${app.map((a, k) => (a.frontend / peer[k].ready).toFixed(2)).join(', ')}; of the medians ${(median(col(app, 'frontend')) / median(col(peer, 'ready'))).toFixed(2)}`);
 console.log(`process start -> main window shown:        median ${median(col(app, 'shown')).toFixed(0)} ms (${list(col(app, 'shown'))})`);
 console.log(`bridge round trip, get_platform_info (median of 1,000 in batches of 50): median ${median(col(app, 'trip')).toFixed(3)} ms (${list(col(app, 'trip'), 3)})`);
 console.log(`  peer: the same calls to a handler that answers at once:                median ${median(col(peer, 'trip')).toFixed(3)} ms (${list(col(peer, 'trip'), 3)})`);

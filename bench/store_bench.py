@@ -10,6 +10,11 @@ such pairs is timed against a batch of K bare `.open`s, and the difference divid
 the statements' cost in the shell (first statement on a connection, schema load and output included).
 Both sides are run alternately over several rounds, so that load elsewhere on the machine hits both
 alike. Prints the median of each side, the ratio ours / sqlite3, and the range of the rounds' ratios.
+
+The same commands are then timed from the page of the real application on the same file, through the bridge
+(bench/store_page_calls.mjs, under xvfb-run and WebKitWebDriver), with the bridge's round trip of a command
+that does nothing (get_platform_info) beside them: the cost a user waits for, of which the in-process time
+is one part.
 """
 
 import argparse
@@ -19,6 +24,7 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -110,7 +116,7 @@ def shell_median_us(op, db_file, batch, batches, keyword, rows, literals):
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--bench", default=os.path.join(HERE, "..", "build", "quorix_store_bench"))
-    ap.add_argument("--dir", default=None)
+    ap.add_argument("--dir", default=None, help="a home folder; the library is DIR/data/quorix/data.db")
     ap.add_argument("--rows", type=int, default=10000)
     ap.add_argument("--reps", type=int, default=101)
     ap.add_argument("--batches", type=int, default=5, help="shell batches per command and round")
@@ -121,9 +127,11 @@ def main():
 
     uptime = lambda: subprocess.run(["uptime"], stdout=subprocess.PIPE, text=True).stdout.strip()
     print(f"before: {uptime()}")
-    cmd = [args.bench, "--json", "--rows", str(args.rows), "--reps", str(args.reps)]
-    if args.dir:
-        cmd += ["--dir", args.dir]
+    # A home of the application's shape, so that the application's own page opens the same file.
+    home = args.dir or os.path.join(tempfile.gettempdir(), "quorix-store-bench-home")
+    library = os.path.join(home, "data", "quorix")
+    os.makedirs(library, exist_ok=True)
+    cmd = [args.bench, "--json", "--rows", str(args.rows), "--reps", str(args.reps), "--dir", library]
     literals = design_literals()
     batch_of = {"list_labels": 3, "list_labels_keyword": 3, "get_label_by_key": 200, "save_label": 20,
                 "update_label": 20}
@@ -137,15 +145,35 @@ def main():
             ours_runs[op].append(figures[op]["median_us"])
             shell_runs[op].append(shell_median_us(op, db_file, batch, args.batches, keyword, args.rows, literals))
 
+    page = page_figures(home, args.rows, args.reps, keyword)
+
     print(f"{ours['rows']} designs in {db_file}; {args.rounds} rounds")
-    print(f"{'command':<22} {'ours (us)':>12} {'sqlite3 (us)':>13} {'ratio':>7}   rounds' ratios")
+    print(f"{'command':<22} {'ours (us)':>12} {'sqlite3 (us)':>13} {'ratio':>7}   rounds' ratios     {'from the page (us)':>18}")
     for op in batch_of:
         mine, shell = statistics.median(ours_runs[op]), statistics.median(shell_runs[op])
         each = [m / s for m, s in zip(ours_runs[op], shell_runs[op])]
+        from_page = f"{page[op]:>18.1f}" if page else f"{'-':>18}"
         print(f"{op:<22} {mine:>12.1f} {shell:>13.1f} {mine / shell:>6.2f}x   "
-              f"{min(each):.2f}x .. {max(each):.2f}x")
+              f"{min(each):.2f}x .. {max(each):.2f}x   {from_page}")
+    if page:
+        print(f"{'bridge alone':<22} {'':>12} {'':>13} {'':>7}   {'':>14}   {page['get_platform_info']:>18.1f}"
+              "   (get_platform_info: a command that does nothing)")
     print(f"after: {uptime()}")
     print(f"{'open_database alone':<22} {statistics.median(opening):>12.1f}   (the schema step alone; a command runs it only for a file it has not seen as it is now)")
+
+def page_figures(home, rows, reps, keyword):
+    """The commands timed from the application's page; None when it cannot be run here."""
+    script = os.path.join(HERE, "store_page_calls.mjs")
+    runner = ["xvfb-run", "-a", "-s", "-screen 0 1400x900x24"] if not os.environ.get("DISPLAY") else []
+    if runner and not shutil.which("xvfb-run"):
+        print("(no display and no xvfb-run: the figures from the page are left out)")
+        return None
+    done = subprocess.run(runner + ["node", script, home, str(rows), str(reps), keyword], stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.exit("the page's run failed: " + done.stderr[-2000:])
+    return json.loads(done.stdout.strip().splitlines()[-1])
+
 
 if __name__ == "__main__":
     main()

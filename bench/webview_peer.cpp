@@ -6,6 +6,9 @@
 //   quorix_webview_peer      prints: "ready S" (seconds from process start) and "round_trip_ms M", then exits
 //
 // Seconds from process start use the kernel's record of when the process began, as the benchmark does.
+// Started by WebKitWebDriver (as the benchmark starts it, the same way as the application), it allows
+// automation as the application does, leaves its figures in the page (window.__peer) and runs until the
+// session ends.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -39,6 +42,7 @@ double process_start_seconds() {
 
 const char* kPage = R"(<!doctype html><html><body><script>
 const ipc = window.webkit.messageHandlers.ipc;
+window.__peer = { ready: performance.now(), trip: null };
 ipc.postMessage({ cmd: 'ready' }).then(async () => {
   // The page's clock is coarse (a millisecond), so 1,000 calls are timed in 20 batches of 50.
   const t = [];
@@ -48,11 +52,14 @@ ipc.postMessage({ cmd: 'ready' }).then(async () => {
     t.push((performance.now() - a) / 50);
   }
   t.sort((x, y) => x - y);
-  await ipc.postMessage({ cmd: 'result', args: { median: (t[9] + t[10]) / 2 } });
+  window.__peer.trip = (t[9] + t[10]) / 2;
+  await ipc.postMessage({ cmd: 'result', args: { median: window.__peer.trip } });
 });
 </script></body></html>)";
 
 double g_start = 0;
+bool g_automated = false;
+WebKitWebView* g_view = nullptr;
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
     GInputStream* stream = g_memory_input_stream_new_from_data(kPage, static_cast<gssize>(std::strlen(kPage)), nullptr);
@@ -72,7 +79,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
         std::fflush(stdout);
         g_object_unref(median);
         g_object_unref(args);
-        gtk_main_quit();
+        if (!g_automated) gtk_main_quit();
     }
     // The same answer the application gives get_platform_info: one JSON text made into a value.
     JSCValue* answer = jsc_value_new_from_json(jsc_value_get_context(value), "\"linux\"");
@@ -99,11 +106,26 @@ int main() {
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);
     g_object_unref(data);
     webkit_web_context_register_uri_scheme(context, "peer", serve, nullptr, nullptr);
+    // As the application: automation only when WebKitWebDriver started the process.
+    g_automated = std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr;
+    if (g_automated) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started",
+                         G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer) {
+                             g_signal_connect(session, "create-web-view",
+                                              G_CALLBACK(+[](WebKitAutomationSession*, gpointer) { return g_view; }),
+                                              nullptr);
+                         }),
+                         nullptr);
+    }
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(on_message), nullptr);
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
-    auto* view = WEBKIT_WEB_VIEW(
-        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm,
+                                              "is-controlled-by-automation", g_automated, nullptr));
+    g_view = view;
+    // WebDriver ends its session by closing the view.
+    g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer) { gtk_main_quit(); }), nullptr);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1200, 800);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -111,10 +133,11 @@ int main() {
     // Realised but not mapped, as the application's main window loads.
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_realize(window);
-    g_timeout_add_seconds(60, +[](gpointer) -> gboolean {
-        std::fprintf(stderr, "the peer page did not finish\n");
-        std::exit(1);
-    }, nullptr);
+    if (!g_automated)
+        g_timeout_add_seconds(60, +[](gpointer) -> gboolean {
+            std::fprintf(stderr, "the peer page did not finish\n");
+            std::exit(1);
+        }, nullptr);
     gtk_main();
     return 0;
 }

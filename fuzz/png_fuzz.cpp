@@ -54,20 +54,6 @@ void fix_checksums(std::vector<std::uint8_t>& png) {
     }
 }
 
-struct Declared {
-    std::uint64_t row_bytes = 0; // after expansion to 8 or 16 bits per sample, counting the widest pixel
-    std::uint64_t bytes = 0;     // the whole picture
-};
-
-// What the header declares (nothing when there is no header).
-Declared declared_size(const std::vector<std::uint8_t>& png) {
-    if (png.size() < 8 + 8 + 13 || png[12] != 'I' || png[13] != 'H' || png[14] != 'D' || png[15] != 'R') return {};
-    const std::uint64_t width = be32(&png[16]), height = be32(&png[20]);
-    // A palette or transparency chunk may add channels up to four; 16-bit samples take two bytes.
-    const std::uint64_t row = width * 4 * (png[24] == 16 ? 2 : 1);
-    return {row, row * height};
-}
-
 constexpr std::uint64_t kLargestFuzzedPicture = 4 * 1024 * 1024;
 
 } // namespace
@@ -77,10 +63,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> png(data, data + size);
     if (!looks_like_png(png)) png.insert(png.begin(), signature, signature + sizeof signature);
     fix_checksums(png);
-    const Declared declared = declared_size(png);
     // Pictures that are allowed but large only cost memory and time here: the decoder takes the same
-    // paths for a small one. Those beyond the limit are refused from the header and stay in.
-    if (declared.bytes > kLargestFuzzedPicture && declared.bytes <= kMaxDecodedBytes) return 0;
+    // paths for a small one. Those it refuses from the header stay in. The judgement is the decoder's own,
+    // so no picture it accepts can be taken for one it refuses.
+    const DeclaredPicture declared = declared_picture(png);
+    if (*declared.refusal == '\0' && declared.most_bytes > kLargestFuzzedPicture) return 0;
 
     auto decoded = decode_png(png);
     if (!decoded.ok()) {

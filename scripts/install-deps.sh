@@ -18,6 +18,8 @@ PACKAGES=(
   # from cups) and the image filter that turns a picture job into its raster
   cups-common cups-filters
   fonts-liberation zbar-tools
+  # the printed-barcode test reads the digits under EAN-13 and UPC-A back from the decoded job
+  tesseract-ocr
   # install and package: the launcher and metadata checks, dpkg-shlibdeps for the package's dependencies
   desktop-file-utils appstream dpkg-dev file
   # fonts that draw Chinese, Japanese, Korean and emoji (the package recommends them too)

@@ -63,9 +63,9 @@ std::vector<CommandRow> table() {
         {"update_label", once, update.c_str(), {{"args", "r"}}},
         {"get_label_by_key", once, R"({"key":"ABCDEFGHIJ"})", {{"key", "s"}}},
         {"delete_label", once, R"({"id":1})", {{"id", "i"}}},
-        {"list_printers", once, "{}", {}},
-        {"get_printer_details_command", once, "{}", {}},
-        {"filter_printers", once, R"({"printerType":"label"})", {{"printerType", "s"}}},
+        {"list_printers", spawned, "{}", {}},
+        {"get_printer_details_command", spawned, "{}", {}},
+        {"filter_printers", spawned, R"({"printerType":"label"})", {{"printerType", "s"}}},
         {"get_printer_dpi", once, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
         {"print_raw_image", spawned, print.c_str(),
          {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
@@ -302,6 +302,39 @@ TEST_F(Dispatch, PrinterCommandsAnswerTheServicesValues) {
     EXPECT_EQ(list[0].dump(),
               R"({"driver_name":"Unknown","is_default":true,"local":true,"name":"Zebra_Label","network":false,"port_name":"Unknown","printer_type":"receipt","shared":false,"status":"Idle"})");
     EXPECT_EQ(call("filter_printers", R"({"printerType":"LABEL"})").text, R"(["Zebra_Label"])");
+}
+
+// The spooler is asked on a worker: while `lpstat` has not answered, the caller goes on and other commands
+// are answered; the list follows once it has.
+TEST_F(Dispatch, PrinterDiscoveryHeldBackHoldsNothingElseUp) {
+    const fs::path gate = root / "lpstat-may-answer";
+    spool("lpstat-e.wait", gate.string());
+    // Dispatched as the bridge does, without waiting for the runtime.
+    auto send = [&](const char* command) {
+        auto answer = std::make_shared<Answer>();
+        quorix_lib::framework::CommandMessage m;
+        m.name = command;
+        m.payload = json::parse(R"({"printerType":"label"})");
+        m.window_label = "main";
+        m.app = app.handle;
+        m.reply = quorix_test::recording_reply(answer);
+        EXPECT_TRUE(quorix_lib::dispatch_command(m)) << command;
+        return answer;
+    };
+    for (const char* command : {"list_printers", "get_printer_details_command", "filter_printers"}) {
+        auto answer = send(command);
+        EXPECT_EQ(answer->count, 0) << command << " answered before the spooler did";
+        auto platform = send("get_platform_info");
+        EXPECT_EQ(platform->count, 1);
+        EXPECT_EQ(platform->text, "\"linux\"");
+        std::ofstream(gate).put('\n');
+        app.core->runtime().drain();
+        app.loop->run_pending();
+        EXPECT_EQ(answer->count, 1) << command;
+        EXPECT_TRUE(answer->ok) << command << ": " << answer->text;
+        EXPECT_NE(answer->text.find("Zebra_Label"), std::string::npos) << command << ": " << answer->text;
+        fs::remove(gate);
+    }
 }
 
 TEST_F(Dispatch, WindowCommandsActOnTheCallingWindowAndMain) {

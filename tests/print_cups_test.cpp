@@ -161,7 +161,10 @@ TEST_F(CupsQueue, PicturePrintingSendsThePngAtLabelSize) {
     ASSERT_EQ(got.size(), 1u);
     auto back = decode_png(std::vector<std::uint8_t>(got[0].begin(), got[0].end()));
     ASSERT_TRUE(back.ok()) << back.error();
-    EXPECT_TRUE(back.value().samples == print_test::rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
+    // The turned dots in black and white, as grey samples.
+    EXPECT_EQ(back.value().layout, PixelLayout::Grey);
+    EXPECT_TRUE(std::vector<std::uint8_t>(back.value().samples.begin(), back.value().samples.end()) ==
+                (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 255}));
     auto options = options_of_first_job(queue);
     EXPECT_NE(options.find("media=Custom.113.39x170.08pt"), std::string::npos) << options;
     EXPECT_NE(options.find("orientation-requested=3"), std::string::npos) << options;
@@ -231,6 +234,46 @@ TEST_F(CupsQueue, SystemPrintingPutsEachLabelOnOnePageOfAStockLabelPrinterQueue)
         EXPECT_FALSE(dot(c.turned ? width / 10 : width - width / 10, by));
         EXPECT_NE(options_of_first_job(queue).find("print-scaling=none"), std::string::npos);
     }
+}
+
+// A label printer's driver dithers grey into hatching; the spooler gets the raw job's dots instead, so the
+// label comes out of the stock ZPL driver as the raw ZPL job prints it.
+TEST_F(CupsQueue, SystemPrintingGivesTheDriverTheDotsOfTheRawJob) {
+    // 60 x 30 mm at 203 dpi: rings with soft edges, every grey level from black to white on the way.
+    const std::uint32_t w = 480, h = 240;
+    std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(w, 255));
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const double r = std::hypot(static_cast<double>(x) - 240, static_cast<double>(y) - 120);
+            rows[y][x] = static_cast<std::uint8_t>(std::lround(127.5 + 127.5 * std::cos(r / 2.5)));
+        }
+    const auto picture = print_test::rgba_from_grey(rows);
+    const auto expected = expected_dots(picture);
+
+    auto queue = add_queue("zebra_dots", "drv:///sample.drv/zebra.ppd", "Resolution=203dpi");
+    json p = payload(queue, "windows_printing", picture);
+    p["width"] = 60;
+    p["height"] = 30;
+    ASSERT_TRUE(print(p).ok());
+    auto got = jobs(queue, 1);
+    ASSERT_EQ(got.size(), 1u);
+    auto pages = print_test::zpl_stored_graphics(got[0]);
+    ASSERT_EQ(pages.size(), 1u);
+    const auto& page = pages[0];
+    auto dot = [&](long x, long y) {
+        return x >= 0 && y >= 0 && y < static_cast<long>(page.rows) && x < static_cast<long>(page.bytes_per_row * 8) &&
+               (page.data[y * page.bytes_per_row + x / 8] & (0x80 >> (x % 8))) != 0;
+    };
+    // The image filter may place the page a dot off; the best of those places counts.
+    long best = static_cast<long>(w * h);
+    for (long dy = -1; dy <= 1; ++dy)
+        for (long dx = -1; dx <= 1; ++dx) {
+            long differ = 0;
+            for (long y = 2; y < static_cast<long>(h) - 2; ++y)
+                for (long x = 2; x < static_cast<long>(w) - 2; ++x) differ += dot(x + dx, y + dy) != expected[y * w + x];
+            best = std::min(best, differ);
+        }
+    EXPECT_LT(static_cast<double>(best) / (w * h), 0.002) << best << " dots differ";
 }
 
 TEST_F(CupsQueue, AQueueNameWithALeadingDashIsAName) {

@@ -114,7 +114,7 @@ TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
         {"data:image/png;base64,AB==", "Base64 Decode Error: Invalid last symbol 66, offset 1."},
         {"data:image/png;base64," + text, "Image Load Error: The image format could not be determined"},
         {"data:image/png;base64,iVBORw==", "Image Load Error: The image format could not be determined"},
-        {huge, "Image Load Error: Memory limit exceeded"},
+        {huge, "Image Load Error: Picture too large: a label picture has at most 4800 pixels a side"},
         {data_url_of_bytes(png_declaring(0, 5)), "Image Load Error: Invalid IHDR data"},
         {data_url_of_bytes(png_declaring(5, 0)), "Image Load Error: Invalid IHDR data"},
         {data_url_of_bytes(truncated), "Image Load Error: unexpected end of file"},
@@ -125,30 +125,43 @@ TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
     }
 }
 
-TEST(DecodeDataUrl, RefusesByTheHeaderBelowAndAtTheMemoryLimit) {
-    // 512 MiB is 134217728 RGBA pixels: 16384 x 8192 just fits, one more row does not. What does not fit is
-    // refused from the header, before libpng sizes its row buffers by the width (2 GiB and 16 GiB for the
-    // two pictures 2,147,483,647 pixels wide), and before libpng's own limit on a side could answer.
+TEST(DecodeDataUrl, RefusesByTheHeaderWhatNoLabelNeeds) {
+    // A label picture has at most 4800 pixels a side (200 mm at 600 dpi, either way round). Beyond that a
+    // picture is refused from its header, before libpng sizes its row buffers by the width (2 GiB and 16 GiB
+    // for the two pictures 2,147,483,647 pixels wide) and before any buffer is cleared for pixels that the
+    // file then does not hold: the 64-byte file of a 49,408 x 4,681 one-bit picture fits the memory limit,
+    // and was given 231 MB before its missing data was noticed.
     struct Case {
         const char* name;
         std::vector<std::uint8_t> png;
         std::string expected;
     };
-    const std::string limit = "Memory limit exceeded";
+    const std::string too_large = "Picture too large: a label picture has at most 4800 pixels a side";
+    const std::string accepted = "Not enough image data"; // the header passed; the pixels are missing
     const std::vector<Case> cases{
-        {"RGBA just fits", png_declaring(16384, 8192), "Not enough image data"}, // accepted; the pixels are missing
-        {"RGBA one row over", png_declaring(16384, 8193), limit},
-        {"2,147,483,647 x 1 grey", png_declaring(2147483647, 1, 8, 0), limit},
-        {"2,147,483,647 x 1 RGBA 16-bit", png_declaring(2147483647, 1, 16, 6), limit},
-        {"grey that fits", png_declaring(16384, 32768, 8, 0), "Not enough image data"},
-        {"the same grey with transparency needs twice the memory", png_declaring(16384, 32768, 8, 0, true), limit},
-        {"a palette at one bit is expanded to RGB", png_declaring(16384, 10923, 1, 3), limit},
-        {"libpng's own limit on a side stays", png_declaring(1000001, 1, 8, 0), "Invalid IHDR data"},
+        {"a row at the bound", png_declaring(4800, 1, 8, 0), accepted},
+        {"a column at the bound, RGBA 16-bit", png_declaring(1, 4800, 16, 6), accepted},
+        {"a row at the bound with transparency", png_declaring(4800, 1, 8, 0, true), accepted},
+        {"one pixel wider", png_declaring(4801, 1, 8, 0), too_large},
+        {"one pixel higher", png_declaring(1, 4801, 8, 0), too_large},
+        {"49,408 x 4,681 at one bit", png_declaring(49408, 4681, 1, 0), too_large},
+        {"a palette at one bit, wider than a label", png_declaring(16384, 2, 1, 3), too_large},
+        {"2,147,483,647 x 1 grey", png_declaring(2147483647, 1, 8, 0), too_large},
+        {"2,147,483,647 x 1 RGBA 16-bit", png_declaring(2147483647, 1, 16, 6), too_large},
+        {"a side of 0 is libpng's to refuse", png_declaring(0, 5, 8, 0), "Invalid IHDR data"},
     };
     for (const auto& c : cases) {
         auto decoded = decode_png(c.png);
         EXPECT_EQ(decoded.ok() ? "decoded" : decoded.error(), c.expected) << c.name;
+        // The header's judgement, which the fuzz target shares.
+        const DeclaredPicture declared = declared_picture(c.png);
+        EXPECT_EQ(std::string(declared.refusal).empty(), c.expected != too_large) << c.name;
     }
+    // The largest picture the bound lets through fits the memory limit with room for another beside it.
+    const DeclaredPicture largest = declared_picture(png_declaring(4800, 4800, 16, 6));
+    EXPECT_STREQ(largest.refusal, "");
+    EXPECT_EQ(largest.most_bytes, 4800ull * 4800 * 8);
+    EXPECT_LT(2 * largest.most_bytes, kMaxDecodedBytes);
 }
 
 std::uint64_t peak_resident_bytes() {
@@ -173,7 +186,8 @@ TEST(DecodeDataUrl, HugeHeadersAnswerAtOnceAlsoManyAtATime) {
         });
     for (auto& t : threads) t.join();
     for (const auto& a : answers)
-        EXPECT_EQ(a, "Image Load Error: Memory limit exceeded;Image Load Error: Memory limit exceeded;");
+        EXPECT_EQ(a, "Image Load Error: Picture too large: a label picture has at most 4800 pixels a side;"
+                     "Image Load Error: Picture too large: a label picture has at most 4800 pixels a side;");
     EXPECT_LT(peak_resident_bytes() - peak_before, 64u << 20);
 }
 

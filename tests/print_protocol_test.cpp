@@ -189,7 +189,10 @@ TEST(ProtocolPrinting, SystemPathHandsTheDataUrlToTheSpoolerBody) {
     ASSERT_TRUE(turned.ok());
     // The default resolution is the picture's: 203 dpi, 7993 pixels per metre.
     EXPECT_EQ(print_test::png_resolution(bytes), (print_test::PngResolution{7993, 7993, true}));
-    EXPECT_TRUE(turned.value().samples == rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
+    // The turned dots in black and white.
+    EXPECT_EQ(turned.value().layout, PixelLayout::Grey);
+    EXPECT_TRUE(std::vector<std::uint8_t>(turned.value().samples.begin(), turned.value().samples.end()) ==
+                (std::vector<std::uint8_t>{0, 0, 255, 255, 255, 255}));
 }
 
 TEST(ProtocolPrinting, FallbackPathPrintsTheTurnedPictureThroughTheSpooler) {
@@ -204,8 +207,9 @@ TEST(ProtocolPrinting, FallbackPathPrintsTheTurnedPictureThroughTheSpooler) {
         auto bytes = spooler.job("lpr", 1);
         auto printed = decode_png(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         ASSERT_TRUE(printed.ok());
-        auto expected = rotate ? rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}) : sample();
-        EXPECT_TRUE(printed.value().samples == expected.samples);
+        auto expected = rotate ? std::vector<std::uint8_t>{0, 0, 255, 255, 255, 255}
+                               : std::vector<std::uint8_t>{0, 255, 255, 0, 255, 255};
+        EXPECT_TRUE(std::vector<std::uint8_t>(printed.value().samples.begin(), printed.value().samples.end()) == expected);
     }
 }
 

@@ -17,6 +17,14 @@ using print_test::rgba_from_grey;
 // 3 x 2: a dark left column on white.
 protocol_printing::Picture sample() { return rgba_from_grey({{0, 255, 255}, {0, 255, 255}}); }
 
+// What the spooler gets of a picture: 8-bit grey, black where a raw job prints a dot, white elsewhere.
+std::vector<std::uint8_t> black_and_white(const std::vector<std::vector<std::uint8_t>>& rows) {
+    std::vector<std::uint8_t> out;
+    for (const auto& row : rows)
+        for (auto g : row) out.push_back(g < 128 ? 0 : 255);
+    return out;
+}
+
 json spooler_args(const std::string& printer = "office") {
     return json{{"printerName", printer},   {"imageBase64", print_test::data_url(sample())},
                 {"labelWidthMm", 60},       {"labelHeightMm", 40},
@@ -63,7 +71,26 @@ TEST(SpoolerPrinting, RunsLprWithTheMediaSizeAndAPngOfThePicture) {
     EXPECT_FALSE(std::filesystem::exists(file));
     auto printed = decoded_job(spooler, 1);
     EXPECT_EQ(printed.width, 3u);
-    EXPECT_TRUE(printed.samples == sample().samples);
+    EXPECT_EQ(printed.layout, protocol_printing::PixelLayout::Grey);
+    EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) ==
+                black_and_white({{0, 255, 255}, {0, 255, 255}}));
+}
+
+// A label printer's driver dithers grey into hatching, so the spooler gets the raw job's dots: every level
+// below 128 black, the rest white, transparency ignored as the raw jobs ignore it.
+TEST(SpoolerPrinting, ThePictureIsTheRawJobsDotsInBlackAndWhite) {
+    const std::vector<std::vector<std::uint8_t>> ramp{{0, 40, 127, 128, 200, 255}, {255, 128, 127, 0, 90, 160}};
+    auto picture = rgba_from_grey(ramp);
+    picture.samples[4 * 5 + 3] = 0; // a transparent white pixel stays white
+    picture.samples[4 * 0 + 3] = 0; // and a transparent black one black
+    FakeSpooler spooler;
+    auto a = spooler_args();
+    a["imageBase64"] = print_test::data_url(picture);
+    ASSERT_TRUE(run_cross(a).ok());
+    auto printed = decoded_job(spooler, 1);
+    ASSERT_EQ(printed.layout, protocol_printing::PixelLayout::Grey);
+    ASSERT_EQ(printed.bit_depth, 8);
+    EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) == black_and_white(ramp));
 }
 
 TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
@@ -85,7 +112,8 @@ TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
         EXPECT_EQ(printed.width, c.turned ? 2u : 3u);
         if (c.turned) {
             // The dark left column became the top row.
-            EXPECT_TRUE(printed.samples == rgba_from_grey({{0, 0}, {255, 255}, {255, 255}}).samples);
+            EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) ==
+                        black_and_white({{0, 0}, {255, 255}, {255, 255}}));
         }
     }
     // print_raw_image never reads rotate90.
@@ -126,7 +154,9 @@ TEST(SpoolerPrinting, TheDpiBecomesThePicturesResolutionAndOffsetsTakeNoPart) {
             auto argv = spooler.args("lpr", call);
             EXPECT_EQ(argv, lpr_args("office", "170.08x113.39", argv.back()));
             EXPECT_EQ(print_test::png_resolution(spooler.job("lpr", call)), c.resolution);
-            EXPECT_TRUE(decoded_job(spooler, call).samples == sample().samples);
+            auto printed = decoded_job(spooler, call);
+            EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) ==
+                        black_and_white({{0, 255, 255}, {0, 255, 255}}));
         }
     }
 }

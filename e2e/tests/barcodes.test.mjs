@@ -12,6 +12,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { withApp, OUT, ELEMENT, sleep, until } from '../wd.mjs';
 import { keys, openCanvas, page, settle } from './canvas.helpers.mjs';
+import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { confirmAlert } from './frame.helpers.mjs';
 
 const CUPS = join(resolve(import.meta.dirname, '..', '..'), 'scripts', 'cups-test-server.sh');
@@ -42,8 +43,6 @@ const SYMBOLS = [
   ['pharmacode', '1234', null],
   ['codabar', '1234567890', 'Codabar:A1234567890A'],
 ];
-
-const ZBAR_ARGS = ['-q', '-Supca.enable', '-Sean2.enable', '-Sean5.enable', '-Scodabar.enable', '-Scode93.enable'];
 
 /** Renders the label holding `fields` as its only shape, over white at `dpi`; answers the PNG data URL. */
 async function renderAlone(s, fields, dpi) {
@@ -88,25 +87,6 @@ function lineRuns(s, url, at, vertical) {
     at,
     vertical,
   );
-}
-
-/** The module pattern as runs, the first run a bar, each run `dots` wide. */
-function patternRuns(pattern, dots) {
-  const runs = [];
-  for (const bit of pattern.replace(/^0+|0+$/g, '')) {
-    const dark = bit === '1';
-    if (runs.length && runs[runs.length - 1][0] === dark) runs[runs.length - 1][1] += dots;
-    else runs.push([dark, dots]);
-  }
-  return runs;
-}
-
-function zbar(file) {
-  try {
-    return execFileSync('zbarimg', [...ZBAR_ARGS, file], { encoding: 'utf8' }).trim();
-  } catch (error) {
-    return `(nothing read: ${String(error.stdout ?? '').trim() || error.status})`;
-  }
 }
 
 test('every valid barcode of the thirteen formats decodes from the label picture at 203, 300 and 600 dpi', async () => {
@@ -220,16 +200,20 @@ async function refusals(s) {
   // The canvas still shows the shape, as the solid box of an invalid value.
   assert.equal(await page(s, `return !!t.stage().findOne('#' + d.shapes[0].id)?.isVisible();`), true);
 
-  // Valid but too narrow for one dot per module at 203 dpi; at 300 dpi it fits and prints.
-  await page(s, `d.updateShapes([{ id: d.shapes[0].id, props: { format: 'CODE39', text: '123456789' } }]);`);
+  // Valid but too narrow for one dot per module at 203 dpi (189 modules in 169 dots); at 300 dpi it fits on
+  // one dot per module, which asks first, and prints.
+  await page(s, `d.updateShapes([{ id: d.shapes[0].id, props: { format: 'CODE128', text: 'SHIP-2026-000123' } }]);`);
   await clickText(s, '[data-print-dialog] button', 'Print');
-  assert.deepEqual(await alertShown(s), ['Print Failed', 'The barcode "Barcode 1" is too narrow for 203 dpi: it needs a width of at least 22.03 mm.']);
+  assert.deepEqual(await alertShown(s), ['Print Failed', 'The barcode "Barcode 1" is too narrow for 203 dpi: it needs a width of at least 23.65 mm.']);
   await sleep(300);
   assert.equal(jobs().length, before, 'nothing reached the queue');
   const dpi = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[2]`);
   await s.cmd('POST', `/element/${dpi[ELEMENT]}/click`, {});
   await clickText(s, 'li[role="option"]', '300');
   await clickText(s, '[data-print-dialog] button', 'Print');
+  const asked = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)'); return p && p.querySelector('.swal2-title')?.textContent;`);
+  assert.equal(asked, 'Barcode May Not Scan');
+  await clickText(s, '.swal2-popup button', 'Print Anyway');
   await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 15000 });
   await until(() => jobs().length > before, 'the job to reach the queue');
   assert.equal(jobs().length, before + 1);

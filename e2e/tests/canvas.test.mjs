@@ -363,3 +363,88 @@ test('a text edited in place is one undo step, undone and redone; the wheel zoom
     await s.screenshot('canvas-zoom-out');
   });
 });
+
+// Each change below is drawn only where it touched the canvas; after it, the canvas shows what drawing the
+// whole layer shows, and the hit graph, brought up to date by the next hit test, finds every shape where it
+// now is. Smoothed edges may come out some levels apart (up to 40 of 255 where a drawn part meets the rest); a
+// shape missing or left behind differs by far more.
+test('a change draws the canvas again only where it touched it, and the canvas and its hit graph stay right', async () => {
+  await withApp('canvas-partial-drawing', async (s) => {
+    await openCanvas(s);
+    const crowd = Array.from({ length: 300 }, (_, i) => [['rectangle', 'circle', 'text', 'line', 'polygon'][i % 5], {
+      id: `c${i}`, x: 8 + (i % 30) * 7.2, y: 8 + Math.floor(i / 30) * 10, width: 9, height: 7, text: `c${i}`, fontSize: 5, strokeWidth: 1,
+      fill: i % 2 ? '#93c5fd' : '#fde047',
+    }]);
+    await addShapes(s, [...EVERY_SHAPE, ...crowd]);
+    const steps = [
+      ['a move', `d.updateShapes([{ id: 'star', props: { x: 60, y: 70 } }]);`],
+      ['a colour', `d.updateShapes([{ id: 'circle', props: { fill: '#ef4444', stroke: '#111827' } }]);`],
+      ['a longer text', `d.updateShapes([{ id: 'text', props: { text: 'Quorix label printed', fontSize: 18 } }]);`],
+      ['a turn', `d.updateShapes([{ id: 'hexagon', props: { rotation: 30 } }]);`],
+      ['a selection', `d.selectShape('rect', false);`],
+      ['a move of the selected shape', `d.updateShapes([{ id: 'rect', props: { x: 120, y: 60 } }]);`],
+      ['another selection', `d.selectShape('c31', false);`],
+      ['a shape hidden', `d.updateShapes([{ id: 'c40', props: { visible: false } }]);`],
+      ['the selection cleared', `d.clearSelection();`],
+      // Shapes that come, go or change places may also have the whole layer drawn; it must come out right.
+      ['a shape deleted', `d.deleteShapes(['c41']);`, 'either'],
+      ['a shape added', `d.addShape('rectangle', { id: 'late', x: 150, y: 40, width: 20, height: 12, fill: '#10b981' });`, 'either'],
+      ['a shape brought up', `d.moveShapesUpLayer(['c32']);`, 'either'],
+      ['an undo', `d.history.undo();`, 'either'],
+    ];
+    for (const [what, change, drawing = 'partly'] of steps) {
+      const seen = await s.executeAsync(`const [change, done] = arguments; (async () => {
+        const t = window.__quorixTest; const d = t.design.getState(); const drawing = t.layerDrawing();
+        const layer = t.stage().getLayers()[0];
+        const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+        await frame();
+        const before = { ...drawing.counts };
+        new Function('t', 'd', change)(t, d);
+        await frame(); await frame();
+        const drawn = { full: drawing.counts.full - before.full, partial: drawing.counts.partial - before.partial };
+        const read = (c) => c.getContext()._context.getImageData(0, 0, c.width, c.height).data;
+        const partly = read(layer.getCanvas());
+        // The hit graph as the next hit test leaves it, against the whole of it drawn afresh.
+        layer.getIntersection({ x: 1, y: 1 });
+        const hitPartly = read(layer.getHitCanvas());
+        layer.draw();
+        const whole = read(layer.getCanvas());
+        layer.getIntersection({ x: 1, y: 1 });
+        const hitWhole = read(layer.getHitCanvas());
+        let off = 0, worst = 0;
+        for (let i = 0; i < whole.length; i++) { const d = Math.abs(whole[i] - partly[i]); if (d > 40) off++; worst = Math.max(worst, d); }
+        // A pixel inside a shape's hit region names the shape by its colour. Where smoothed edges of two
+        // regions meet, the mixed colour names none, and the hit test resolves it by its neighbours. A pixel
+        // that names another shape, or no region where there is one, is a fault.
+        const shapeOf = new Map();
+        for (const n of layer.find(() => true)) if (n.colorKey) shapeOf.set(n.colorKey, n);
+        const named = (px, i) => {
+          if (px[i + 3] < 128) return 'none';
+          const key = '#' + [px[i], px[i + 1], px[i + 2]].map((v) => v.toString(16).padStart(2, '0')).join('');
+          return shapeOf.get(key) ?? 'mixed';
+        };
+        let hitOff = 0;
+        for (let i = 0; i < hitWhole.length; i += 4) {
+          const a = named(hitWhole, i), b = named(hitPartly, i);
+          if (a !== b && a !== 'mixed' && b !== 'mixed') hitOff++;
+        }
+        done({ drawn, off, worst, hitOff });
+      })();`, change);
+      assert.equal(seen.off, 0, `${what}: ${seen.off} channels differ from drawing the whole layer (worst ${seen.worst})`);
+      assert.equal(seen.hitOff, 0, `${what}: ${seen.hitOff} pixels of the hit graph name another shape`);
+      if (drawing === 'partly') assert.ok(seen.drawn.partial >= 1 && seen.drawn.full === 0, `${what}: drawn ${JSON.stringify(seen.drawn)}`);
+    }
+    // The real pointer finds the topmost shape where it has just been moved, and no longer where it was.
+    await page(s, `d.clearSelection(); d.updateShapes([{ id: 'late', props: { x: 205, y: 104 } }]);`);
+    await settle(s);
+    const pressAt = async (x, y) => {
+      await mouse(s, [moveTo(...(await toScreen(s, x, y))), press, release]);
+      await settle(s);
+      return page(s, `return t.design.getState().selectedShapes;`);
+    };
+    assert.deepEqual(await pressAt(205, 104), ['late']);
+    const below = await pressAt(150, 40);
+    assert.ok(below.length === 1 && below[0] !== 'late', `where it was, the shape below is pressed: ${below}`);
+    await s.screenshot('canvas-partial-drawing');
+  });
+});

@@ -254,8 +254,9 @@ test('the print dialog prints the label through the CUPS queue in ZPL and throug
     assert.equal(picture.toString('latin1', 1, 4), 'PNG');
     assert.deepEqual([picture.readUInt32BE(16), picture.readUInt32BE(20)], [480, 240]);
     const pixel = (x, y) => execFileSync('convert', ['png:-', '-format', `%[pixel:p{${x},${y}}]`, 'info:'], { input: picture, encoding: 'utf8' });
-    assert.match(pixel(5, 5), /white|rgba?\(255,255,255(,1)?\)|srgb\(255,255,255\)/i);
-    assert.match(pixel(120, 120), /black|\(0,0,0/i);
+    // The spooler gets the raw job's dots, black and white, as grey samples.
+    assert.match(pixel(5, 5), /white|gray\(255\)|rgba?\(255,255,255(,1)?\)|srgb\(255,255,255\)/i);
+    assert.match(pixel(120, 120), /black|gray\(0\)|\(0,0,0/i);
   }, appEnv());
 });
 
@@ -290,13 +291,37 @@ test('the export dialog writes PNG, PDF and JSON through the native save dialog;
     const png = await exportAs('png', 300, 'label.png');
     assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [709, 354]);
     // The file carries its resolution, so other programs show it at the label's size.
-    assert.equal(execFileSync('convert', ['png:-', '-units', 'PixelsPerInch', '-format', '%x %y', 'info:'], { input: png, encoding: 'utf8' }), '300 300');
+    // Pixels per metre rounded up: a reader that drops the fraction of the dpi (CUPS's image filter) gets 300.
+    const perInch = execFileSync('convert', ['png:-', '-units', 'PixelsPerInch', '-format', '%x %y', 'info:'], { input: png, encoding: 'utf8' });
+    assert.deepEqual(perInch.split(' ').map((v) => Math.floor(Number(v))), [300, 300], perInch);
     assert.equal(await toast(s), 'Design successfully exported as PNG (300 DPI)!');
     // Without the background the label is transparent where no shape is drawn.
     assert.match(execFileSync('convert', ['png:-', '-format', '%[pixel:p{5,5}]', 'info:'], { input: png, encoding: 'utf8' }), /none|rgba\(0,0,0,0\)|srgba\(0,0,0,0\)/i);
 
+    // With its background the picture is opaque to its very edges, and it states 203 dpi as the spooled
+    // picture does: 7993 pixels per metre, which reads back as 203, not 202.
+    await noToast(s);
+    await s.click('button[title="Export"]');
+    await s.click('[role="switch"][aria-label="Include Background"]');
+    const backed = await exportAs('png', 203, 'backed.png');
+    assert.equal(await toast(s), 'Design successfully exported as PNG (203 DPI)!');
+    await noToast(s);
+    await s.click('button[title="Export"]');
+    await s.click('[role="switch"][aria-label="Include Background"]');
+    assert.deepEqual([backed.readUInt32BE(16), backed.readUInt32BE(20)], [480, 240]);
+    const phys = backed.indexOf('pHYs');
+    assert.deepEqual([backed.readUInt32BE(phys + 4), backed.readUInt32BE(phys + 8), backed[phys + 12]], [7993, 7993, 1]);
+    const edgeAlpha = (crop) =>
+      execFileSync('convert', ['png:-', '-crop', crop, '+repage', '-alpha', 'extract', '-format', '%[fx:minima]', 'info:'], { input: backed, encoding: 'utf8' });
+    for (const crop of ['480x1+0+0', '480x1+0+239', '1x240+0+0', '1x240+479+0']) assert.equal(edgeAlpha(crop), '1', `alpha along ${crop}`);
+
     const pdf = (await exportAs('pdf', 203, 'label.pdf')).toString('latin1');
     assert.ok(pdf.startsWith('%PDF-'));
+    // The picture is compressed and, the label having no colour, grey with its transparency beside it.
+    const image = pdf.match(/\/Subtype \/Image[^]*?stream/)[0];
+    assert.match(image, /\/Filter \/FlateDecode/);
+    assert.match(image, /\/ColorSpace \/DeviceGray/);
+    assert.ok(pdf.length < 40000, `the PDF is ${pdf.length} bytes`);
     const box = pdf.match(/\/MediaBox \[([^\]]+)\]/)[1].trim().split(/\s+/).map(Number);
     assert.ok(Math.abs(box[2] - 170.08) < 0.01 && Math.abs(box[3] - 85.04) < 0.01, `page ${box}`);
     assert.equal(await toast(s), 'Design successfully exported as PDF (203 DPI)!');

@@ -262,6 +262,10 @@ test('keys, lists, menus, the guide and the save dialog act on what is in front'
         // Marked and clicked, nothing after: the page answers no script while the save dialog is up.
         await s.execute(`[...document.querySelectorAll('[data-export-dialog] button')].find((b) => b.textContent === 'Export').setAttribute('data-e2e-export', '')`);
         await s.click('[data-e2e-export]');
+        // The barcodes print on one dot per module at 203 dpi: the export asks first.
+        await s.waitFor(`return /^Barcodes? May Not Scan$/.test(document.querySelector('.swal2-popup:not(.swal2-toast) .swal2-title')?.textContent ?? '')`);
+        await s.waitFor(`return document.querySelector('.swal2-popup').getAnimations().every((a) => a.playState === 'finished')`);
+        await s.click('.swal2-popup .swal2-confirm');
         await answerSaveDialog(answer, answer === 'again.png' ? 'menus-save-dialog-in-last-folder' : undefined);
       };
       await exportAs('png', join(exports, 'first.png'));

@@ -1,10 +1,11 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, chmodSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { withApp, until, APP } from '../wd.mjs';
+import { withApp, sleep, until, APP } from '../wd.mjs';
+import { openCanvas } from './canvas.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const SERVER = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -73,4 +74,38 @@ test('a print from the page lands in the queue in each language and decodes back
       assert.equal(wrong, -1, `${language}: row ${wrong} differs`);
     }
   }, { env: { CUPS_SERVER: join(dir, 'run', 'cups.sock') } });
+});
+
+// The spooler held back on purpose: a stand-in lpstat answers the destination list only once the test lets
+// it. Meanwhile the dialog is on the screen saying so, its preview drawn; then the list fills in.
+test('the print dialog is painted before printer discovery answers, and fills its list when it does', async () => {
+  const root = mkdtempSync(join(tmpdir(), 'quorix-e2e-slow-lpstat-'));
+  const bin = join(root, 'bin');
+  const spool = join(root, 'spool');
+  const gate = join(root, 'lpstat-may-answer');
+  mkdirSync(bin);
+  mkdirSync(spool);
+  symlinkSync(join(ROOT, 'tests', 'fake-spooler', 'fake-tool'), join(bin, 'lpstat'));
+  writeFileSync(join(spool, 'lpstat-d.stdout'), 'system default destination: Held_Label\n');
+  writeFileSync(join(spool, 'lpstat-e.stdout'), 'Held_Label\nHeld_Office\n');
+  writeFileSync(join(spool, 'lpstat-e.wait'), gate);
+  const env = { PATH: `${bin}:${process.env.PATH}`, FAKE_SPOOLER_DIR: spool };
+  await withApp('print-held-discovery', async (s) => {
+    await openCanvas(s);
+    await s.click('button[title="Print"]');
+    const printerField = `return document.querySelector('[data-print-dialog] button[aria-haspopup="listbox"]')?.textContent ?? null`;
+    // Each of these answers comes from the window's main loop while lpstat still waits.
+    assert.equal(await s.waitFor(printerField), 'Loading printers…');
+    await s.waitFor(`return document.querySelector('[data-print-dialog] img[alt="preview"]')?.complete || null`);
+    assert.equal(await s.execute(printerField), 'Loading printers…');
+    const calls = () => { try { return readFileSync(join(spool, 'lpstat.count'), 'utf8').trim(); } catch { return '0'; } };
+    for (let i = 0; i < 200 && calls() !== '2'; i++) await sleep(50);
+    assert.equal(calls(), '2', 'the list query is under way');
+    assert.equal(await s.execute(printerField), 'Loading printers…');
+    await s.screenshot('print-held-discovery-loading');
+    writeFileSync(gate, '');
+    assert.equal(await s.waitFor(`const t = document.querySelector('[data-print-dialog] button[aria-haspopup="listbox"]')?.textContent;
+      return t && t !== 'Loading printers…' ? t : null`, { timeoutMs: 30000 }), 'Held_Label');
+    await s.screenshot('print-held-discovery-listed');
+  }, { env });
 });

@@ -94,7 +94,7 @@ test('one picture, barcode, QR code and table on a label, an invalid barcode as 
     const nodes = await page(s, `const layer = t.stage().getLayers()[0];
       return d.shapes.map((shape) => { const n = layer.getChildren().find((c) => c.id() === shape.id);
         const pic = n.getClassName() === 'Image' ? n : n.findOne && n.findOne('Image');
-        return [shape.id, n.getClassName(), pic ? pic.image().naturalWidth : null]; });`);
+        return [shape.id, n.getClassName(), pic?.image() ? pic.image().naturalWidth : null]; });`);
     assert.deepEqual(nodes.map(([id, kind]) => [id, kind]), [['logo', 'Group'], ['broken', 'Group'], ['code', 'Image'], ['bad', 'Image'], ['qr', 'Image'], ['grid', 'Group']]);
     assert.equal(nodes[0][2], 120, 'the picture node holds the loaded picture');
     await settle(s);

@@ -1,7 +1,17 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { withApp, sleep, Driver, freshHome } from '../wd.mjs';
 import { appWindows, appPid, secondsSinceStart } from '../x11.mjs';
+
+/** How many web processes the application runs. */
+function webProcesses(pid) {
+  try {
+    return execFileSync('ps', ['-o', 'comm=', '--ppid', String(pid)], { encoding: 'utf8' }).split('\n').filter((c) => c.startsWith('WebKitWebProces')).length;
+  } catch {
+    return 0;
+  }
+}
 
 const isMain = (w) => w.width === 1200 && w.height === 800;
 const isSplash = (w) => w.width === 540 && w.height === 360;
@@ -32,6 +42,7 @@ test('the splash shows alone, then gives way to main no earlier than 3 s after s
           splashExists: windows.some(isSplash),
           main: windows.some((w) => isMain(w) && w.viewable),
           mainExists: windows.some(isMain),
+          pages: webProcesses(pid),
         });
         if (timeline.at(-1).main && !timeline.at(-1).splashExists) break;
       }
@@ -41,6 +52,8 @@ test('the splash shows alone, then gives way to main no earlier than 3 s after s
     const firstSplash = timeline.find((e) => e.splash);
     assert.ok(firstSplash, 'the splash was seen');
     assert.ok(firstSplash.mainExists && !firstSplash.main, 'while the splash shows, main exists and is hidden');
+    // The splash's page and the main page share one web process.
+    assert.equal(Math.max(...timeline.filter((e) => e.splashExists).map((e) => e.pages)), 1);
     const shown = timeline.find((e) => e.main);
     assert.ok(shown, 'main was shown');
     assert.ok(shown.t >= 3.0 - 0.02, `main shown at ${shown.t}s after start`);

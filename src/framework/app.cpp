@@ -75,6 +75,7 @@ int App::run() {
                     return G_SOURCE_REMOVE;
                 }
             }
+            app.shell_->load_hidden_pages();
             if (app.setup_) {
                 if (auto ok = app.setup_(app.handle_); !ok.ok()) {
                     std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",

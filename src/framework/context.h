@@ -28,6 +28,9 @@ struct WindowDefinition {
     bool always_on_top = false;
     bool focus = true;
     bool create = true;
+    // The label of a window made before this one whose web process this window's page shares; empty: a
+    // process of its own (one page's crash then takes no other window's page with it).
+    std::string web_process_of;
 };
 
 struct SemVer {

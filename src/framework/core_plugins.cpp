@@ -92,7 +92,17 @@ std::unique_ptr<Plugin> make_window_plugin() {
         std::vector<TablePlugin::Entry>{
             window_op("close", &WindowService::request_close),
             window_op("destroy", &WindowService::destroy),
-            window_op("hold_close", &WindowService::hold_close),
+            {"hold_close",
+             [](CommandMessage& m) {
+                 if (auto label = target_window(m)) {
+                     // A hold outside a close request would let a page that then stops answering close its
+                     // window on a clock nobody asked for.
+                     if (m.app.core()->windows().hold_close(*label))
+                         answer_null(m);
+                     else
+                         m.reply.reject("no close request is pending for window " + *label);
+                 }
+             }},
             window_op("release_close", &WindowService::release_close),
             window_op("minimize", &WindowService::minimize),
             window_op("maximize", &WindowService::maximize),

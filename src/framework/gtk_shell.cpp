@@ -128,6 +128,8 @@ struct GtkShell::Window {
     bool close_again = false;
     bool destroying = false;
     guint close_watchdog = 0;
+    // A close request was sent to the page, and the page has neither let it through nor released it.
+    bool close_pending = false;
     // A close request the page holds while it asks the user; the probe checks that the page still answers.
     bool close_held = false;
     guint hold_probe = 0;
@@ -135,6 +137,11 @@ struct GtkShell::Window {
     gint64 last_answer_us = 0;
     int last_width = 0;
     int last_height = 0;
+    // The page of a window created hidden, until load_hidden_pages asks for it.
+    std::string hidden_page;
+    // The page is being loaded again after its web process died; cleared once it has loaded.
+    bool reloading_after_death = false;
+    GtkWidget* death_message = nullptr;
 };
 
 Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
@@ -275,8 +282,17 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
 
     bool automated = automation_ && def.label == "main";
-    w->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_, "user-content-manager",
-                                           ucm, "is-controlled-by-automation", automated, nullptr));
+    Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
+    if (sharing && sharing->web_process_dead) sharing = nullptr;
+    // A related view takes its context from the view it is related to. Its settings are that view's too:
+    // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
+    w->view = WEBKIT_WEB_VIEW(sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
+                                                     webkit_web_view_get_settings(sharing->view),
+                                                     "user-content-manager", ucm, "is-controlled-by-automation",
+                                                     automated, nullptr)
+                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                                     "user-content-manager", ucm, "is-controlled-by-automation",
+                                                     automated, nullptr));
     g_object_unref(ucm);
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
@@ -304,17 +320,9 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      nullptr);
     g_signal_connect(w->view, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                     G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
                          auto* win = static_cast<Window*>(data);
-                         win->web_process_dead = true;
-                         win->shell->app_.core()->events().forget_window(win->label);
-                         std::fprintf(stderr, "The page of window %s stopped\n", win->label.c_str());
-                         // The user asked to close, and nobody is left to ask: the request stands. Not from
-                         // inside the view's own signal, though.
-                         if (win->close_held) {
-                             auto self = win->shell->shared_from_this();
-                             post_to_main([self, label = win->label] { self->destroy(label); });
-                         }
+                         win->shell->page_died(*win, reason);
                      }),
                      w.get());
     g_signal_connect(w->view, "load-changed",
@@ -322,8 +330,11 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                          auto* win = static_cast<Window*>(data);
                          if (event == WEBKIT_LOAD_COMMITTED) {
                              win->shell->end_hold(*win);
+                             win->close_pending = false;
                              win->web_process_dead = false;
                              win->shell->app_.core()->events().forget_window(win->label);
+                         } else if (event == WEBKIT_LOAD_FINISHED) {
+                             win->reloading_after_death = false;
                          }
                      }),
                      w.get());
@@ -334,10 +345,13 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      w.get());
 
-    // The page loads (and its web process starts) as soon as the view can answer for it, while the window
-    // around it is still being made: that process's start is the longest wait of start-up.
+    // A shown window's page loads (and the web process starts) as soon as the view can answer for it, while the
+    // window around it is still being made: that process's start is the longest wait of start-up.
     std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
-    webkit_web_view_load_uri(w->view, url.c_str());
+    if (def.visible || hidden_pages_loaded_)
+        webkit_web_view_load_uri(w->view, url.c_str());
+    else
+        w->hidden_page = url;
 
     w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w->window, def.title.c_str());
@@ -415,6 +429,15 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
         gtk_widget_realize(GTK_WIDGET(raw->window));
     }
     return {};
+}
+
+void GtkShell::load_hidden_pages() {
+    hidden_pages_loaded_ = true;
+    for (auto& [label, w] : windows_) {
+        if (w->hidden_page.empty() || w->destroying) continue;
+        webkit_web_view_load_uri(w->view, w->hidden_page.c_str());
+        w->hidden_page.clear();
+    }
 }
 
 GtkShell::Window* GtkShell::find(const std::string& label) {
@@ -503,6 +526,7 @@ bool GtkShell::begin_close(Window& w) {
         return false;
     }
     w.close_in_flight = true;
+    w.close_pending = true;
     std::string label = w.label;
     auto self = shared_from_this();
     // A page that does not take the request in time (hung, or gone) must not keep the window open.
@@ -538,6 +562,7 @@ void GtkShell::window_gone(const std::string& gone) {
     Window* w = it->second.get();
     if (w->close_watchdog) g_source_remove(w->close_watchdog);
     end_hold(*w);
+    if (w->death_message) gtk_widget_destroy(w->death_message);
     // The web view may outlive this record for a moment; it must not call back into it.
     g_signal_handlers_disconnect_by_data(w->view, w);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
@@ -579,27 +604,90 @@ void GtkShell::destroy(const std::string& label) {
     });
 }
 
-void GtkShell::hold_close(const std::string& label) {
-    auto self = shared_from_this();
-    with_window(label, [self](Window& w) {
-        if (w.close_held) return;
-        if (w.web_process_dead) {
-            self->destroy(w.label);
-            return;
-        }
-        w.close_held = true;
-        w.probe_pending = false;
-        w.last_answer_us = g_get_monotonic_time();
-        // The record may be gone once probe_held has answered no; it has let go of the source itself then.
-        w.hold_probe = g_timeout_add(self->hold_probe_ms_, +[](gpointer data) -> gboolean {
-            auto* win = static_cast<Window*>(data);
-            return win->shell->probe_held(*win) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-        }, &w);
-    });
+bool GtkShell::hold_close(const std::string& label) {
+    Window* w = find(label);
+    if (!w || !w->close_pending) return false;
+    if (w->close_held) return true;
+    if (w->web_process_dead) {
+        destroy(w->label);
+        return true;
+    }
+    w->close_held = true;
+    w->probe_pending = false;
+    w->last_answer_us = g_get_monotonic_time();
+    // The record may be gone once probe_held has answered no; it has let go of the source itself then.
+    w->hold_probe = g_timeout_add(hold_probe_ms_, +[](gpointer data) -> gboolean {
+        auto* win = static_cast<Window*>(data);
+        return win->shell->probe_held(*win) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }, w);
+    return true;
 }
 
 void GtkShell::release_close(const std::string& label) {
-    with_window(label, [this](Window& w) { end_hold(w); });
+    with_window(label, [this](Window& w) {
+        end_hold(w);
+        w.close_pending = false;
+    });
+}
+
+namespace {
+
+const char* termination_cause(WebKitWebProcessTerminationReason reason) {
+    switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "its web process crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "its web process used more memory than it may";
+    default: return "its web process was ended";
+    }
+}
+
+} // namespace
+
+void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
+    w.web_process_dead = true;
+    app_.core()->events().forget_window(w.label);
+    const char* cause = termination_cause(reason);
+    auto self = shared_from_this();
+    // The user asked to close, and nobody is left to ask: the request stands. Not from inside the view's
+    // own signal, though.
+    if (w.close_held) {
+        std::fprintf(stderr, "The page of window %s stopped while it asked to close: %s\n", w.label.c_str(), cause);
+        post_to_main([self, label = w.label] { self->destroy(label); });
+        return;
+    }
+    // Ended on purpose by this process (or its test harness): nothing went wrong that the user must hear of.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
+        std::fprintf(stderr, "The page of window %s stopped: %s\n", w.label.c_str(), cause);
+        return;
+    }
+    // A page that dies again while it is being loaded anew would die on every load: it is not retried.
+    const bool retry = !w.reloading_after_death;
+    std::fprintf(stderr, "The page of window %s stopped: %s; %s\n", w.label.c_str(), cause,
+                 retry ? "loading it again" : "it stopped again while it was loaded anew, so it is left");
+    if (retry) {
+        w.reloading_after_death = true;
+        post_to_main([self, label = w.label] {
+            if (Window* win = self->find(label)) webkit_web_view_reload(win->view);
+        });
+    }
+    if (w.death_message) return;
+    // Without a word the window would keep its last picture and answer nothing, and a close would end the
+    // program silently.
+    // Destroyed with its window by window_gone.
+    GtkWidget* dialog =
+        gtk_message_dialog_new(w.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "The editor stopped");
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(dialog), "%s (%s). Changes that were not saved could not be kept.%s",
+        retry ? "The editor stopped working and has been started again" : "The editor stopped working again as soon as it was started",
+        cause, retry ? "" : " Close the window and start the program again.");
+    gtk_window_set_title(GTK_WINDOW(dialog), product_name_.c_str());
+    w.death_message = dialog;
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }),
+                     nullptr);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         static_cast<Window*>(data)->death_message = nullptr;
+                     }),
+                     &w);
+    gtk_widget_show(dialog);
 }
 
 void GtkShell::end_hold(Window& w) {

@@ -32,7 +32,13 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     ~GtkShell() override;
 
     void attach(AppHandle app, std::shared_ptr<Router> router);
+    // A window shown at creation starts loading its page at once; a hidden one made before
+    // load_hidden_pages waits for it.
     Result<void> create_window(const WindowDefinition& definition);
+    // Starts loading the pages of the windows created hidden so far. A web process shared by several pages
+    // takes them in the order they are asked for: the hidden main page asked first would keep the splash
+    // blank until the main page's whole script had run.
+    void load_hidden_pages();
 
     // The vertical box of a window, above whose web view a menu bar may be packed; nullptr when absent.
     GtkBox* content_box(const std::string& label);
@@ -55,7 +61,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void focus(const std::string& label) override;
     void request_close(const std::string& label) override;
     void destroy(const std::string& label) override;
-    void hold_close(const std::string& label) override;
+    bool hold_close(const std::string& label) override;
     void release_close(const std::string& label) override;
     void minimize(const std::string& label) override;
     void maximize(const std::string& label) override;
@@ -84,6 +90,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool begin_close(Window& window);
     void finish_close(const std::string& label);
     void end_hold(Window& window);
+    // The page's web process has died: says so, logs why and loads the page again.
+    void page_died(Window& window, WebKitWebProcessTerminationReason reason);
     // One tick of a held close: closes the window of a page that has died or stayed silent too long.
     bool probe_held(Window& window);
     void window_gone(const std::string& label);
@@ -98,6 +106,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     std::string icon_asset_;
     WebKitWebContext* web_context_ = nullptr;
     bool automation_ = false;
+    bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;
     std::function<void(const std::string&)> on_destroyed_;
     GMainLoop* loop_ = nullptr;

@@ -20,8 +20,13 @@ class WindowService {
     // Closes at once, without asking the page.
     virtual void destroy(const std::string& label) = 0;
     // The page took a close request and is asking the user about it: the window stays for as long as its
-    // page goes on answering, and closes when the page dies or stops answering meanwhile.
-    virtual void hold_close(const std::string& label) { (void)label; }
+    // page goes on answering, and closes when the page dies or stops answering meanwhile. Taken only while
+    // a close request is pending (sent to the page, and neither let through nor released); answers whether
+    // it was taken. Main thread only.
+    virtual bool hold_close(const std::string& label) {
+        (void)label;
+        return false;
+    }
     // The user chose to stay: the close request is over and the window simply stays.
     virtual void release_close(const std::string& label) { (void)label; }
     virtual void minimize(const std::string& label) = 0;

@@ -270,4 +270,28 @@ LabelDots rotate90_clockwise(const LabelDots& in) {
     return out;
 }
 
+Result<Picture> black_and_white_picture(const LabelDots& dots) {
+    Picture picture;
+    picture.width = dots.width;
+    picture.height = static_cast<std::uint32_t>(dots.bits.rows);
+    picture.layout = PixelLayout::Grey;
+    picture.bit_depth = 8;
+    picture.lease = lease_decoded_bytes(std::uint64_t{picture.width} * picture.height);
+    if (!picture.lease) return Err("Memory limit exceeded");
+    bool allocated = true;
+    try {
+        picture.samples.resize(std::size_t{picture.width} * picture.height);
+    } catch (const std::bad_alloc&) {
+        allocated = false;
+    }
+    if (!allocated) return Err("out of memory");
+    for (std::uint32_t y = 0; y < picture.height; ++y) {
+        const std::uint8_t* bits = dots.bits.data.data() + y * dots.bits.bytes_per_row;
+        std::uint8_t* out = picture.samples.data() + std::size_t{y} * picture.width;
+        for (std::uint32_t x = 0; x < picture.width; ++x)
+            out[x] = (bits[x / 8] & (0x80u >> (x % 8))) ? 0 : 255;
+    }
+    return picture;
+}
+
 } // namespace quorix_lib::protocol_printing

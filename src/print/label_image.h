@@ -62,4 +62,8 @@ Result<LabelDots> decode_base64_label_dots(std::string_view data_url);
 // Turned 90 degrees clockwise like rotate90_clockwise(Picture): the dots of a turned picture.
 LabelDots rotate90_clockwise(const LabelDots& dots);
 
+// The dots as an 8-bit grey picture, black (0) where a dot prints and white (255) elsewhere: what a raw job
+// prints, for a spooler that takes pictures. Errors: "Memory limit exceeded", "out of memory".
+Result<Picture> black_and_white_picture(const LabelDots& dots);
+
 } // namespace quorix_lib::protocol_printing

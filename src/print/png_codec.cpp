@@ -61,30 +61,35 @@ std::uint32_t be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// Samples per pixel once palettes, low bit depths and transparency have been expanded.
-int expanded_channels(int color_type, bool transparency) {
+// Samples per pixel at most once palettes, low bit depths and a transparency chunk have been expanded.
+int most_channels(int color_type) {
     switch (color_type) {
-    case PNG_COLOR_TYPE_GRAY: return transparency ? 2 : 1;
+    case PNG_COLOR_TYPE_GRAY:
     case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB:
-    case PNG_COLOR_TYPE_PALETTE: return transparency ? 4 : 3;
     default: return 4;
     }
 }
 
-bool over_limit(std::uint64_t width, std::uint64_t height, int channels, int bit_depth) {
-    const std::uint64_t bytes_per_pixel = static_cast<std::uint64_t>(channels) * (bit_depth == 16 ? 2 : 1);
-    return width * height > kMaxDecodedBytes / bytes_per_pixel; // width * height < 2^64: no overflow
-}
+constexpr const char* kTooLarge = "Picture too large: a label picture has at most 4800 pixels a side";
+static_assert(kMaxPictureSide == 4800, "the refusal names the bound");
 
 // Read from the first chunk before libpng sees it: libpng sizes its row buffers by the declared width as
-// soon as it starts, and its own limits would answer with another text. A transparency chunk can only add
-// to this size, so the exact check follows once libpng has read it.
-bool header_over_limit(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 8 + 8 + 13) return false;
+// soon as it starts, and its own limits would answer with another text. Within the side bound a picture
+// takes at most 4800 x 4800 x 8 bytes, well inside the memory limit, which then guards only pictures
+// alive at once (lease_decoded_bytes).
+DeclaredPicture read_declared(std::span<const std::uint8_t> bytes) {
+    DeclaredPicture d;
+    if (bytes.size() < 8 + 8 + 13) return d;
     const std::uint8_t* chunk = bytes.data() + 8;
-    if (be32(chunk) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return false; // libpng refuses it
-    return over_limit(be32(chunk + 8), be32(chunk + 12), expanded_channels(chunk[17], false), chunk[16]);
+    if (be32(chunk) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return d; // libpng refuses it
+    d.has_header = true;
+    d.width = be32(chunk + 8);
+    d.height = be32(chunk + 12);
+    const int depth = chunk[16], color_type = chunk[17];
+    d.most_bytes = std::uint64_t{d.width} * d.height * most_channels(color_type) * (depth == 16 ? 2 : 1);
+    // A side of 0 is libpng's to refuse, with its own text.
+    if (d.width > kMaxPictureSide || d.height > kMaxPictureSide) d.refusal = kTooLarge;
+    return d;
 }
 
 struct Header {
@@ -160,17 +165,16 @@ class Reader {
 
     // Reads everything up to the pixel data and checks the picture's size before any row buffer exists.
     Result<Header> open() {
-        if (header_over_limit(bytes_)) return Err("Memory limit exceeded");
+        if (const char* refusal = read_declared(bytes_).refusal; *refusal) return Err(refusal);
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, on_error, on_warning);
         if (!png_) return Err("out of memory");
         info_ = png_create_info_struct(png_);
         if (!info_) return Err("out of memory");
         png_set_read_fn(png_, &io_, on_read);
         if (!read_info(png_, info_)) return Err(io_.error);
-        const bool transparency = png_get_valid(png_, info_, PNG_INFO_tRNS) != 0;
-        if (over_limit(png_get_image_width(png_, info_), png_get_image_height(png_, info_),
-                       expanded_channels(png_get_color_type(png_, info_), transparency), png_get_bit_depth(png_, info_)))
-            return Err("Memory limit exceeded");
+        // The header libpng read is the one judged above; this holds should the two ever differ.
+        if (png_get_image_width(png_, info_) > kMaxPictureSide || png_get_image_height(png_, info_) > kMaxPictureSide)
+            return Err(kTooLarge);
         Header h{};
         if (!start_rows(png_, info_, &h)) return Err(io_.error);
         return h;
@@ -261,6 +265,8 @@ PixelLease lease_decoded_bytes(std::uint64_t bytes) {
     share->bytes = bytes;
     return share;
 }
+
+DeclaredPicture declared_picture(std::span<const std::uint8_t> bytes) { return read_declared(bytes); }
 
 bool looks_like_png(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;

@@ -12,11 +12,28 @@
 
 namespace quorix_lib::protocol_printing {
 
-// Decoded pixels may take at most this much memory: one picture, and all pictures alive at once together,
-// so several large pictures decoded at the same time cannot add up past it. A picture's size is checked
-// against the file's header before libpng or we size any buffer by it, so a small file declaring a huge
-// picture is refused at once. libpng's own limits (a side of at most 1,000,000 pixels, chunk sizes) stay.
+// Decoded pixels may take at most this much memory, all pictures alive at once together, so several large
+// pictures decoded at the same time cannot add up past it. libpng's own limits (chunk sizes) stay.
 inline constexpr std::uint64_t kMaxDecodedBytes = 512ull * 1024 * 1024;
+
+// The longest side of a picture the decoder takes: a label is at most 200 mm a side and is printed at
+// 600 dpi at most, 4,725 dots; the bound holds for width and height alike, since a picture may come turned
+// a quarter (a 200 x 10 mm label printed along its length), and leaves a margin for the rounding of the
+// picture's pixel ratio. A picture beyond it is no label picture and is refused from the file's header,
+// before any buffer is sized by it.
+inline constexpr std::uint32_t kMaxPictureSide = 4800;
+
+// What a PNG's header declares, as the decoder judges it before reading any pixel.
+struct DeclaredPicture {
+    bool has_header = false;
+    std::uint32_t width = 0, height = 0;
+    // The decoded size at most: palettes and low bit depths expanded, and a transparency chunk, which the
+    // header cannot tell of, counted as if present.
+    std::uint64_t most_bytes = 0;
+    // The refusal the header alone brings ("" when the header allows the picture).
+    const char* refusal = "";
+};
+DeclaredPicture declared_picture(std::span<const std::uint8_t> bytes);
 
 // Takes `bytes` from that shared budget until the last copy of the lease is dropped; null when they do not
 // fit beside what is leased already.
@@ -25,7 +42,8 @@ PixelLease lease_decoded_bytes(std::uint64_t bytes);
 // True when the bytes start with the PNG signature.
 bool looks_like_png(std::span<const std::uint8_t> bytes);
 
-// The error is the codec's description ("Memory limit exceeded" beyond the limit above).
+// The error is the codec's description ("Memory limit exceeded" beyond the limit above, "Picture too
+// large: …" beyond the side above).
 Result<Picture> decode_png(std::span<const std::uint8_t> bytes);
 
 // Receives a picture row by row while it is decoded, for callers that turn each row into something smaller

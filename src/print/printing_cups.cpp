@@ -54,15 +54,20 @@ Result<void> print_image_via_spooler(const std::string& printer_name, const std:
                                      double width_mm, double height_mm, double /*offset_x_mm*/,
                                      double /*offset_y_mm*/, std::optional<std::int32_t> dpi,
                                      std::optional<bool> rotate90) {
-    auto decoded = protocol_printing::decode_base64_image(image_data);
+    // The spooler gets the dots a raw job prints, black and white: a label printer's driver dithers the grey
+    // edges of an anti-aliased picture into hatching, and an office printer has nothing to gain from them.
+    auto decoded = protocol_printing::decode_base64_label_dots(image_data);
     if (!decoded.ok()) return Err(decoded.error());
 
-    Picture picture = std::move(decoded).value();
+    protocol_printing::LabelDots dots = std::move(decoded).value();
     if (rotate90.value_or(false)) {
-        picture = protocol_printing::rotate90_clockwise(picture);
+        dots = protocol_printing::rotate90_clockwise(dots);
         std::swap(width_mm, height_mm);
     }
-    auto printed = print_image_with_lpr(printer_name, picture, width_mm, height_mm, dpi);
+    auto picture = protocol_printing::black_and_white_picture(dots);
+    if (!picture.ok()) return Err("Print failed: Failed to save temporary image: " + picture.error());
+    dots = {}; // its budget share goes back before the file is written
+    auto printed = print_image_with_lpr(printer_name, picture.value(), width_mm, height_mm, dpi);
     if (!printed.ok()) return Err("Print failed: " + printed.error());
     return {};
 }

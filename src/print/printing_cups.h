@@ -34,8 +34,9 @@ inline constexpr const char* kPictureJobOptions[] = {"fit-to-page=false", "print
 Result<void> print_image_with_lpr(const std::string& printer_name, const protocol_printing::Picture& picture,
                                   double width_mm, double height_mm, std::optional<std::int32_t> dpi);
 
-// Decodes the data URL, turns the picture 90 degrees clockwise when asked (the label's width and height
-// trade places with it) and prints it with lpr, stating the dpi as the picture's resolution so that the
+// Decodes the data URL into the dots a raw job would print (grey below 128), turns them 90 degrees
+// clockwise when asked (the label's width and height trade places with it) and prints them with lpr as a
+// black-and-white picture, stating the dpi as the picture's resolution so that the
 // spooler gives it the label's size. Offsets take no part in a picture job. Errors: the decoding error as it
 // is, or "Print failed: " + the error of print_image_with_lpr.
 Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data,

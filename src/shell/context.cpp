@@ -40,6 +40,8 @@ framework::AppContext build_app_context() {
     splash.visible = true;
     splash.decorations = false;
     splash.always_on_top = true;
+    // A web process of its own started beside the main page's and held that page's start back.
+    splash.web_process_of = "main";
 
     context.windows = {main, splash};
     context.access_list = main_window_access_list();

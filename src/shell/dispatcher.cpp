@@ -159,10 +159,11 @@ std::vector<CommandSpec> build_table() {
          with_integer("id", [](const CommandCall& c, std::int64_t id) -> R {
              return done(database::delete_label(c.app, id));
          })},
-        {"list_printers", at_once, [](const CommandCall&) -> R { return encoded(printers::list_printers()); }},
-        {"get_printer_details_command", at_once,
+        // Discovery waits for `lpstat` up to three times: on a worker, so that the windows never wait with it.
+        {"list_printers", spawned, [](const CommandCall&) -> R { return encoded(printers::list_printers()); }},
+        {"get_printer_details_command", spawned,
          [](const CommandCall&) -> R { return encoded(printers::get_printer_details_command()); }},
-        {"filter_printers", at_once,
+        {"filter_printers", spawned,
          with_string("printerType", [](const CommandCall&, const std::string& type) -> R {
              return encoded(printers::filter_printers(type));
          })},

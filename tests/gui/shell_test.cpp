@@ -58,7 +58,7 @@ void after(guint ms, std::function<void()> fn) {
 // Waits until every page has loaded (its scripts have run by then), then runs the script of checks.
 void when_loaded(std::shared_ptr<GtkShell> shell, std::function<void()> next) {
     bool ready = true;
-    for (const char* label : {"main", "splashscreen", "extra", "hang", "held", "held-dead"}) {
+    for (const char* label : {"main", "splashscreen", "extra", "hang", "held", "held-dead", "unheld"}) {
         auto* view = shell->web_view(label);
         ready = ready && view && !webkit_web_view_is_loading(view);
     }
@@ -147,8 +147,9 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
         framework::WindowDefinition hang = extra;
         hang.label = "hang";
         seen["hang created"] = shell->create_window(hang).ok() ? "yes" : "no";
-        // Two windows whose pages hold a close request while they ask the user.
-        for (const char* label : {"held", "held-dead"}) {
+        // Two windows whose pages hold a close request while they ask the user, and one whose page asks to
+        // hold when no close was requested.
+        for (const char* label : {"held", "held-dead", "unheld"}) {
             framework::WindowDefinition held = extra;
             held.label = label;
             seen[std::string(label) + " created"] = shell->create_window(held).ok() ? "yes" : "no";
@@ -158,25 +159,51 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             seen[label + " gone at"] = std::to_string(g_get_monotonic_time());
         });
         when_loaded(shell, [&seen, shell, app] {
+            // A hold is taken only while a close request is pending: the request is sent to a page that takes
+            // it and keeps the window (as the editor does while it asks), then the page holds it.
+            auto request_then_hold = [&seen, shell, app](const std::string& label, std::function<void()> then) {
+                eval_in_page(shell->web_view(label), "window.__QUORIX_EVENT__ = () => true; return 1;",
+                             [&seen, shell, app, label, then](std::string) {
+                                 app.core()->events().listen(label, "quorix://close-requested");
+                                 shell->request_close(label);
+                                 after(300, [&seen, shell, label, then] {
+                                     seen[label + " hold"] = shell->hold_close(label) ? "taken" : "refused";
+                                     then();
+                                 });
+                             });
+            };
             // A held close keeps the window for as long as its page answers, well past the silence limit;
             // when the page then stops answering, the window closes after that limit. The page has just
             // answered when it starts to hang, so its silence is measured from there.
-            shell->hold_close("held");
-            after(kSilentLimitMs + 2000, [&seen, shell] {
-                seen["held past the silence limit"] = shell->exists("held") ? "open" : "gone";
-                eval_in_page(shell->web_view("held"), "return 1;", [&seen, shell](std::string) {
-                    seen["held hangs at"] = std::to_string(g_get_monotonic_time());
-                    eval_in_page(shell->web_view("held"),
-                                 "const t = Date.now(); while (Date.now() - t < " + std::to_string(kSilentLimitMs + 10000) +
-                                     ") {} return 1;",
-                                 [](std::string) {});
+            request_then_hold("held", [&seen, shell] {
+                after(kSilentLimitMs + 2000, [&seen, shell] {
+                    seen["held past the silence limit"] = shell->exists("held") ? "open" : "gone";
+                    eval_in_page(shell->web_view("held"), "return 1;", [&seen, shell](std::string) {
+                        seen["held hangs at"] = std::to_string(g_get_monotonic_time());
+                        eval_in_page(shell->web_view("held"),
+                                     "const t = Date.now(); while (Date.now() - t < " +
+                                         std::to_string(kSilentLimitMs + 10000) + ") {} return 1;",
+                                     [](std::string) {});
+                    });
                 });
             });
             // A page that dies while it holds the close leaves nobody to ask: the window closes.
-            shell->hold_close("held-dead");
-            after(500, [&seen, shell] {
-                seen["held-dead killed at"] = std::to_string(g_get_monotonic_time());
-                webkit_web_view_terminate_web_process(shell->web_view("held-dead"));
+            request_then_hold("held-dead", [&seen, shell] {
+                after(200, [&seen, shell] {
+                    seen["held-dead killed at"] = std::to_string(g_get_monotonic_time());
+                    webkit_web_view_terminate_web_process(shell->web_view("held-dead"));
+                });
+            });
+            // Without a close request a hold is refused: a page that then stops answering for longer than
+            // the silence limit keeps its window.
+            seen["unheld hold"] = shell->hold_close("unheld") ? "taken" : "refused";
+            eval_in_page(shell->web_view("unheld"),
+                         "const t = Date.now(); while (Date.now() - t < " + std::to_string(kSilentLimitMs + 1500) +
+                             ") {} return 1;",
+                         [](std::string) {});
+            after(kSilentLimitMs + 3000, [&seen, shell] {
+                seen["unheld past the silence limit"] = shell->exists("unheld") ? "open" : "gone";
+                shell->destroy("unheld");
             });
             auto* splash = shell->web_view("splashscreen");
             auto* main = shell->web_view("main");
@@ -185,9 +212,10 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             eval_in_page(splash, call_body(R"({cmd: "set_complete", args: {task: "bogus"}})"),
                          [&seen](std::string r) { seen["splash own"] = r; });
             eval_in_page(main, "return window.__QUORIX_WINDOW__.label;", [&seen](std::string r) { seen["label"] = r; });
-            // The main page may hold and release a close request.
+            // The main page may release a close request at any time, but hold one only while it is pending.
             eval_in_page(main,
-                         "const hold = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|hold_close'});"
+                         "const hold = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|hold_close'})"
+                         ".then((v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));"
                          " const release = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|release_close'});"
                          " return [hold, release];",
                          [&seen](std::string r) { seen["hold and release"] = r; });
@@ -285,8 +313,13 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
     double hang_held = seconds_between("hang armed at", "hang gone at");
     EXPECT_GE(hang_held, 2.5);
     EXPECT_LT(hang_held, 11.0);
-    EXPECT_EQ(seen["hold and release"], "[null,null]");
+    EXPECT_EQ(as_json(seen["hold and release"]),
+              as_json(R"([{"ok":false,"e":"no close request is pending for window main"},null])"));
     EXPECT_EQ(seen["held created"], "yes");
+    EXPECT_EQ(seen["held hold"], "taken");
+    EXPECT_EQ(seen["held-dead hold"], "taken");
+    EXPECT_EQ(seen["unheld hold"], "refused");
+    EXPECT_EQ(seen["unheld past the silence limit"], "open");
     EXPECT_EQ(seen["held past the silence limit"], "open");
     // Closed once silent for the limit (less the probe's interval), long before the page would answer again.
     double silent = seconds_between("held hangs at", "held gone at");

@@ -1,7 +1,9 @@
 // Reads a printer job back into the dots it prints, as a plain PBM on standard output, so scripts can
 // compare what reached a queue with the picture that was printed.
 //
-//   quorix_job_dots <tspl|zpl|epl|cpcl> <job file> <picture width>
+//   quorix_job_dots <tspl|zpl|epl|cpcl|zpl-stored> <job file> <picture width>
+//
+// zpl-stored reads the first graphic a job stores with ~DG, as CUPS's ZPL label driver writes a picture job.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,12 +13,19 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <tspl|zpl|epl|cpcl> <job file> <picture width>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <tspl|zpl|epl|cpcl|zpl-stored> <job file> <picture width>\n", argv[0]);
         return 2;
     }
     std::string language = argv[1];
     auto job = print_test::read_file(argv[2]);
-    auto graphic = print_test::graphic_of(language, job);
+    std::optional<print_test::Graphic> graphic;
+    if (language == "zpl-stored") {
+        auto stored = print_test::zpl_stored_graphics(job);
+        if (!stored.empty()) graphic = stored.front();
+        language = "zpl";
+    } else {
+        graphic = print_test::graphic_of(language, job);
+    }
     if (!graphic) {
         std::fprintf(stderr, "not a %s job with a graphic\n", language.c_str());
         return 1;

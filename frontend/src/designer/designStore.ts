@@ -8,8 +8,8 @@ import { measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit'
 import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
-import { filterLoadable, MAX_DESIGN_SHAPES, withLoadablePicture } from './loadValidation';
-import { applyFieldUpdate, clampLoadedShape, restoreFields } from './shapes/fieldRules';
+import { emptyLoadReport, MAX_DESIGN_SHAPES, prepareLoadedShapes, type LoadReport } from './loadValidation';
+import { applyFieldUpdate, restoreFields } from './shapes/fieldRules';
 import { getShapeDefaults, nextShapeName } from './shapes/model';
 import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
 
@@ -58,7 +58,8 @@ export interface DesignState {
 export interface DesignActions {
   setCanvasSizePixels(size: CanvasSize): void;
   setCanvasScale(scale: number): void;
-  loadDesign(shapes: unknown): void;
+  /** Replaces the design; answers what was left out or reset on the way. */
+  loadDesign(shapes: unknown): LoadReport;
   addShape(type: ShapeType, props?: ShapeProps, record?: boolean): void;
   updateShapes(updates: readonly ShapeUpdate[], record?: boolean): void;
   deleteShapes(ids: readonly string[], record?: boolean): void;
@@ -377,9 +378,9 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         // working should one reach the store all the same.
         if (Array.isArray(list) && list.length > MAX_DESIGN_SHAPES) {
           console.error(`loadDesign: Refusing ${list.length} shapes, more than the ${MAX_DESIGN_SHAPES} the editor works with`);
-          return;
+          return emptyLoadReport(list.length);
         }
-        const kept = filterLoadable(list).map((element) => withLoadablePicture(clampLoadedShape(deepCopy(element))));
+        const { shapes: kept, report } = prepareLoadedShapes(list);
         const taken = new Set(kept.map((shape) => shape.id));
         const seen = new Set<string>();
         const shapes = kept.map((shape) => {
@@ -396,6 +397,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         const fitted = fittedTexts(shapes);
         past.clear();
         set({ shapes: shapes.map((shape) => fitted.get(shape.id) ?? shape), selectedShapes: [], history: historyView([]) });
+        return report;
       },
 
       addShape: (type, props = {}, record = true) => {

@@ -1,5 +1,8 @@
 // The checks a design must pass to enter the store; every dropped element is named in a warning.
 
+import { deepCopy } from './copy';
+import { clampLoadedShape, cutLongTexts, repairMemberTypes } from './shapes/fieldRules';
+import { MAX_SHAPE_TEXT } from './shapes/base';
 import { isShapeType } from './shapes/registry';
 import type { Shape } from './shapes/types';
 
@@ -26,7 +29,10 @@ export function sourceForLog(source: unknown): string {
   return text.length > 80 ? `${text.slice(0, 80)}…` : text;
 }
 
-/** The shape with its picture source dropped when the page must not load it, with a warning naming it. */
+/**
+ * The shape with its picture source dropped when the page must not load it, with a warning naming it. The
+ * same record comes back when it may keep its picture.
+ */
 export function withLoadablePicture(shape: Shape): Shape {
   if (shape.type !== 'image' || !('src' in shape) || shape.src === '' || isLoadablePicture(shape.src)) return shape;
   console.warn(
@@ -74,4 +80,64 @@ export function filterLoadable(list: unknown): Shape[] {
     console.warn(`loadDesign: Filtered out ${dropped} invalid shapes, keeping ${kept.length} valid ones`);
   }
   return kept;
+}
+
+/** A member of a loaded shape that held a value of the wrong kind and took its type's default instead. */
+export interface MemberReset {
+  /** The shape's name, or its id. */
+  shape: string;
+  member: string;
+}
+
+/** What a load left out or changed, for the message that follows it. */
+export interface LoadReport {
+  /** Elements handed to the load. */
+  given: number;
+  /** Shapes loaded. */
+  kept: number;
+  resetMembers: MemberReset[];
+  /** The shapes (names, or ids) whose text was longer than a shape keeps and was cut. */
+  cutTexts: string[];
+  /** Pictures left out because their source was no PNG or JPEG data picture. */
+  droppedPictures: number;
+}
+
+export function emptyLoadReport(given = 0): LoadReport {
+  return { given, kept: 0, resetMembers: [], cutTexts: [], droppedPictures: 0 };
+}
+
+export function shapeLabel(shape: { name?: unknown; id?: unknown }): string {
+  return typeof shape.name === 'string' && shape.name !== '' ? shape.name : String(shape.id);
+}
+
+/**
+ * The shapes of a list as the document store keeps them: the elements that pass, each copied, its members
+ * of the right kinds, its numbers within range and its picture loadable; with what was left out or reset.
+ */
+export function prepareLoadedShapes(list: unknown): { shapes: Shape[]; report: LoadReport } {
+  const report = emptyLoadReport(Array.isArray(list) ? list.length : 0);
+  const shapes = filterLoadable(list).map((element) => {
+    const { shape, reset } = repairMemberTypes(deepCopy(element));
+    const label = shapeLabel(shape);
+    for (const member of reset) {
+      console.warn(`loadDesign: Shape "${label}" (${shape.id}) has a "${member}" of the wrong type; it takes the default`);
+      report.resetMembers.push({ shape: label, member });
+    }
+    const texts = cutLongTexts(shape);
+    if (texts.cut) {
+      console.warn(`loadDesign: The text of shape "${label}" (${shape.id}) is cut to its first ${MAX_SHAPE_TEXT} characters`);
+      report.cutTexts.push(label);
+    }
+    const clamped = clampLoadedShape(texts.shape);
+    const pictured = withLoadablePicture(clamped);
+    if (pictured !== clamped) report.droppedPictures += 1;
+    return pictured;
+  });
+  report.kept = shapes.length;
+  return { shapes, report };
+}
+
+/** Whether any element of the list would be loaded. */
+export function holdsLoadableShape(list: readonly unknown[]): boolean {
+  return list.some((element) => loadRejection(element) === undefined);
 }

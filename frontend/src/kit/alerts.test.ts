@@ -45,6 +45,15 @@ describe('texts are plain text, never markup', () => {
   });
 });
 
+describe('long texts', () => {
+  it('an alert and a toast show at most the first 600 characters of a text', () => {
+    void showErrorAlert('Open Failed', 'x'.repeat(1 << 20));
+    expect(body()!.textContent).toBe(`${'x'.repeat(600)}…`);
+    showSuccessToast(`Successfully loaded "${'n'.repeat(5000)}"`);
+    expect(titleText()).toHaveLength(601);
+  });
+});
+
 describe('error alert', () => {
   it('has the error icon and one "OK" button in #3085d6, and settles when dismissed', async () => {
     let settled = false;

@@ -3,6 +3,7 @@
 // never as markup, because they often carry error texts or names typed by the user.
 
 import Swal from 'sweetalert2';
+import { cutText } from './errorText';
 
 /** Colour of the neutral button ("OK", "Cancel"). */
 export const NEUTRAL_BUTTON_COLOR = '#3085d6';
@@ -11,11 +12,20 @@ export const CONFIRM_BUTTON_COLOR = '#d33';
 /** How long a success toast stays on screen while the pointer is not on it. */
 export const TOAST_DURATION_MS = 2000;
 
+/**
+ * The longest text an alert or a toast shows. Callers quote values short already; this holds for texts
+ * that come whole from elsewhere (an error's message, a name): a megabyte laid out in the alert stalls the
+ * page for many seconds and pushes its button off the screen.
+ */
+export const ALERT_TEXT_CHARS = 600;
+
 function asText(value: unknown): string {
-  if (typeof value === 'string') return value;
-  if (value === null || value === undefined) return '';
-  if (value instanceof Error) return value.message;
-  return String(value);
+  let text: string;
+  if (typeof value === 'string') text = value;
+  else if (value === null || value === undefined) text = '';
+  else if (value instanceof Error) text = value.message;
+  else text = String(value);
+  return cutText(text, ALERT_TEXT_CHARS);
 }
 
 /** Whether an alert or a question is on screen (a toast does not count: it takes no keys). */
@@ -53,17 +63,23 @@ export function showSuccessToast(text: string): void {
   });
 }
 
+export interface ConfirmOptions {
+  /** The text of the button that goes on; "Confirm" unless given. */
+  confirmText?: string;
+  icon?: 'question' | 'warning';
+}
+
 /**
- * A modal question with "Confirm" and "Cancel". Resolves true only when "Confirm" was pressed; Cancel,
- * Escape, a click beside it, or another alert taking its place give false.
+ * A modal question with "Confirm" (or the given text) and "Cancel". Resolves true only when that button
+ * was pressed; Cancel, Escape, a click beside it, or another alert taking its place give false.
  */
-export async function showConfirm(title: string, text: string): Promise<boolean> {
+export async function showConfirm(title: string, text: string, options: ConfirmOptions = {}): Promise<boolean> {
   const result = await Swal.fire({
-    icon: 'question',
+    icon: options.icon ?? 'question',
     titleText: asText(title),
     text: asText(text),
     showCancelButton: true,
-    confirmButtonText: 'Confirm',
+    confirmButtonText: options.confirmText ?? 'Confirm',
     confirmButtonColor: CONFIRM_BUTTON_COLOR,
     cancelButtonText: 'Cancel',
     cancelButtonColor: NEUTRAL_BUTTON_COLOR,

@@ -83,7 +83,7 @@ function library(list: StoredLabel[], failures: Record<string, unknown> = {}) {
   native = fakeNative({
     list_labels: (a) => {
       shownAtListing.push(dialog()?.textContent ?? '');
-      if (failures.list_labels) throw failures.list_labels;
+      if ('list_labels' in failures) throw failures.list_labels;
       const { keyword, offset, limit } = a!.args as { keyword: string | null; offset: number; limit: number };
       const word = (keyword ?? '').trim().toLowerCase();
       const matching = [...rows].reverse().filter((r) => word === '' || r.name.toLowerCase().includes(word) || r.description.includes(word));
@@ -291,10 +291,14 @@ describe('listing', () => {
     expect(cards()).toHaveLength(3);
   });
 
-  it('a failed listing shows the error view with total 0 and no "New Design" card; the footer stays', async () => {
-    library([stored(1)], { list_labels: 'DB open error: unable to open database file' });
+  it.each([
+    ['the library\'s text', 'database disk image is malformed', 'database disk image is malformed'],
+    ['an error\'s message', new Error('broken bridge'), 'broken bridge'],
+    ['an empty text', '', 'Cannot get label list'],
+  ])('a failed listing shows %s in the error view with total 0 and no "New Design" card; the footer stays', async (_, failure, shown) => {
+    library([stored(1)], { list_labels: failure });
     await mountOpen();
-    expect(dialog()!.querySelector('[data-library-error]')!.textContent).toBe('⚠️ ErrorCannot get label list');
+    expect(dialog()!.querySelector('[data-library-error]')!.textContent).toBe(`⚠️ Error${shown}`);
     expect(dialog()!.querySelector('[data-new-design]')).toBeNull();
     expect(footerText()).toContain('Total: 0');
     expect(searchField()).not.toBeNull();
@@ -364,6 +368,9 @@ describe('opening and duplicating', () => {
     ['a width that is no number', 'open', { width: 'abc' as unknown as number }, 'Open Failed', 'This design cannot be opened. The label width "abc" is not a number.'],
     ['a design of too many shapes', 'open', { content: manyShapes(MAX_DESIGN_SHAPES + 1) }, 'Open Failed', tooManyShapesText(MAX_DESIGN_SHAPES + 1)],
     ['a design of too many shapes', 'duplicate', { content: manyShapes(MAX_DESIGN_SHAPES + 1) }, 'Duplicate Failed', tooManyShapesText(MAX_DESIGN_SHAPES + 1)],
+    ['a label type of a megabyte, quoted short', 'open', { shape_type: 'x'.repeat(1 << 20) }, 'Open Failed', `This design cannot be opened. The label type "${'x'.repeat(40)}…" is neither "rectangle" nor "circle".`],
+    ['versioned content of which no shape is valid', 'open', { content: JSON.stringify({ version: 1, designContent: [{ id: 'a', type: 'text' }, 7] }) }, 'Open Failed', 'All 2 shapes of this design are invalid, so it was not opened. The design on screen is unchanged.'],
+    ['content whose one shape is of no known type', 'duplicate', { content: JSON.stringify([{ id: 'a', type: 'star', x: 1, y: 1, width: 5, height: 5 }]) }, 'Duplicate Failed', 'All 1 shape of this design is invalid, so it was not opened. The design on screen is unchanged.'],
   ] as const)('%s (%s) alerts and changes nothing; the dialog stays open', async (_, action, broken, title, text) => {
     library([stored(1)]);
     await mountOpen();
@@ -376,6 +383,44 @@ describe('opening and duplicating', () => {
     expect(labelGlobals()).toMatchObject({ designId: 5, designKey: 'CURRENTKEY', labelName: 'Current' });
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
     expect([onClose.mock.calls.length, cards().length]).toEqual([0, 1]);
+  });
+
+  it('versioned content opens whole: the shapes its nodes carry are read as shapes', async () => {
+    const versioned = { ...JSON.parse(content(['one', 'two'])), version: 1 };
+    library([stored(3, { name: 'Versioned', content: JSON.stringify(versioned) })]);
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
+    expect(showErrorAlert).not.toHaveBeenCalled();
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded "Versioned"');
+  });
+
+  it('a design that loads in part warns what was left out or reset, then announces the success', async () => {
+    let dismiss!: () => void;
+    vi.mocked(showErrorAlert).mockImplementation(() => new Promise<void>((resolve) => (dismiss = resolve)));
+    const shapes = [
+      { id: 'a', name: 'Title', type: 'text', text: 'kept', fontFamily: 12, x: 1, y: 1, width: 40, height: 20 },
+      { id: 'b', type: 'image', src: 'https://example.com/logo.png', x: 1, y: 1, width: 40, height: 20 },
+      { id: 'c', type: 'text', x: 'left', y: 1, width: 40, height: 20 },
+    ];
+    library([stored(3, { name: 'Partly', content: JSON.stringify({ version: 1, designContent: shapes }) })]);
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    expect(useDesignStore.getState().shapes.map((s) => [s.id, s.fontFamily ?? s.src])).toEqual([['a', 'Arial'], ['b', '']]);
+    expect(vi.mocked(showErrorAlert).mock.calls).toEqual([
+      [
+        'Open Warning',
+        'Design loaded with 2 valid shapes. 1 invalid shapes were ignored. 1 value of the wrong type took its default: "fontFamily" of "Title". ' +
+          '1 picture was left out: only PNG and JPEG pictures held in the design are loaded.',
+      ],
+    ]);
+    expect(showSuccessToast).not.toHaveBeenCalled();
+    dismiss();
+    await flush();
+    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded "Partly"');
+    vi.mocked(showErrorAlert).mockImplementation(async () => undefined);
   });
 
   it('content that parses but holds no shapes opens an empty design under the stored name and size', async () => {
@@ -463,13 +508,19 @@ describe('asking first while the design on screen has unsaved changes', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('a design that is refused is not asked about', async () => {
-    library([stored(1, { width: 5 })]);
+  it.each([
+    ['a label too narrow', { width: 5 }, 'This design cannot be opened. The label width 5 mm is outside 10 to 200 mm.'],
+    ['too many shapes', { content: manyShapes(MAX_DESIGN_SHAPES + 1) }, tooManyShapesText(MAX_DESIGN_SHAPES + 1)],
+    ['no valid shape', { content: '{"version":1,"designContent":[{"id":"a"}]}' }, 'All 1 shape of this design is invalid, so it was not opened. The design on screen is unchanged.'],
+  ])('a design refused for %s is not asked about: it alerts, and the changes stay unsaved', async (_, broken, text) => {
+    library([stored(1, broken)]);
     await mountOpen();
     click(cards()[0]);
     await flush();
     expect(prompt).not.toHaveBeenCalled();
-    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', 'This design cannot be opened. The label width 5 mm is outside 10 to 200 mm.');
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', text);
+    expect(hasUnsavedChanges()).toBe(true);
+    expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
   });
 });
 
@@ -544,22 +595,27 @@ describe('importing a design file', () => {
     const text = (t: string) => ({ className: 'Rect', attrs: { id: t, type: 'text', text: t, x: 1, y: 1, width: 40, height: 20 } });
     library([]);
     await mountOpen();
-    let dismiss!: () => void;
-    vi.mocked(showErrorAlert).mockImplementation(() => new Promise<void>((resolve) => (dismiss = resolve)));
+    const dismissals: (() => void)[] = [];
+    vi.mocked(showErrorAlert).mockImplementation(() => new Promise<void>((resolve) => dismissals.push(resolve)));
+    // The nodes of a versioned stage carry shapes, and are read as them: it loads whole.
+    await importFile(JSON.stringify({ ...layer([text('a'), text('b')]), version: 1 }));
+    expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['a', 'b']);
+    expect(vi.mocked(showSuccessToast).mock.calls).toEqual([['Successfully loaded design from design.json']]);
     // Versioned content is handed over as it is, so only the dialog's own check drops its non-shapes.
     const kept = { id: 'kept', type: 'text', text: 'kept', x: 1, y: 1, width: 40, height: 20 };
     await importFile(JSON.stringify({ className: 'Stage', children: [], version: 2, designContent: [kept, { id: 'x', type: 'text', x: '1' }] }));
     expect(useDesignStore.getState().shapes.map((s) => s.id)).toEqual(['kept']);
-    await importFile(JSON.stringify({ ...layer([text('a'), text('b')]), version: 1 }));
+    await importFile(JSON.stringify({ ...layer([{ attrs: { id: 'a', type: 'text' } }]), version: 1 }));
     expect(vi.mocked(showErrorAlert).mock.calls).toEqual([
       ['Open Warning', 'Design loaded with 1 valid shapes. 1 invalid shapes were ignored.'],
       ['Open Warning', 'Design loaded but all shapes were invalid. Opening empty design.'],
     ]);
     expect(useDesignStore.getState().shapes).toEqual([]);
-    expect(showSuccessToast).not.toHaveBeenCalled();
-    dismiss();
+    expect(showSuccessToast).toHaveBeenCalledTimes(1);
+    dismissals.forEach((dismiss) => dismiss());
     await flush();
-    expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
+    expect(showSuccessToast).toHaveBeenCalledTimes(3);
+    vi.mocked(showErrorAlert).mockImplementation(async () => undefined);
   });
 
   it('loads only PNG and JPEG data pictures and warns, naming each shape whose picture it drops', async () => {
@@ -588,6 +644,11 @@ describe('importing a design file', () => {
         (name) => `loadDesign: Dropping the picture source of shape "${name}" (id-${name}): only PNG and JPEG data pictures are loaded:`,
       ),
     );
+    expect(showErrorAlert).toHaveBeenCalledWith(
+      'Open Warning',
+      'Design loaded with 8 shapes. 5 pictures were left out: only PNG and JPEG pictures held in the design are loaded.',
+    );
+    await flush();
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
   });
 

@@ -10,14 +10,18 @@ import { Input, ModalWindow, SelectBox, showErrorAlert, showSuccessToast } from 
 import { useUiStore } from '../designer/uiStore';
 import { DesignCard } from './DesignCard';
 import { compactButton, dangerButton, iconButton, secondaryButton } from '../kit/dialogButtons';
-import { messageOr } from '../kit/errorText';
+import { errorText, messageOr } from '../kit/errorText';
 import { storedLabelProblem } from './labelProperties';
 import { pageCount as countPages, pageToShow } from './libraryPaging';
 import { guardUnsavedChanges } from './unsavedChanges';
+import { designSizeRefusal } from './designLoader';
 import {
+  allShapesInvalidRefusal,
+  announceLoad,
   applyImportedDesign,
   forgetDeletedDesign,
   loadStoredDesign,
+  readShapes,
   readDesignFileText,
   startNewDesign,
   toListItem,
@@ -83,7 +87,8 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
       setTotal(count);
     } catch (failure) {
       console.error('Failed to fetch labels:', failure);
-      setError(messageOr(failure, 'Cannot get label list'));
+      // The library's own text names the cause (a damaged, locked or missing file): it is the message.
+      setError(errorText(failure) || 'Cannot get label list');
       setCards([]);
       setTotal(0);
     } finally {
@@ -108,17 +113,22 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
 
   /**
    * Opens a stored design, or a copy of it, into the editor: once it has been read and checked, and once
-   * the design on screen is safe (saved, or given up after the unsaved-changes question).
+   * the design on screen is safe (saved, or given up after the unsaved-changes question). Every refusal
+   * comes before the question, so that a design that cannot be opened never costs the one on screen.
    */
   const loadByKey = async (key: string, as: 'open' | 'duplicate') => {
     const failTitle = as === 'open' ? 'Open Failed' : 'Duplicate Failed';
+    const logText = as === 'open' ? 'Open error:' : 'Duplicate error:';
+    const refuse = (text: string) => {
+      console.error(logText, text);
+      void showErrorAlert(failTitle, text);
+    };
     setLoading(true);
     try {
       const row = await invokeCommand<StoredLabel>('get_label_by_key', { key });
       const problem = storedLabelProblem(row);
       if (problem) {
-        console.error(as === 'open' ? 'Open error:' : 'Duplicate error:', problem);
-        void showErrorAlert(failTitle, `This design cannot be opened. ${problem}`);
+        refuse(`This design cannot be opened. ${problem}`);
         return;
       }
       let content: unknown;
@@ -129,15 +139,33 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         void showErrorAlert(failTitle, 'Invalid design data format.');
         return;
       }
+      const sizeRefusal = designSizeRefusal(content);
+      if (sizeRefusal) {
+        refuse(sizeRefusal);
+        return;
+      }
+      const read = readShapes(content);
+      const invalid = allShapesInvalidRefusal(read);
+      if (invalid) {
+        refuse(invalid);
+        return;
+      }
       guardUnsavedChanges({
         proceed: () => {
-          loadStoredDesign(row, content, as);
-          showSuccessToast(as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
+          try {
+            const warning = loadStoredDesign(row, read, as);
+            announceLoad(warning, as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
+          } catch (failure) {
+            console.error(logText, failure);
+            void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
+            return false;
+          }
           current.current.onClose();
+          return true;
         },
       });
     } catch (failure) {
-      console.error(as === 'open' ? 'Open error:' : 'Duplicate error:', failure);
+      console.error(logText, failure);
       void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
     } finally {
       setLoading(false);
@@ -167,8 +195,15 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
       if (imported) {
         guardUnsavedChanges({
           proceed: () => {
-            applyImportedDesign(imported);
+            try {
+              applyImportedDesign(imported);
+            } catch (failure) {
+              console.error('File open error:', failure);
+              void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
+              return false;
+            }
             current.current.onClose();
+            return true;
           },
         });
       }

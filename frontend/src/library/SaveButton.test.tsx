@@ -9,6 +9,7 @@ import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
+import { hasUnsavedChanges, markUnsaved, trackUnsavedChanges } from './unsavedChanges';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
@@ -351,6 +352,27 @@ describe('the question before an action of the page (closing the window, loading
     await callHandle((ref) => ref.handleSave());
     await confirmName('Shelf');
     expect(pending.proceed.mock.calls.length).toBe(outcome === 'proceed' ? 1 : 0);
+  });
+
+  it.each([
+    ['answers that it replaced nothing', () => false],
+    ['fails', () => {
+      throw new Error('refused');
+    }],
+  ])('after "Don\'t Save", an action that %s leaves the changes marked unsaved', async (_, proceed) => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const stop = trackUnsavedChanges();
+    markUnsaved();
+    mount();
+    await callHandle((ref) => ref.showSavePrompt({ proceed }));
+    answer("Don't Save");
+    await flush();
+    expect(hasUnsavedChanges()).toBe(true);
+    // An action that went ahead leaves the flag to what it did.
+    await callHandle((ref) => ref.showSavePrompt({ proceed: () => true }));
+    answer("Don't Save");
+    expect(hasUnsavedChanges()).toBe(false);
+    stop();
   });
 
   it('"Save & Continue" on a new design goes ahead once the name was given and the design stored', async () => {

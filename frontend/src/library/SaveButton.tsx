@@ -10,7 +10,7 @@ import { NameInputDialog } from './NameInputDialog';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { makeDefaultLabelName } from './defaultLabelName';
 import { FALLBACK_DESIGN_NAME, currentSaveName, dispatchResetUnsavedChanges, saveDesign } from './saveDesign';
-import type { PendingAction } from './unsavedChanges';
+import { markUnsaved, type PendingAction } from './unsavedChanges';
 
 export interface SaveButtonProps {
   /** Called with the name after every successful save. */
@@ -59,17 +59,23 @@ export function SaveButton({ onSaveSuccess, onNavigateAfterSave }: SaveButtonPro
   const callbacks = useRef({ onSaveSuccess, onNavigateAfterSave });
   callbacks.current = { onSaveSuccess, onNavigateAfterSave };
 
-  const goToTarget = () => {
+  /** Carries out what waited for the answer; false when a waiting action did not replace the design. */
+  const goToTarget = (): boolean => {
     const target = pendingTarget.current;
-    if (target === null) return;
+    if (target === null) return true;
     pendingTarget.current = null;
     if (typeof target !== 'string') {
-      target.proceed();
-      return;
+      try {
+        return target.proceed() !== false;
+      } catch (error) {
+        console.error('The action after the unsaved-changes question failed:', error);
+        return false;
+      }
     }
     const navigate = callbacks.current.onNavigateAfterSave;
     if (navigate) navigate(target);
     else window.location.href = target;
+    return true;
   };
 
   /** The user stays: a waiting action of the page learns it and is dropped; an address is dropped too. */
@@ -224,7 +230,8 @@ export function SaveButton({ onSaveSuccess, onNavigateAfterSave }: SaveButtonPro
             onDiscard={() => {
               setUnsavedOpen(false);
               dispatchResetUnsavedChanges();
-              goToTarget();
+              // The changes were given up for a design that did not come: they are still on screen, unsaved.
+              if (!goToTarget()) markUnsaved();
             }}
             onSave={saveAndContinue}
           />,

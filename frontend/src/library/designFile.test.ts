@@ -177,11 +177,11 @@ describe('design file round trip', () => {
     });
   });
 
-  it('a file whose root was given a version of 1 hands back its layer nodes untouched', () => {
+  it('a file whose root was given a version of 1 hands back the shapes its layer nodes carry, as stored', () => {
     setGlobals(STORED_LABEL);
     const file = JSON.parse(designFileText(buildDesignFile(everyTypeDesign().state, AT)));
-    const loaded = loadContent({ ...file, version: 1 }) as { attrs?: Shape }[];
-    expect(loaded).toEqual(file.children[0].children);
+    const loaded = loadContent({ ...file, version: 1 }) as Shape[];
+    expect(loaded).toEqual(file.children[0].children.map((node: { attrs: Shape }) => node.attrs));
   });
 });
 

@@ -120,10 +120,10 @@ describe('loadContent: versions', () => {
     ['2 as text', { version: '2', designContent: odd }],
     ['true', { version: true, designContent: odd }],
     ['that is no number', { version: 'v3', designContent: odd }],
-  ])('content of version %s is handed back untouched', (_, content) => {
+  ])('content of version %s is handed back as found, nodes as the shapes they carry', (_, content) => {
     const shapes = loadContent(content);
-    expect(shapes).toEqual(odd);
-    shapes.forEach((item, i) => expect(item).toBe(odd[i]));
+    expect(shapes).toEqual([1, 'text', null, { id: 'n' }]);
+    shapes.slice(0, 3).forEach((item, i) => expect(item).toBe(odd[i]));
     expect(warn).not.toHaveBeenCalled();
   });
 
@@ -138,9 +138,9 @@ describe('loadContent: versions', () => {
     expect(shape).toEqual({ ...getShapeDefaults('circle'), id: 'a', name: 'a' });
   });
 
-  it('a version on a stage counts too', () => {
-    const content = { ...stage(layer(node({ id: 'a', type: 'text' }))), version: 1 };
-    expect(loadContent(content)).toEqual([node({ id: 'a', type: 'text' })]);
+  it('a version on a stage counts too: its shapes come as stored, not over the defaults', () => {
+    const content = { ...stage(layer(node({ id: 'a', type: 'text', x: 5 }))), version: 1 };
+    expect(loadContent(content)).toEqual([{ id: 'a', type: 'text', x: 5 }]);
   });
 });
 
@@ -193,8 +193,8 @@ describe('loadContent: rebuilding shapes written without a version', () => {
     ['y from true', { y: true }, 'y', 1],
     ['opacity from text', { opacity: '0.25' }, 'opacity', 0.25],
     ['rotation from text', { rotation: '90' }, 'rotation', 90],
-    ['a boolean field from a number stays as given', { locked: 1 }, 'locked', 1],
-    ['a text field from a number stays as given', { fill: 7 }, 'fill', 7],
+    ['a boolean field from a number takes its default', { locked: 1 }, 'locked', false],
+    ['a text field from a number takes its default', { fill: 7 }, 'fill', 'transparent'],
   ])('%s', (_, fields, field, expected) => {
     expect(one({ id: 'r', type: 'rectangle', ...fields })[field]).toBe(expected);
   });

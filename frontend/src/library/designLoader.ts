@@ -2,7 +2,7 @@
 // holding one under "designContent") into the list of shape records for the document store. It never
 // fails: every problem is logged and gives a shorter or an empty list.
 
-import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
+import { MAX_DESIGN_SHAPES, shapeLabel, type MemberReset } from '../designer/loadValidation';
 import { isRecord, readContentNumber } from './contentValues';
 import { normalizeShape } from './normalizeShape';
 
@@ -77,13 +77,19 @@ export function designSizeRefusal(content: unknown): string | undefined {
   return count > MAX_DESIGN_SHAPES ? tooManyShapesText(count) : undefined;
 }
 
-function normalizeAll(list: unknown[]): unknown[] {
+function normalizeAll(list: unknown[], resets?: MemberReset[]): unknown[] {
   const shapes: unknown[] = [];
   list.forEach((item, index) => {
     try {
       const outcome = normalizeShape(item);
-      if ('shape' in outcome) shapes.push(outcome.shape);
-      else if (outcome.rejected === 'invalid') console.warn(`loadContent: Skipping invalid shape at index ${index}:`, item);
+      if ('shape' in outcome) {
+        shapes.push(outcome.shape);
+        const label = shapeLabel(outcome.shape);
+        for (const member of outcome.reset) {
+          console.warn(`loadContent: Shape "${label}" at index ${index} has a "${member}" of the wrong type; it takes the default`);
+          resets?.push({ shape: label, member });
+        }
+      } else if (outcome.rejected === 'invalid') console.warn(`loadContent: Skipping invalid shape at index ${index}:`, item);
       else console.warn(`loadContent: Unknown shape type at index ${index}:`, outcome.type);
     } catch (error) {
       console.error(`loadContent: Error processing shape at index ${index}:`, error, item);
@@ -93,11 +99,20 @@ function normalizeAll(list: unknown[]): unknown[] {
 }
 
 /**
+ * A versioned item as found, except that a node carrying its shape under "attrs" (as every stage and design
+ * file does) gives that shape: it is the shape the writer meant, and read as the node it is no shape at all.
+ */
+function unwrapNode(item: unknown): unknown {
+  return isRecord(item) && isRecord(item.attrs) ? { ...item.attrs } : item;
+}
+
+/**
  * The shape records of a parsed design, ready to be checked and handed to `loadDesign`. Content without a
  * version (or below 1) is rebuilt shape by shape over the type defaults; versioned content is handed back
- * as found, so its items are not necessarily shapes and callers check them.
+ * as found, apart from the shapes it holds as nodes, so its items are not necessarily shapes and callers
+ * check them. `resets`, when given, learns each member of a rebuilt shape that held a value of the wrong kind.
  */
-export function loadContent(content?: unknown): unknown[] {
+export function loadContent(content?: unknown, resets?: MemberReset[]): unknown[] {
   if (!content) {
     console.warn('loadContent: No content data provided');
     return [];
@@ -109,8 +124,8 @@ export function loadContent(content?: unknown): unknown[] {
       console.error('loadContent: Invalid content format, expected array or object with designContent/children:', content);
       return [];
     }
-    if (!(version < 1)) return [...list];
-    return normalizeAll(list);
+    if (!(version < 1)) return list.map(unwrapNode);
+    return normalizeAll(list, resets);
   } catch (error) {
     console.error('loadContent: Error processing content:', error, content);
     return [];

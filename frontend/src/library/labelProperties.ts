@@ -4,6 +4,7 @@
 // design that fails is refused with the first problem named, and nothing on screen changes.
 
 import { fieldLimits } from '../designer/labelSetup/labelSetupRules';
+import { quotedValue } from '../kit/errorText';
 import { isRecord } from './contentValues';
 
 /** The label of a design as it would be applied, millimetres. */
@@ -17,10 +18,7 @@ export interface LabelValues {
 const LABEL_TYPES: ReadonlySet<string> = new Set(['rectangle', 'circle']);
 const { width: WIDTH, height: HEIGHT, margin: MARGIN } = fieldLimits.mm;
 
-/** A value for a message: numbers as they are, anything else as JSON text. */
-function shown(value: unknown): string {
-  return typeof value === 'number' ? String(value) : JSON.stringify(value) ?? String(value);
-}
+const shown = quotedValue;
 
 function outside(what: string, value: number, limits: { min: number; max: number }): string | null {
   return value >= limits.min && value <= limits.max ? null : `The ${what} ${shown(value)} mm is outside ${limits.min} to ${limits.max} mm.`;

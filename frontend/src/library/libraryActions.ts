@@ -4,10 +4,12 @@
 
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
-import { isLoadablePicture, sourceForLog } from '../designer/loadValidation';
+import { holdsLoadableShape, isLoadablePicture, sourceForLog, type LoadReport, type MemberReset } from '../designer/loadValidation';
+import { MAX_SHAPE_TEXT } from '../designer/shapes/base';
 import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from './designFile';
 import { showErrorAlert, showSuccessToast } from '../kit';
-import { designSizeRefusal, loadContent } from './designLoader';
+import { quotedValue } from '../kit/errorText';
+import { contentShapeCount, designSizeRefusal, loadContent } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
 import { markUnsaved } from './unsavedChanges';
@@ -48,11 +50,86 @@ function labelGlobals(width: number, height: number, labelType: string, margin: 
   return { labelWidth: width, labelHeight: height, labelType: (labelType || 'rectangle') as LabelType, labelMargin: margin || 0 };
 }
 
-/** Loads a stored design's parsed content into the editor: as itself, or as a new design copied from it. */
-export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' | 'duplicate'): void {
-  // Refused before anything changes; the dialog shows the message under its failure title.
-  const refusal = designSizeRefusal(content);
-  if (refusal) throw new Error(refusal);
+/** The shapes a design brings, as the loader read them, before the document store takes them. */
+export interface ReadShapes {
+  /** The items the content holds where the shapes are taken from, read or not. */
+  found: number;
+  /** The records that may be shapes, for `loadDesign`. */
+  shapes: Record<string, unknown>[];
+  /** Numeric members the loader found without a number. */
+  resets: MemberReset[];
+}
+
+export function readShapes(content: unknown): ReadShapes {
+  const resets: MemberReset[] = [];
+  const loaded = loadContent(content, resets);
+  return { found: Math.max(contentShapeCount(content), loaded.length), shapes: filterLoadableShapes(loaded), resets };
+}
+
+const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+
+/** "a", "a and b", "a, b and 3 more": the first few of a list. */
+function fewOf(items: string[], shown = 3): string {
+  const head = items.slice(0, shown);
+  const rest = items.length - head.length;
+  if (rest > 0) return `${head.join(', ')} and ${rest} more`;
+  return head.length > 1 ? `${head.slice(0, -1).join(', ')} and ${head[head.length - 1]}` : head.join('');
+}
+
+/**
+ * The warning after a load that left shapes out, reset members of the wrong type or dropped pictures; none
+ * when the design came in whole.
+ */
+export function loadWarning(read: ReadShapes, report: LoadReport): string | undefined {
+  const dropped = Math.max(0, read.found - report.kept);
+  const resets = [...read.resets, ...report.resetMembers];
+  const sentences: string[] = [];
+  if (report.kept === 0 && dropped > 0) {
+    console.warn('All shapes were invalid, opening empty design');
+    sentences.push('Design loaded but all shapes were invalid. Opening empty design.');
+  } else if (dropped > 0) {
+    console.warn(`Some shapes were invalid: ${dropped} invalid, ${report.kept} valid`);
+    sentences.push(`Design loaded with ${report.kept} valid shapes. ${dropped} invalid shapes were ignored.`);
+  }
+  else if (resets.length > 0 || report.cutTexts.length > 0 || report.droppedPictures > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
+  if (resets.length > 0) {
+    const named = resets.map(({ shape, member }) => `"${member}" of ${quotedValue(shape)}`);
+    const took = resets.length === 1 ? 'value of the wrong type took its default' : 'values of the wrong type took their defaults';
+    sentences.push(`${resets.length} ${took}: ${fewOf(named)}.`);
+  }
+  if (report.cutTexts.length > 0) {
+    const whose = fewOf(report.cutTexts.map((name) => quotedValue(name)));
+    const limit = MAX_SHAPE_TEXT.toLocaleString('en-US');
+    sentences.push(`The ${report.cutTexts.length === 1 ? 'text' : 'texts'} of ${whose} ${report.cutTexts.length === 1 ? 'was' : 'were'} cut to ${limit} characters.`);
+  }
+  if (report.droppedPictures > 0) {
+    const left = report.droppedPictures === 1 ? 'picture was left out' : 'pictures were left out';
+    sentences.push(`${report.droppedPictures} ${left}: only PNG and JPEG pictures held in the design are loaded.`);
+  }
+  return sentences.length === 0 ? undefined : sentences.join(' ');
+}
+
+/**
+ * Announces a finished load: the success toast, after the warning when the design did not come in whole.
+ * Only one alert or toast is on screen at a time, so the toast waits until the warning has been read, and
+ * a partly lost design is never announced as a plain success.
+ */
+export function announceLoad(warning: string | undefined, success: string): void {
+  if (warning) void showErrorAlert('Open Warning', warning).then(() => showSuccessToast(success));
+  else showSuccessToast(success);
+}
+
+/** The refusal of content that held shapes of which none can be loaded, or undefined when it may load. */
+export function allShapesInvalidRefusal(read: ReadShapes): string | undefined {
+  if (read.found === 0 || holdsLoadableShape(read.shapes)) return undefined;
+  return `All ${count(read.found, 'shape', 'shapes')} of this design ${read.found === 1 ? 'is' : 'are'} invalid, so it was not opened. The design on screen is unchanged.`;
+}
+
+/**
+ * Loads a stored design's checked shapes into the editor: as itself, or as a new design copied from it.
+ * Answers the warning for what the load left out, if anything.
+ */
+export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' | 'duplicate'): string | undefined {
   const common = labelGlobals(row.width, row.height, row.shape_type, row.margin);
   if (as === 'open') {
     setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
@@ -60,7 +137,7 @@ export function loadStoredDesign(row: StoredLabel, content: unknown, as: 'open' 
     setLabelParameters({ designId: undefined, designKey: '', labelName: `${row.name}${COPY_SUFFIX}`, ...common, isNewDesign: true });
   }
   dispatchLabelSizeChanged({ width: row.width, height: row.height });
-  useDesignStore.getState().loadDesign(filterLoadableShapes(loadContent(content)));
+  return loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
 }
 
 /**
@@ -137,21 +214,7 @@ export function applyImportedDesign({ root, label, fileName }: ImportedDesign): 
   setLabelParameters({ ...label, labelType: label.labelType as LabelType, designKey: '', designId: undefined, isNewDesign: true });
   dispatchLabelSizeChanged({ width: label.labelWidth, height: label.labelHeight });
 
-  const shapes = loadContent(root);
-  const kept = filterLoadableShapes(shapes);
-  const dropped = shapes.length - kept.length;
-  let warning: string | undefined;
-  if (kept.length === 0 && shapes.length > 0) {
-    console.warn('All shapes were invalid, opening empty design');
-    warning = 'Design loaded but all shapes were invalid. Opening empty design.';
-  } else if (dropped > 0) {
-    console.warn(`Some shapes were invalid: ${dropped} invalid, ${kept.length} valid`);
-    warning = `Design loaded with ${kept.length} valid shapes. ${dropped} invalid shapes were ignored.`;
-  }
-  useDesignStore.getState().loadDesign(kept);
-  const success = `Successfully loaded design from ${fileName}`;
-  // Only one alert or toast is on screen at a time: the success toast waits until the warning has been
-  // read, so that a partly lost design is never announced as a plain success.
-  if (warning) void showErrorAlert('Open Warning', warning).then(() => showSuccessToast(success));
-  else showSuccessToast(success);
+  const read = readShapes(root);
+  const warning = loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
+  announceLoad(warning, `Successfully loaded design from ${fileName}`);
 }

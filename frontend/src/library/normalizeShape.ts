@@ -4,7 +4,7 @@
 import { v4 as uuidv4 } from 'uuid';
 import { deepCopy } from '../designer/copy';
 import { MIN_SHAPE_SIZE } from '../designer/shapes/base';
-import { clampLoadedShape, numericFieldsOf } from '../designer/shapes/fieldRules';
+import { clampLoadedShape, numericFieldsOf, repairMemberTypes } from '../designer/shapes/fieldRules';
 import { getShapeDefaults } from '../designer/shapes/model';
 import { getShapeSchema, isShapeType } from '../designer/shapes/registry';
 import type { Shape, ShapeType } from '../designer/shapes/types';
@@ -50,7 +50,8 @@ function sizeTable(source: Fields, result: Fields): Set<string> {
 }
 
 export type NormalizeOutcome =
-  | { shape: Shape }
+  /** `reset`: the members whose value was of the wrong kind (a number that read as none included) and that took their defaults. */
+  | { shape: Shape; reset: string[] }
   | { rejected: 'invalid'; item: unknown }
   | { rejected: 'unknown-type'; type: unknown };
 
@@ -72,6 +73,7 @@ export function normalizeShape(item: unknown): NormalizeOutcome {
   const numeric = numericFieldsOf(type);
   const fixedHeight = getShapeSchema(type as ShapeType).capabilities.fixedHeight;
   const sized = type === 'table' ? sizeTable(source, result) : new Set<string>();
+  const reset: string[] = [];
 
   for (const [field, value] of Object.entries(source)) {
     // The type was settled above (an empty one reads as a rectangle); "__proto__" is no field, and
@@ -83,11 +85,16 @@ export function normalizeShape(item: unknown): NormalizeOutcome {
     }
     if (field === 'height' && fixedHeight) continue;
     const n = readContentNumber(value);
-    if (!Number.isFinite(n)) continue;
+    if (!Number.isFinite(n)) {
+      reset.push(field);
+      continue;
+    }
     result[field] = field === 'width' || field === 'height' ? Math.max(MIN_SHAPE_SIZE, n) : n;
   }
 
   if (isMissing(result.id)) result.id = uuidv4();
   if (isMissing(result.name)) result.name = result.id;
-  return { shape: clampLoadedShape(result as unknown as Shape) };
+  // Before the ranges, which would repair a list of the wrong kind without a word.
+  const typed = repairMemberTypes(result as unknown as Shape);
+  return { shape: clampLoadedShape(typed.shape), reset: [...reset, ...typed.reset] };
 }

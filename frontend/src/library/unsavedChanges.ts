@@ -38,8 +38,11 @@ export function trackUnsavedChanges(): () => void {
 
 /** Something that would drop the design on screen, waiting for the user's answer. */
 export interface PendingAction {
-  /** Runs once the design is safe: saved, or given up with "Don't Save". */
-  proceed(): void;
+  /**
+   * Runs once the design is safe: saved, or given up with "Don't Save". Answers false when it did not
+   * replace the design after all (it was refused on the way); the unsaved flag then stays as it was.
+   */
+  proceed(): boolean | void;
   /** The user chose to stay: nothing is replaced or closed. */
   stayed?(): void;
 }

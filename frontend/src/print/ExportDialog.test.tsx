@@ -2,7 +2,7 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 import { ExportDialog } from './ExportDialog';
 import { exportBaseName, labelPdfPage, pngWithResolution } from './exportFile';
 import { EXPORT_SETTINGS_KEY, parseExportSettings } from './exportSettings';
-import { showErrorAlert, showSuccessToast } from '../kit/alerts';
+import { showConfirm, showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { PIXELS_PER_MM } from '../designer/labelParameters';
@@ -198,6 +198,32 @@ describe('exporting', () => {
     expect(onClose).not.toHaveBeenCalled();
     await exportAs('json');
     expect(written()).toHaveLength(1);
+  });
+
+  it.each([
+    ['"Export Anyway" writes the file', true, 1],
+    ['"Cancel" writes nothing and keeps the dialog', false, 0],
+  ])('asks before a barcode on one dot per module at the resolution: %s', async (_name, goOn, files) => {
+    useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Code', x: 100, y: 50, width: 80, height: 40 }]);
+    vi.mocked(showConfirm).mockResolvedValue(goOn);
+    shell('/tmp/a.png');
+    render(<ExportDialog isOpen onClose={onClose} />);
+    await exportAs('png', 203);
+    expect(showConfirm).toHaveBeenCalledWith(
+      'Barcode May Not Scan',
+      'The barcode "Code" prints at 203 dpi with 1 dot per module, which many scanners cannot read: for 2 dots per module it needs a width of at least 25.28 mm.',
+      { confirmText: 'Export Anyway', icon: 'warning' },
+    );
+    expect(written()).toHaveLength(files);
+    expect(onClose).toHaveBeenCalledTimes(files);
+    expect(showErrorAlert).not.toHaveBeenCalled();
+    // The JSON design file carries no picture and asks nothing.
+    vi.mocked(showConfirm).mockClear();
+    if (!goOn) {
+      await exportAs('json');
+      expect(showConfirm).not.toHaveBeenCalled();
+      expect(written()).toHaveLength(1);
+    }
   });
 
   it('renders without the background unless it is asked for', async () => {

@@ -12,7 +12,7 @@ import { ModalWindow, showErrorAlert, showSuccessToast } from '../kit';
 import { Switch } from './Switch';
 import { buildDesignFile, designFileText, encodeDesignFile } from '../library/designFile';
 import { exportBaseName, folderOf, labelPdfBytes, pngBytes, pngWithResolution, suggestedPath } from './exportFile';
-import { refuseUnprintableLabel } from './labelPrintProblems';
+import { confirmFineBarcodes, refuseUnprintableLabel } from './labelPrintProblems';
 import {
   EXPORT_DPIS,
   EXPORT_FORMATS,
@@ -62,6 +62,7 @@ async function exportTo(settings: ExportSettings): Promise<string | null> {
   const { format, dpi, includeBackground } = settings;
   const choice = formatChoice(format);
   if (format !== 'json' && refuseUnprintableLabel('Export Failed', dpi)) return null;
+  if (format !== 'json' && !(await confirmFineBarcodes(dpi, 'Export Anyway'))) return null;
   const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
   const base = exportBaseName(window.labelName, dpi);
   const bytes =

@@ -13,9 +13,12 @@ export interface NumberFieldProps {
   min?: number;
   max?: number;
   step?: number;
+  disabled?: boolean;
+  /** The id of the text that says why the field is disabled. */
+  describedBy?: string;
 }
 
-export function NumberField({ id, value, toValue, onChange, min, max, step }: NumberFieldProps) {
+export function NumberField({ id, value, toValue, onChange, min, max, step, disabled, describedBy }: NumberFieldProps) {
   const [draft, setDraft] = useState<string | null>(null);
   // The typed text is shown for as long as it reads as the value held (or is empty, which WebKit also
   // reports for a lone "-"); otherwise, as after typing 0 copies or a step button, the value is shown.
@@ -24,11 +27,13 @@ export function NumberField({ id, value, toValue, onChange, min, max, step }: Nu
     <Input
       type="number"
       id={id}
-      className="w-full"
+      className="w-full disabled:text-[#9ca3af]"
       value={shown}
       min={min}
       max={max}
       step={step}
+      disabled={disabled}
+      aria-describedby={describedBy}
       onChange={(event) => {
         setDraft(event.target.value);
         onChange(toValue(event.target.value));

@@ -1,12 +1,14 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { PrintDialog } from './PrintDialog';
+import { act } from 'react';
+import { LOADING_PRINTERS, PrintDialog } from './PrintDialog';
 import { PRINT_SETTINGS_KEY } from './printSettings';
-import { showErrorAlert, showSuccessToast } from '../kit/alerts';
+import { showConfirm, showErrorAlert, showSuccessToast } from '../kit/alerts';
+import { usePrintResolution } from '../designer/printResolution';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
-import { button, fakeNative, flush, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
+import { button, fakeNative, flush as flushPromises, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
@@ -30,6 +32,16 @@ const [PRINTER, PROTOCOL, DPI, DEPTH] = [0, 1, 2, 3];
 const stored = () => JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!);
 const previewImage = () => dialog()!.querySelector<HTMLImageElement>('img[alt="preview"]');
 const renderedDpis = () => vi.mocked(renderLabelImage).mock.calls.map(([options]) => options!.dpi);
+
+/** The frames after the dialog's first paint, after which its preview is drawn. */
+const painted = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
+
+/** The promises a step started, the frame after them, and what that frame started. */
+async function flush() {
+  await flushPromises();
+  await painted();
+  await flushPromises();
+}
 
 async function choose(select: number, label: string) {
   click(selects()[select]);
@@ -116,6 +128,26 @@ describe('the remembered settings', () => {
 });
 
 describe('printers and resolution', () => {
+  it('the dialog is painted with "Loading printers…" before the spooler answers; the preview follows the paint, not the list', async () => {
+    let answer!: (names: string[]) => void;
+    printers([], { list_printers: () => new Promise<string[]>((resolve) => (answer = resolve)) });
+    mount();
+    await flushPromises();
+    expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
+    expect(button(dialog()!, 'Refresh Printer List').disabled).toBe(true);
+    expect(dialog()!.textContent).toContain('Generating Preview...');
+    expect(renderLabelImage).not.toHaveBeenCalled();
+    await painted();
+    await flushPromises();
+    expect(renderLabelImage).toHaveBeenCalledWith({ dpi: 203, background: 'white' });
+    expect(previewImage()!.src).toBe(picture(203));
+    expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
+    answer(['Office', 'Zebra']);
+    await flush();
+    expect(selects()[PRINTER].textContent).toBe('Office');
+    expect(native.argsOf('get_printer_dpi')).toEqual([{ printerName: 'Office' }]);
+  });
+
   it('loads the printers on opening, chooses the first, asks its resolution once, also across reopening', async () => {
     printers(['Office', 'Zebra']);
     const { setOpen } = await mountOpen();
@@ -273,9 +305,9 @@ describe('printing', () => {
     ['a barcode whose value its format refuses', { format: 'EAN13', text: 'ABC' }, 600, 'The barcode "Price" has a value that EAN13 does not accept.'],
     [
       'a barcode too narrow for one dot per module at the resolution',
-      { format: 'CODE39', text: '123456789' },
+      { format: 'CODE39', text: '123456789', width: 60 },
       203,
-      'The barcode "Price" is too narrow for 203 dpi: it needs a width of at least 22.03 mm.',
+      'The barcode "Price" is too narrow for 203 dpi, even with its wide bars at 2:1: it needs a width of at least 17.9 mm.',
     ],
   ])('refuses %s, naming the shape, and sends nothing', async (_name, fields, dpi, message) => {
     useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Price', x: 100, y: 50, width: 80, height: 40, ...fields }]);
@@ -291,6 +323,56 @@ describe('printing', () => {
     await flush();
     await print();
     expect(native.argsOf('print_label_protocol')).toHaveLength(1);
+  });
+
+  it.each([
+    ['"Print Anyway" prints', true, 1],
+    ['"Cancel" sends nothing', false, 0],
+  ])('asks before a barcode on one dot per module at the resolution: %s', async (_name, goOn, sent) => {
+    // The default barcode: 101 modules in 169 dots at 203 dpi.
+    useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Code', x: 100, y: 50, width: 80, height: 40 }]);
+    vi.mocked(showConfirm).mockResolvedValue(goOn);
+    printers(['Zebra']);
+    await mountOpen();
+    await print();
+    expect(showConfirm).toHaveBeenCalledWith(
+      'Barcode May Not Scan',
+      'The barcode "Code" prints at 203 dpi with 1 dot per module, which many scanners cannot read: for 2 dots per module it needs a width of at least 25.28 mm.',
+      { confirmText: 'Print Anyway', icon: 'warning' },
+    );
+    expect(native.argsOf('print_label_protocol')).toHaveLength(sent);
+    expect(showErrorAlert).not.toHaveBeenCalled();
+    // At 300 dpi it prints on 2 dots per module without a question.
+    vi.mocked(showConfirm).mockClear();
+    await choose(DPI, '300');
+    await print();
+    expect(showConfirm).not.toHaveBeenCalled();
+    expect(native.argsOf('print_label_protocol')).toHaveLength(sent + 1);
+  });
+
+  it('tells the canvas the resolution it prints at, the stored one from the start', async () => {
+    localStorage.setItem(PRINT_SETTINGS_KEY, JSON.stringify({ dpi: 600 }));
+    usePrintResolution.setState({ dpi: 203 });
+    printers([]);
+    mount(false);
+    await flush();
+    expect(usePrintResolution.getState().dpi).toBe(600);
+  });
+
+  it('disables the margins and the print depth for system printing, with a note, and enables them for a raw job', async () => {
+    printers(['Zebra']);
+    await mountOpen();
+    const fields = () => [
+      dialog()!.querySelector<HTMLInputElement>('#print-offset-x')!.disabled,
+      dialog()!.querySelector<HTMLInputElement>('#print-offset-y')!.disabled,
+      selects()[DEPTH]!.disabled,
+    ];
+    const note = () => dialog()!.querySelector('[data-print-system-note]')?.textContent ?? null;
+    expect(fields()).toEqual([true, true, true]);
+    expect(note()).toBe("With system printing, the printer's own settings set the margins and the print depth.");
+    await choose(PROTOCOL, 'ZPL Protocol');
+    expect(fields()).toEqual([false, false, false]);
+    expect(note()).toBeNull();
   });
 
   it('"Print" reads "Printing..." and is disabled while the request is under way', async () => {

@@ -6,16 +6,19 @@ import { Loader2, Printer, RefreshCw } from 'lucide-react';
 import { invokeCommand } from '../bridge';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { useDesignStore, type CanvasSize } from '../designer/designStore';
+import { setPrintResolution } from '../designer/printResolution';
 import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
 import { errorText } from '../kit/errorText';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
+import { afterNextPaint } from './afterNextPaint';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
-import { refuseUnprintableLabel } from './labelPrintProblems';
+import { confirmFineBarcodes, refuseUnprintableLabel } from './labelPrintProblems';
 import { MAX_COPIES, buildPrintPayload, copiesProblem } from './printPayload';
 import {
   PRINT_DEPTH_OPTIONS,
+  SYSTEM_PRINTING,
   dpiOptions,
   protocolOptions,
   readPrintSettings,
@@ -35,7 +38,16 @@ interface PreviewSource {
   dpi: number;
 }
 
+/** Shown in the printer field until the spooler's first answer. */
+export const LOADING_PRINTERS = 'Loading printers…';
+
 const fieldLabel = 'mb-1 block text-sm font-medium text-[rgb(55,65,81)]';
+
+/** The offsets, which reach only the raw jobs: any sign, in millimetres. */
+const MARGIN_FIELDS = [
+  { id: 'print-offset-x', label: 'Left Margin (mm)', key: 'offsetX' },
+  { id: 'print-offset-y', label: 'Top Margin (mm)', key: 'offsetY' },
+] as const;
 
 const typedNumber = (text: string) => {
   const n = Number.parseFloat(text);
@@ -48,6 +60,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [settings, setSettings] = useState<PrintSettings>(readPrintSettings);
   const [printers, setPrinters] = useState<string[]>([]);
   const [loadingPrinters, setLoadingPrinters] = useState(false);
+  // Until the first answer the list is not known to be empty: the field says it is coming.
+  const [printersAnswered, setPrintersAnswered] = useState(false);
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
   const [preview, setPreview] = useState('');
@@ -63,8 +77,12 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
 
   const update = (patch: Partial<PrintSettings>) => setSettings((current) => ({ ...current, ...patch }));
 
-  // Every change of a choice is remembered, whoever made it; also the record just read, once.
-  useEffect(() => writePrintSettings(settings), [settings]);
+  // Every change of a choice is remembered, whoever made it; also the record just read, once. The canvas
+  // draws barcodes as this resolution prints them.
+  useEffect(() => {
+    writePrintSettings(settings);
+    setPrintResolution(settings.dpi);
+  }, [settings]);
 
   const loadPrinters = async () => {
     setLoadingPrinters(true);
@@ -78,6 +96,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       void showErrorAlert('Failed to Load Printers', errorText(error));
     } finally {
       setLoadingPrinters(false);
+      setPrintersAnswered(true);
     }
   };
 
@@ -164,8 +183,11 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     }
   };
 
+  // The dialog shows itself first: drawing the label at the printer's resolution waits for the paint.
   useEffect(() => {
-    if (isOpen) void refreshPreview();
+    if (!isOpen) return;
+    setPreviewing(true);
+    return afterNextPaint(() => void refreshPreview());
   }, [isOpen, shapes, canvasSize, dpi]);
 
   const printLabel = async () => {
@@ -177,6 +199,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
         return;
       }
       if (refuseUnprintableLabel('Print Failed', chosen.dpi)) return;
+      if (!(await confirmFineBarcodes(chosen.dpi, 'Print Anyway'))) return;
       let image = matchesDesign(previewSource.current) ? preview : '';
       if (!image) image = (await generatePreview())?.image ?? '';
       if (!image) {
@@ -199,6 +222,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
 
   const printerOptions = printers.map((name) => ({ value: name, label: name }));
   const copiesRefusal = copiesProblem(settings.copies);
+  // The spooler's own settings for the printer place and darken a picture job; these fields reach only
+  // the raw jobs.
+  const systemPrinting = settings.protocol.toLowerCase() === SYSTEM_PRINTING;
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
@@ -216,7 +242,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                     className="min-w-0 flex-1"
                     options={printerOptions}
                     value={printerName}
-                    placeholder="Select Printer"
+                    placeholder={(loadingPrinters || !printersAnswered) && printers.length === 0 ? LOADING_PRINTERS : 'Select Printer'}
                     onChange={(name) => update({ printerName: name })}
                   />
                   <button
@@ -265,24 +291,33 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                   <SelectBox
                     options={PRINT_DEPTH_OPTIONS}
                     value={String(settings.printDepth)}
+                    disabled={systemPrinting}
                     onChange={(value) => update({ printDepth: Number(value) })}
                   />
                 </div>
               </div>
               <div className="grid grid-cols-2 gap-4">
-                <div>
-                  <label className={fieldLabel} htmlFor="print-offset-x">
-                    Left Margin (mm)
-                  </label>
-                  <NumberField id="print-offset-x" value={settings.offsetX} toValue={typedNumber} onChange={(offsetX) => update({ offsetX })} />
-                </div>
-                <div>
-                  <label className={fieldLabel} htmlFor="print-offset-y">
-                    Top Margin (mm)
-                  </label>
-                  <NumberField id="print-offset-y" value={settings.offsetY} toValue={typedNumber} onChange={(offsetY) => update({ offsetY })} />
-                </div>
+                {MARGIN_FIELDS.map(({ id, label, key }) => (
+                  <div key={id}>
+                    <label className={fieldLabel} htmlFor={id}>
+                      {label}
+                    </label>
+                    <NumberField
+                      id={id}
+                      value={settings[key]}
+                      toValue={typedNumber}
+                      disabled={systemPrinting}
+                      describedBy={systemPrinting ? 'print-system-note' : undefined}
+                      onChange={(value) => update({ [key]: value })}
+                    />
+                  </div>
+                ))}
               </div>
+              {systemPrinting && (
+                <p id="print-system-note" className="-mt-2 text-xs text-[#6b7280]" data-print-system-note="">
+                  With system printing, the printer's own settings set the margins and the print depth.
+                </p>
+              )}
               <div className="flex items-center justify-between">
                 <span className="text-sm font-medium text-[rgb(55,65,81)]">Rotate 90°</span>
                 <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />

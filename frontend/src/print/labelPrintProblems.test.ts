@@ -3,7 +3,7 @@ import { useDesignStore } from '../designer/designStore';
 import type { ShapeProps, ShapeType } from '../designer/shapes/types';
 import { useUiStore } from '../designer/uiStore';
 import { setLabelGlobals } from '../library/dialogTesting';
-import { labelPrintProblems } from './labelPrintProblems';
+import { labelPrintProblems, labelPrintWarnings } from './labelPrintProblems';
 
 function design(shapes: ReadonlyArray<[ShapeType, ShapeProps]>) {
   useDesignStore.getState().loadDesign(shapes.map(([type, props], i) => ({ id: `s${i}`, type, x: 100, y: 50, width: 80, height: 40, ...props })));
@@ -31,13 +31,20 @@ describe('what keeps a label from a picture at a resolution', () => {
       ['The barcode "Lot" has a value that Pharmacode does not accept.'],
     ],
     [
-      // 176 modules need 176 dots: 83.23 canvas pixels, 22.03 mm rounded up.
-      'a CODE39 of 176 modules in 169 dots, with the width it needs',
-      [['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 80, height: 40 }]],
+      // 101 modules need 101 dots: 47.76 canvas pixels, 12.64 mm rounded up.
+      'a CODE128 of 101 modules in 84 dots, with the width it needs',
+      [['barcode', { name: 'Part', text: '123456789', width: 40, height: 40 }]],
       203,
-      ['The barcode "Part" is too narrow for 203 dpi: it needs a width of at least 22.03 mm.'],
+      ['The barcode "Part" is too narrow for 203 dpi: it needs a width of at least 12.64 mm.'],
     ],
-    ['the same barcode at 300 dpi', [['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 80, height: 40 }]], 300, []],
+    [
+      // 77 narrow and 33 wide elements need 77 + 2 x 33 = 143 dots even at the least ratio: 17.9 mm.
+      'a CODE39 in 127 dots, with the ratio tried',
+      [['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 60, height: 40 }]],
+      203,
+      ['The barcode "Part" is too narrow for 203 dpi, even with its wide bars at 2:1: it needs a width of at least 17.9 mm.'],
+    ],
+    ['the same CODE39 in the default box, at 2:1', [['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 80, height: 40 }]], 203, []],
     [
       'a QR code whose text its level cannot hold',
       [['qrcode', { name: 'Link', text: 'x'.repeat(1300), level: 'H', width: 60, height: 60 }]],
@@ -62,11 +69,33 @@ describe('what keeps a label from a picture at a resolution', () => {
 
   it('gives the width needed in the ruler unit, rounded up, so that typing it is enough', () => {
     useUiStore.setState({ rulerUnit: 'in' });
-    design([['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 80, height: 40 }]]);
-    // 22.0217 mm are 0.8670 inch.
-    expect(labelPrintProblems(203)).toEqual(['The barcode "Part" is too narrow for 203 dpi: it needs a width of at least 0.87 in.']);
+    design([['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 60, height: 40 }]]);
+    // 143 dots are 0.7044 inch.
+    expect(labelPrintProblems(203)).toEqual(['The barcode "Part" is too narrow for 203 dpi, even with its wide bars at 2:1: it needs a width of at least 0.71 in.']);
     const id = useDesignStore.getState().shapes[0]!.id;
-    useDesignStore.getState().updateShapes([{ id, props: { width: 0.87 * 25.4 * 3.779528 } }]);
+    useDesignStore.getState().updateShapes([{ id, props: { width: 0.71 * 25.4 * 3.779528 } }]);
     expect(labelPrintProblems(203)).toEqual([]);
+  });
+});
+
+// 80 canvas pixels are 169 dots at 203 dpi, 250 at 300.
+describe('barcodes that print on fewer than 2 dots per module', () => {
+  const fine = (name: string, width: string, ratio = '') =>
+    `The barcode "${name}" prints at 203 dpi with 1 dot per module${ratio}, which many scanners cannot read: for 2 dots per module it needs a width of at least ${width}.`;
+  it.each<[string, ReadonlyArray<[ShapeType, ShapeProps]>, number, string[]]>([
+    // 101 modules: 202 dots are 25.275 mm.
+    ['the default barcode at 203 dpi', [['barcode', { name: 'Barcode 1' }]], 203, [fine('Barcode 1', '25.28 mm')]],
+    ['the default barcode at 300 dpi, on 2 dots per module', [['barcode', { name: 'Barcode 1' }]], 300, []],
+    // 107 modules with the leading digit's room: 214 dots.
+    ['an EAN-13', [['barcode', { name: 'Price', format: 'EAN13', text: '4006381333931' }]], 203, [fine('Price', '26.78 mm')]],
+    ['the same EAN-13 two modules a dot wider', [['barcode', { name: 'Price', format: 'EAN13', text: '4006381333931', width: 102 }]], 203, []],
+    // 63 narrow and 27 wide elements: 3:1 fits one dot a module; 2 x 117 dots are 29.28 mm.
+    ['a CODE39 with its ratio', [['barcode', { name: 'Part', format: 'CODE39', text: 'PART-42' }]], 203, [fine('Part', '29.28 mm', ' (wide bars at 3:1)')]],
+    ['a barcode refused instead', [['barcode', { name: 'Bad', format: 'EAN13', text: 'ABC' }]], 203, []],
+    ['a barcode too narrow, refused instead', [['barcode', { name: 'Part', width: 40 }]], 203, []],
+    ['a hidden barcode', [['barcode', { name: 'Off', visible: false }]], 203, []],
+  ])('%s', (_name, shapes, dpi, warnings) => {
+    design(shapes);
+    expect(labelPrintWarnings(dpi)).toEqual(warnings);
   });
 });

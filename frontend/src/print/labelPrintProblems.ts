@@ -2,37 +2,14 @@
 // format refuses, or a QR code that cannot hold its text, is drawn as a solid box: on a label that wastes
 // the label and the ribbon. A barcode too narrow for one dot per module at that resolution prints bars
 // that no scanner reads. The canvas keeps showing such shapes as they are; only the picture is refused.
+// A barcode on one dot per module prints, but many scanners miss it: the user is asked first.
 
 import { useDesignStore } from '../designer/designStore';
-import { getLabelSize } from '../designer/labelParameters';
-import { barcodeFormatLabel, isValidBarcodeValue } from '../designer/shapes/barcode/barcodeFormats';
-import { barcodeDotsFit } from '../designer/shapes/barcode/barcodePicture';
+import { barcodePrintRefusal, barcodePrintWarning } from '../designer/shapes/barcode/barcodePrintFit';
 import { getShapeDefaults } from '../designer/shapes/model';
 import { qrTextProblem } from '../designer/shapes/qrcode/qrSymbol';
 import type { Shape, ShapeOf } from '../designer/shapes/types';
-import { showErrorAlert } from '../kit';
-import { useUiStore } from '../designer/uiStore';
-
-/** Canvas pixels per inch. */
-const CANVAS_DPI = 96;
-
-/** A length in the ruler's unit, rounded up to the hundredth that the panels show, so that it is enough. */
-function lengthInRulerUnit(pixels: number): string {
-  const unit = useUiStore.getState().rulerUnit;
-  const value = Math.ceil(pixels / getLabelSize(unit).scale * 100 - 1e-9) / 100;
-  return `${value} ${unit === 'mm' ? 'mm' : 'in'}`;
-}
-
-function barcodeProblem(shape: ShapeOf<'barcode'>, dpi: number): string | null {
-  const name = `The barcode "${shape.name}"`;
-  if (!isValidBarcodeValue(shape.format, shape.text)) {
-    return `${name} has a value that ${barcodeFormatLabel(String(shape.format))} does not accept.`;
-  }
-  const fit = barcodeDotsFit(shape, dpi / CANVAS_DPI);
-  if (fit.dotsPerModule >= 1) return null;
-  const needed = (fit.modules * CANVAS_DPI) / dpi;
-  return `${name} is too narrow for ${dpi} dpi: it needs a width of at least ${lengthInRulerUnit(needed)}.`;
-}
+import { showConfirm, showErrorAlert } from '../kit';
 
 function qrCodeProblem(shape: ShapeOf<'qrcode'>): string | null {
   const problem = qrTextProblem(shape.text, shape.level);
@@ -47,13 +24,41 @@ export function labelPrintProblems(dpi: number, shapes: readonly Shape[] = useDe
     const shape = { ...getShapeDefaults(record.type), ...record } as Shape;
     const problem =
       shape.type === 'barcode'
-        ? barcodeProblem(shape as ShapeOf<'barcode'>, dpi)
+        ? barcodePrintRefusal(shape as ShapeOf<'barcode'>, dpi)
         : shape.type === 'qrcode'
           ? qrCodeProblem(shape as ShapeOf<'qrcode'>)
           : null;
     if (problem) problems.push(problem);
   }
   return problems;
+}
+
+/**
+ * One sentence for each barcode that prints at `dpi` but on fewer dots per module than scanners read
+ * reliably; none when every barcode prints at that or more.
+ */
+export function labelPrintWarnings(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
+  const warnings: string[] = [];
+  for (const record of shapes) {
+    if (record.visible === false || record.type !== 'barcode') continue;
+    const warning = barcodePrintWarning({ ...getShapeDefaults('barcode'), ...record } as ShapeOf<'barcode'>, dpi);
+    if (warning) warnings.push(warning);
+  }
+  return warnings;
+}
+
+/**
+ * Asks before a picture of the label at `dpi` whose barcodes print on too few dots per module: the
+ * sentences above with `anyway` ("Print Anyway") and "Cancel". True when there is nothing to ask or the
+ * user goes on.
+ */
+export async function confirmFineBarcodes(dpi: number, anyway: string): Promise<boolean> {
+  const warnings = labelPrintWarnings(dpi);
+  if (warnings.length === 0) return true;
+  return showConfirm(warnings.length === 1 ? 'Barcode May Not Scan' : 'Barcodes May Not Scan', warnings.join(' '), {
+    confirmText: anyway,
+    icon: 'warning',
+  });
 }
 
 /**

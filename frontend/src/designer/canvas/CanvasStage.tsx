@@ -18,6 +18,7 @@ import {
 } from './decorations';
 import { SelectionDrag } from './dragSelection';
 import { DragSnapshot } from './dragSnapshot';
+import { LayerDrawing } from './layerDrawing';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
 import { sameButPlaces } from './gestureFrames';
 import { BACKGROUND_ID } from './rendererContract';
@@ -183,6 +184,14 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, []);
+
+  // A change draws the layer again only where it touched it; the hit graph follows before the next hit test.
+  useLayoutEffect(() => {
+    const layer = stageRef.current?.getLayers()[0];
+    if (!layer) return;
+    const drawing = LayerDrawing.track(layer);
+    return () => drawing.release();
+  }, [layerGeneration]);
 
   // The still parts of the layer are drawn from pictures while the selection is dragged.
   const snapshot = useMemo(() => new DragSnapshot(), []);

@@ -7,6 +7,7 @@ import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from
 import { pendingAssetLoads } from './assetLoads';
 import { renderLabelImage } from './renderLabelImage';
 import { getDesignStage } from './stageAccess';
+import { drawingOf } from './layerDrawing';
 
 declare global {
   interface Window {
@@ -22,6 +23,7 @@ export function exposeForAutomation(): void {
     ui: useUiStore,
     renderLabelImage,
     stage: getDesignStage,
+    layerDrawing: () => drawingOf(getDesignStage()?.getLayers()[0]),
     pendingAssetLoads,
     barcodePattern: encodeBarcode,
     label: Object.freeze({ get: getLabelParameters, set: setLabelParameters, changed: dispatchLabelSizeChanged }),

@@ -2,6 +2,7 @@ import type Konva from 'konva';
 import { getDummyContext } from 'konva/lib/shapes/Text';
 import { useLayoutEffect, type RefObject } from 'react';
 import { trackAssetLoad } from './assetLoads';
+import { redrawChanged } from './layerDrawing';
 
 /** A CSS font text for the canvas: style, size in pixels and the family quoted. */
 export function canvasFont(fontStyle: string, fontSize: number, fontFamily: string): string {
@@ -21,8 +22,7 @@ function relayout(node: Konva.Shape | null): void {
   } catch {
     // No canvas to measure on: nothing was laid out with it either.
   }
-  node.fire('fontFamilyChange', { oldVal: '', newVal: node.getAttr('fontFamily') });
-  node.getLayer()?.batchDraw();
+  redrawChanged(node, () => node.fire('fontFamilyChange', { oldVal: '', newVal: node.getAttr('fontFamily') }));
 }
 
 /**

@@ -12,12 +12,12 @@
 // screen: the web view then paints a few dozen pixels across instead of the whole canvas, and the side
 // panel, whose fields follow the drag, is no longer painted with it as one area.
 //
-// The hit graph is not redrawn while the drag lasts: the scene graph tests no hits during a drag, and
-// redrawing every shape's hit region each frame cost more than the picture on screen. The drag's end draws
-// it again in full, before the next press can test it.
+// The hit graph is not drawn by the frames of the drag: the layer's drawing (layerDrawing) brings it up to
+// date only before a hit test, and the scene graph tests no hits during a drag.
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
+import { NOTHING, copyPart, intersects, isEmpty, unite, withinPart, type Box } from './canvasParts';
 
 /** Nodes drawn live above everything else: the snap guides, the transformer, the lock badges. */
 export const LIVE_AID_NAME = 'live-aid';
@@ -26,29 +26,8 @@ function isLiveAid(node: Konva.Node): boolean {
   return node instanceof Konva.Transformer || node.hasName(LIVE_AID_NAME);
 }
 
-/** A box in device pixels of the layer's canvas; one with no area stands for nothing. */
-export interface Box {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
-
-const NOTHING: Box = { x: 0, y: 0, width: 0, height: 0 };
-
-const isEmpty = (box: Box) => !(box.width > 0 && box.height > 0);
-
-/** The smallest box holding both; a box with no area adds nothing. */
-export function unite(a: Box, b: Box): Box {
-  if (isEmpty(a)) return b;
-  if (isEmpty(b)) return a;
-  const x = Math.min(a.x, b.x);
-  const y = Math.min(a.y, b.y);
-  return { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
-}
-
-const intersects = (a: Box, b: Box) =>
-  !isEmpty(a) && !isEmpty(b) && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+/** Boxes here are in device pixels of the layer's canvas. */
+export { unite, type Box };
 
 const sameBox = (a: Box, b: Box) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
 
@@ -122,7 +101,6 @@ interface AidPlace {
 }
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
-type DrawHit = (this: Konva.Layer, canvas?: unknown, top?: Konva.Node) => Konva.Layer;
 
 const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) => a.length === b.length && a.every((n, i) => n === b[i]);
 
@@ -155,18 +133,12 @@ export class DragSnapshot {
       original.call(this, drawMethod, canvas, top);
     };
     (layer as unknown as { _drawChildNodes: DrawChildNodes })._drawChildNodes = drawChildNodes;
-    // Only the layer's own hit graph waits; a hit drawn onto another canvas (a cached node's) goes ahead.
-    const drawHit = Konva.Layer.prototype.drawHit as unknown as DrawHit;
-    (layer as unknown as { drawHit: DrawHit }).drawHit = function (this: Konva.Layer, canvas, top) {
-      return canvas ? drawHit.call(this, canvas, top) : this;
-    };
   }
 
   end(): void {
     const layer = this.layer;
     if (!layer) return;
     delete (layer as unknown as { _drawChildNodes?: DrawChildNodes })._drawChildNodes;
-    delete (layer as unknown as { drawHit?: DrawHit }).drawHit;
     layer.clearBeforeDraw(this.clearedBefore);
     this.release();
     this.layer = null;
@@ -311,26 +283,14 @@ export class DragSnapshot {
   private drawPart(canvas: SceneCanvas, s: Snapshot, aidNodes: readonly Konva.Node[], dirty: Box): void {
     const frame = s.frame;
     const context = frame.getContext()._context;
-    const base = context.getTransform();
-    context.save();
-    context.setTransform(1, 0, 0, 1, 0, 0);
-    context.clearRect(dirty.x, dirty.y, dirty.width, dirty.height);
-    context.beginPath();
-    context.rect(dirty.x, dirty.y, dirty.width, dirty.height);
-    context.clip();
-    paste(context, s.below, dirty);
-    context.setTransform(base);
-    const stillCrossed = s.interleaved === 'unknown' || intersects(s.interleaved, dirty);
-    for (const node of s.liveNodes) if (stillCrossed || s.movingSet.has(node)) node.drawScene(frame);
-    paste(context, s.above, dirty);
-    for (const node of aidNodes) node.drawScene(frame);
-    context.restore();
-    const screen = canvas.getContext()._context;
-    screen.save();
-    screen.setTransform(1, 0, 0, 1, 0, 0);
-    screen.clearRect(dirty.x, dirty.y, dirty.width, dirty.height);
-    screen.drawImage(frame._canvas, dirty.x, dirty.y, dirty.width, dirty.height, dirty.x, dirty.y, dirty.width, dirty.height);
-    screen.restore();
+    withinPart(context, dirty, () => {
+      paste(context, s.below, dirty);
+      const stillCrossed = s.interleaved === 'unknown' || intersects(s.interleaved, dirty);
+      for (const node of s.liveNodes) if (stillCrossed || s.movingSet.has(node)) node.drawScene(frame);
+      paste(context, s.above, dirty);
+      for (const node of aidNodes) node.drawScene(frame);
+    });
+    copyPart(frame._canvas, canvas.getContext()._context, dirty);
   }
 
   private blank(like: SceneCanvas): SceneCanvas {

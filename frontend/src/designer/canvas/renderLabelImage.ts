@@ -4,7 +4,7 @@
 
 import type Konva from 'konva';
 import { useDesignStore } from '../designStore';
-import { getLabelSize, MM_PER_INCH } from '../labelParameters';
+import { getLabelSize, getLabelType, MM_PER_INCH } from '../labelParameters';
 import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
 import { getShapeDefaults } from '../shapes/model';
 import type { Shape } from '../shapes/types';
@@ -92,8 +92,9 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
     stage.scale({ x: 1, y: 1 });
     stage.position({ x: 0, y: 0 });
     for (const node of children) {
-      // A shape hidden while its text is edited in place is still part of the design.
-      node.visible(shapeIds.has(node.id()) || (node === backdrop && background === 'label'));
+      // A shape hidden while its text is edited in place is still part of the design. The background is
+      // painted under the picture afterwards, to its very edges.
+      node.visible(shapeIds.has(node.id()));
     }
     for (const { node } of aids) node.visible(false);
     if (backdrop && background !== 'none') backdrop.strokeWidth(0);
@@ -106,6 +107,62 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
     if (backdrop && background !== 'none') backdrop.strokeWidth(backdropStroke ?? BACKGROUND_STROKE_WIDTH);
   }
 }
+
+/**
+ * Opaque white under what is drawn, on the same raster: the whole picture, or for a round label's own
+ * background the disc that touches its four edges, the corners left clear. The canvas's background node
+ * is inset by its outline and ends short of a fractional last dot, which would leave the picture a frame
+ * of clear and half-clear pixels.
+ */
+function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
+  const context = raster.getContext('2d');
+  if (!context) throw new Error('No raster could be made for the picture');
+  context.save();
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.globalCompositeOperation = 'destination-over';
+  context.fillStyle = '#FFFFFF';
+  if (disc) {
+    context.beginPath();
+    context.ellipse(raster.width / 2, raster.height / 2, raster.width / 2, raster.height / 2, 0, 0, 2 * Math.PI);
+    context.fill();
+  } else {
+    context.fillRect(0, 0, raster.width, raster.height);
+  }
+  context.restore();
+}
+
+/**
+ * Text a little heavier for one rendering at a printer resolution: each letter's outline widened by half a
+ * dot, so that a stroke thinner than a dot still darkens some dot past the printer's threshold instead of
+ * greying two and vanishing. Text with an outline of its own keeps it.
+ */
+function withHeavierText<T>(layer: Konva.Layer, dotsPerPixel: number, render: () => T): T {
+  const changed: Array<{ node: Konva.Shape; attrs: Record<string, unknown> }> = [];
+  try {
+    for (const node of layer.find<Konva.Shape>((n: Konva.Node) => n.getClassName() === 'Text' || n.getClassName() === 'TextPath')) {
+      if (node.strokeEnabled() && node.stroke() && node.strokeWidth() > 0) continue;
+      const fill = node.fill();
+      if (typeof fill !== 'string' || fill === '') continue;
+      changed.push({
+        node,
+        attrs: {
+          stroke: node.getAttr('stroke'),
+          strokeWidth: node.getAttr('strokeWidth'),
+          strokeEnabled: node.getAttr('strokeEnabled'),
+          dashEnabled: node.getAttr('dashEnabled'),
+          lineJoin: node.getAttr('lineJoin'),
+        },
+      });
+      node.setAttrs({ stroke: fill, strokeWidth: TEXT_GROWTH_DOTS / dotsPerPixel, strokeEnabled: true, dashEnabled: false, lineJoin: 'round' });
+    }
+    return render();
+  } finally {
+    for (const { node, attrs } of changed) node.setAttrs(attrs);
+  }
+}
+
+/** How much wider a letter's strokes are drawn in a picture at a printer resolution, in dots. */
+const TEXT_GROWTH_DOTS = 0.5;
 
 /** A shape's fields as the renderers draw them: laid over its type's defaults. */
 const asDrawn = (shape: Shape) => ({ ...getShapeDefaults(shape.type), ...shape }) as Shape;
@@ -132,11 +189,14 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
   const geometry = pictureGeometry(canvasSize, getLabelSize('mm'), options);
   if (geometry.width < 1 || geometry.height < 1) throw new Error('The label has no area to render');
   const ratio = geometry.pixelRatio;
-  const barcodes = await prepareCrispBarcodes(useDesignStore.getState().shapes, asDrawn, ratio);
+  const barcodes = prepareCrispBarcodes(useDesignStore.getState().shapes, asDrawn, ratio);
   const current = new Map(useDesignStore.getState().shapes.map((shape) => [shape.id, shape]));
+  // Only pictures for a printer are thresholded; a thumbnail keeps its text as drawn.
+  const forPrinter = options.dpi !== undefined;
+  const heavier = <T,>(render: () => T) => (forPrinter ? withHeavierText(layer, ratio, render) : render());
 
   return withDesignOnly(stage, layer, background, () =>
-    withCrispBarcodes(layer, barcodes, current, ratio, () => {
+    heavier(() => withCrispBarcodes(layer, barcodes, current, ratio, () => {
       // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
       const rendered = stage.toCanvas({
         x: 0,
@@ -145,18 +205,8 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
         height: (geometry.height + 0.5) / ratio,
         pixelRatio: ratio,
       });
-      if (background === 'white') {
-        // Opaque white under the whole picture: painted behind what is drawn, on the same raster.
-        const context = rendered.getContext('2d');
-        if (!context) throw new Error('No raster could be made for the picture');
-        context.save();
-        context.setTransform(1, 0, 0, 1, 0, 0);
-        context.globalCompositeOperation = 'destination-over';
-        context.fillStyle = '#FFFFFF';
-        context.fillRect(0, 0, rendered.width, rendered.height);
-        context.restore();
-      }
+      if (background !== 'none') paintBackground(rendered, background === 'label' && getLabelType() === 'circle');
       return encode(rendered);
-    }),
+    })),
   );
 }

@@ -18,6 +18,7 @@ import { TextShape } from '../shapes/text/TextShape';
 import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
 import { gestureMoves, sameButPlace } from './gestureFrames';
 import type { ShapeRendererProps } from './rendererContract';
+import { ShapeFaultBoundary } from './shapeFault';
 import { subscribeToShape, useHeldDuringGestures } from './storeHooks';
 import { scaleBox, type ResizeFold } from './transform';
 
@@ -88,7 +89,11 @@ export const ShapeNode = memo(function ShapeNode({ id }: { id: string }) {
   const merged = useMemo(() => (shape ? withDefaults(shape) : undefined), [shape]);
   const Renderer = renderingOf(shape?.type)?.component as ComponentType<ShapeRendererProps> | null | undefined;
   if (!merged || merged.visible === false || !Renderer) return null;
-  return <Renderer shapeProps={merged} isBackground={false} />;
+  return (
+    <ShapeFaultBoundary shape={merged} name={typeof merged.name === 'string' && merged.name !== '' ? merged.name : merged.id}>
+      <Renderer shapeProps={merged} isBackground={false} />
+    </ShapeFaultBoundary>
+  );
 });
 
 /** `renderShape`: the node of one shape, keyed by its id. */

@@ -8,6 +8,10 @@ import {
   isBarcodeFormat,
   isValidBarcodeValue,
 } from '../shapes/barcode/barcodeFormats';
+import { barcodePrintWarning } from '../shapes/barcode/barcodePrintFit';
+import { getShapeDefaults } from '../shapes/model';
+import type { ShapeOf } from '../shapes/types';
+import { usePrintResolution } from '../printResolution';
 import { CollapsibleSection } from './CollapsibleSection';
 import { InvalidValueNotice } from './InvalidValueNotice';
 import { ButtonRow, Caption, CheckField, updateAll } from './panelControls';
@@ -37,6 +41,18 @@ function InvalidValueBox({ format }: { format: keyof typeof barcodeRuleTexts }) 
       <div>{barcodeRuleTexts[format]}</div>
       <div className="mb-2">Example: {barcodeExamples[format]}</div>
     </InvalidValueNotice>
+  );
+}
+
+/** The print dialog's warning for the barcode at its resolution, under the fields; nothing when it prints well. */
+function FineBarcodeNote({ shape }: { shape: ShapeOf<'barcode'> }) {
+  const dpi = usePrintResolution((state) => state.dpi);
+  const warning = barcodePrintWarning(shape, dpi);
+  if (!warning) return null;
+  return (
+    <p role="note" className="rounded-md bg-[#fffbeb] p-3 text-xs text-[#92400e]" data-testid="barcode-print-note">
+      {warning}
+    </p>
   );
 }
 
@@ -71,6 +87,7 @@ export function BarcodeStylePanel(props: PanelProps) {
             </div>
           </>
         )}
+        {!invalid && isBarcodeFormat(format) && <FineBarcodeNote shape={{ ...getShapeDefaults('barcode'), ...g } as ShapeOf<'barcode'>} />}
       </div>
     </CollapsibleSection>
   );

@@ -10,6 +10,7 @@ import { useDesignStore } from '../designStore';
 import type { Shape, ShapeProps, ShapeType } from '../shapes/types';
 import { addShape, byLabel, byTitle, checkBox, history, resetStores, selectOnly, separateSteps, shapeOf, shownSections, sliderValue } from './panelTesting';
 import { PropertiesPanel } from './PropertiesPanel';
+import { usePrintResolution } from '../printResolution';
 
 beforeEach(() => resetStores());
 afterEach(cleanup);
@@ -135,6 +136,24 @@ describe('controls that depend on the values shown', () => {
     click(checkBox(container, 'Dash'));
     expect(sliderValue(container, 'Arrow Size')).toBe('5 px');
     expect(sliderValue(container, 'Dash Size')).toBe('5 px');
+  });
+
+  it("says under the barcode's fields when it prints on one dot per module at the print dialog's resolution", () => {
+    const id = addShape('barcode', { name: 'Code', width: 80, height: 40 });
+    const { container } = render(<PropertiesPanel />);
+    const note = () => container.querySelector('[data-testid="barcode-print-note"]')?.textContent ?? null;
+    act(() => usePrintResolution.setState({ dpi: 203 }));
+    expect(note()).toBe(
+      'The barcode "Code" prints at 203 dpi with 1 dot per module, which many scanners cannot read: for 2 dots per module it needs a width of at least 25.28 mm.',
+    );
+    act(() => usePrintResolution.setState({ dpi: 300 }));
+    expect(note()).toBeNull();
+    act(() => usePrintResolution.setState({ dpi: 203 }));
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { width: 96 } }]));
+    expect(note()).toBeNull();
+    // An invalid value has its own box instead.
+    act(() => useDesignStore.getState().updateShapes([{ id, props: { width: 80, format: 'EAN13' } }]));
+    expect(note()).toBeNull();
   });
 
   it('judges the barcode value against the chosen format and explains the rule', () => {

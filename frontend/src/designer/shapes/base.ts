@@ -11,6 +11,12 @@ export const MIN_SHAPE_SIZE = 2.01;
  */
 export const MAX_SHAPE_SIZE = 10_000;
 
+/**
+ * The longest text a loaded shape (or table cell) keeps. Far beyond what a label can show or a QR code can
+ * hold (7,089 digits); a megabyte of text in a stored design would cost the page seconds at every layout.
+ */
+export const MAX_SHAPE_TEXT = 50_000;
+
 export type BaseShapeDefaults = Omit<ShapeBase, 'hasFill' | 'hasStrokeWidth'>;
 
 /** The common defaults; `hasFill` and `hasStrokeWidth` come from each type's capabilities. */

@@ -39,6 +39,11 @@ export interface ShapeSchema<T extends ShapeType = ShapeType> {
   readonly ranges: Readonly<Record<string, NumericRange>>;
   /** Repairs that span several fields of a loaded record, after the ranges; returns a new record. */
   repairLoaded?(shape: Shape): Shape;
+  /**
+   * Resets the values of the wrong kind inside a loaded record's own structured members (a table's
+   * cells), naming each member that held one; the members themselves are of their kinds already.
+   */
+  repairLoadedMembers?(shape: Shape): { shape: Shape; reset: string[] };
 }
 
 /** Declares a type's schema: `defineShape<'line'>({ ... })`. */

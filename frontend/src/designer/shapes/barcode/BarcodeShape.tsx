@@ -1,15 +1,91 @@
-import { useMemo } from 'react';
+import type Konva from 'konva';
+import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
 import { Image as PictureNode } from 'react-konva';
+import { trackAssetLoad } from '../../canvas/assetLoads';
 import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
-import { useShapePicture } from '../image/usePicture';
-import { barcodePictureUrl } from './barcodePicture';
+import { usePrintResolution } from '../../printResolution';
+import { barcodeDotsRaster, measureValue } from './barcodeDots';
+import { valueFont } from './barcodeLayout';
+import { barcodeFontOptions, paintStretchedBarcode } from './barcodePicture';
+import { drawDotsInBox } from './crispBarcodes';
+
+/** Canvas pixels per inch. */
+const CANVAS_DPI = 96;
+
+const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
+
+/**
+ * A counter that moves on once the value's font has arrived, and again two frames later, when the engine
+ * has taken it up (it may report a face as there before it is): the dots are painted anew each time. The
+ * load counts as pending for pictures of the label meanwhile.
+ */
+function useFontArrivals(font: string): number {
+  const [arrivals, setArrivals] = useState(0);
+  useLayoutEffect(() => {
+    const fonts = typeof document === 'undefined' ? undefined : document.fonts;
+    if (!fonts) return;
+    let alive = true;
+    const arrived = () => {
+      if (alive) setArrivals((n) => n + 1);
+    };
+    let loading: Promise<unknown>;
+    try {
+      loading = fonts.load(font);
+    } catch {
+      return;
+    }
+    trackAssetLoad(loading.then(arrived).then(nextFrame).then(nextFrame).then(arrived));
+    return () => {
+      alive = false;
+    };
+  }, [font]);
+  return arrivals;
+}
 
 export function BarcodeShape({ shapeProps: s, isBackground }: ShapeRendererProps<'barcode'>) {
-  const url = useMemo(
-    () => barcodePictureUrl(s),
-    // The picture depends on these fields alone; a move does not make it anew.
-    [s.text, s.format, s.flat, s.displayValue, s.textMargin, s.textAlign, s.fontFamily, s.fontSize, s.bold, s.italic, s.fill, s.stroke, s.width, s.height],
+  const dotsPerPixel = usePrintResolution((state) => state.dpi) / CANVAS_DPI;
+  const arrivals = useFontArrivals(valueFont({ fontOptions: barcodeFontOptions(s), fontSize: 16, font: s.fontFamily }));
+  // The barcode as the print dialog's printer prints it; none when it cannot be drawn on whole dots.
+  const dots = useMemo(
+    () => barcodeDotsRaster(s, dotsPerPixel),
+    // The dots depend on these fields alone; a move does not paint them anew.
+    [s.text, s.format, s.flat, s.displayValue, s.textMargin, s.textAlign, s.fontFamily, s.fontSize, s.bold, s.italic, s.stroke, s.width, s.height, dotsPerPixel, arrivals],
   );
-  const picture = useShapePicture(url, s);
-  return <PictureNode {...topNodeProps(s, isBackground)} image={picture ?? undefined} {...centredBox(s.width, s.height)} />;
+  const sceneFunc = useCallback(
+    (context: Konva.Context, node: Konva.Shape) => {
+      const native = (context as unknown as { _context?: CanvasRenderingContext2D })._context;
+      if (!native) return;
+      const box = { width: node.width(), height: node.height() };
+      const fill = String(s.fill ?? '');
+      native.save();
+      try {
+        if (dots) {
+          const source = dots as unknown as CanvasImageSource & { width: number; height: number };
+          // Dots larger than a screen pixel show as the squares they print as; smaller ones are averaged.
+          const screen = native.getTransform();
+          native.imageSmoothingEnabled = Math.hypot(screen.a, screen.b) < dotsPerPixel;
+          const toDots = node.getTransform().getMatrix().map((v) => v * dotsPerPixel);
+          if (drawDotsInBox(native, toDots, dotsPerPixel, box, source, fill)) return;
+          // Turned by an odd angle: centred in the box, as a picture of the label draws it then.
+          if (fill && fill !== 'transparent') {
+            native.fillStyle = fill;
+            native.fillRect(0, 0, box.width, box.height);
+          }
+          const width = source.width / dotsPerPixel;
+          const height = source.height / dotsPerPixel;
+          native.drawImage(source, (box.width - width) / 2, (box.height - height) / 2, width, height);
+          return;
+        }
+        if (fill && fill !== 'transparent') {
+          native.fillStyle = fill;
+          native.fillRect(0, 0, box.width, box.height);
+        }
+        paintStretchedBarcode(native, s, measureValue);
+      } finally {
+        native.restore();
+      }
+    },
+    [dots, dotsPerPixel, s],
+  );
+  return <PictureNode {...topNodeProps(s, isBackground)} image={undefined} sceneFunc={sceneFunc} {...centredBox(s.width, s.height)} />;
 }

@@ -2,7 +2,6 @@
 // at its exact module position: a symbol drawn in parts (guarded EAN and UPC, whose guard bars are taller)
 // keeps its parts edge to edge, so no fractional module width can open a gap between them.
 
-import { SVG_NS, xmlAttribute } from '../image/pictureUrl';
 import type { SymbolPart } from './symbology';
 
 export interface Bar {
@@ -36,9 +35,10 @@ export const VALUE_DESCENT = 0.2;
 
 type PartOptions = SymbolPart['options'];
 
-/** The CSS font of a part's value, as the encoder measures it. */
+/** The CSS font of a part's value, as it is measured and drawn: the family quoted, as one name, then a sans-serif face where the family is missing. */
 export function valueFont(options: Pick<PartOptions, 'fontOptions' | 'fontSize' | 'font'>): string {
-  return `${options.fontOptions} ${options.fontSize}px ${options.font}`;
+  const family = String(options.font ?? '').replace(/["\\]/g, '');
+  return `${options.fontOptions} ${options.fontSize}px "${family}", sans-serif`;
 }
 
 /** The runs of bar modules of a pattern, as [first module, module count]. */
@@ -102,46 +102,4 @@ export function layoutSymbol(parts: readonly SymbolPart[], measure: MeasureText,
   }
   const width = x + first.marginRight;
   return onDots ? { width: Math.ceil(width), height: Math.ceil(height), bars, texts } : { width, height, bars, texts };
-}
-
-/** A number as written into markup: at most six decimals, so sums of module widths carry no float noise. */
-function num(value: number): string {
-  return String(Number(value.toFixed(6)));
-}
-
-export interface SymbolLook {
-  background: string;
-  lineColor: string;
-  font: string;
-  fontOptions: string;
-}
-
-/**
- * The drawing as SVG markup: the background, the bars as one path in the line colour and the value's
- * parts. `crisp` asks for bars without soft edges; only a drawing laid out on whole dots should ask.
- */
-export function symbolMarkup(drawing: SymbolDrawing, look: SymbolLook, crisp = false): string {
-  const { width, height } = drawing;
-  const background = look.background ? `<rect x="0" y="0" width="${num(width)}" height="${num(height)}" fill="${xmlAttribute(look.background)}"/>` : '';
-  const d = drawing.bars.map((b) => `M${num(b.x)} ${num(b.y)}h${num(b.width)}v${num(b.height)}h${num(-b.width)}z`).join('');
-  const path = d ? `<path d="${d}" fill="${xmlAttribute(look.lineColor)}"${crisp ? ' shape-rendering="crispEdges"' : ''}/>` : '';
-  const style =
-    (look.fontOptions.includes('bold') ? ' font-weight="bold"' : '') + (look.fontOptions.includes('italic') ? ' font-style="italic"' : '');
-  const texts = drawing.texts
-    .map(
-      (t) =>
-        `<text x="${num(t.x)}" y="${num(t.y)}" font-family="${xmlAttribute(look.font)}" font-size="${num(t.fontSize)}"${style} ` +
-        `text-anchor="${t.anchor}" fill="${xmlAttribute(look.lineColor)}">${xmlText(t.text)}</text>`,
-    )
-    .join('');
-  return `<svg xmlns="${SVG_NS}" width="${num(width)}" height="${num(height)}" viewBox="0 0 ${num(width)} ${num(height)}">${background}${path}${texts}</svg>`;
-}
-
-/** Text content of an XML element; characters XML cannot carry at all become a replacement mark. */
-function xmlText(value: string): string {
-  return value
-    .replace(/&/g, '&amp;')
-    .replace(/</g, '&lt;')
-    .replace(/>/g, '&gt;')
-    .replace(/[\x00-\x08\x0b\x0c\x0e-\x1f]/g, '\ufffd');
 }

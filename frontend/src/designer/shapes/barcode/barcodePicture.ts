@@ -1,13 +1,12 @@
-// The barcode as a picture: on the canvas the symbol sized to the box by its module count and stretched to
-// fill it; in a picture of the label at a resolution, drawn on whole dots per module.
+// The encoder's options for a barcode shape, and the symbol stretched over its box where it cannot be
+// drawn on whole printer dots (barcodeDots draws it as it prints).
 
-import { makePlaceholderImage, svgDataUrl } from '../image/pictureUrl';
 import type { ShapeOf } from '../types';
 import { isBarcodeFormat } from './barcodeFormats';
-import { layoutSymbol, symbolMarkup, type SymbolLook } from './barcodeLayout';
+import { layoutSymbol, valueFont, type MeasureText, type SymbolDrawing } from './barcodeLayout';
 import { barcodeModuleCount, symbolParts } from './symbology';
 
-type BarcodeFields = Pick<
+export type BarcodeFields = Pick<
   ShapeOf<'barcode'>,
   | 'text'
   | 'format'
@@ -65,76 +64,33 @@ export function barcodeRenderOptions(shape: BarcodeFields) {
   };
 }
 
-/** The width of a text in a CSS font, measured as the encoder measures it; 0 where nothing can measure. */
-function measureValue(text: string, font: string): number {
-  const context = typeof document === 'undefined' ? null : document.createElement('canvas').getContext('2d');
-  if (!context) return 0;
-  context.font = font;
-  return context.measureText(text)?.width ?? 0;
-}
-
-function symbolLook(shape: BarcodeFields): SymbolLook {
-  return { background: shape.fill, lineColor: shape.stroke, font: shape.fontFamily, fontOptions: barcodeFontOptions(shape) };
-}
-
-/** The symbol's SVG markup; fails for an unknown format or a value that the format refuses. */
-export function barcodeSvgMarkup(shape: BarcodeFields): string {
-  const options = barcodeRenderOptions(shape);
-  const drawing = layoutSymbol(symbolParts(options.format, shape.text, options), measureValue);
-  return symbolMarkup(drawing, symbolLook(shape));
-}
-
-/** The picture the shape draws: its symbol, or the placeholder when the symbol cannot be made. */
-export function barcodePictureUrl(shape: BarcodeFields): string {
-  try {
-    return svgDataUrl(barcodeSvgMarkup(shape));
-  } catch {
-    return makePlaceholderImage(shape);
-  }
-}
-
-/** How a barcode fits a picture of the label at `dotsPerPixel` picture pixels (dots) per canvas pixel. */
-export interface DotsFit {
-  /** Whole dots per module: the most that let the symbol fit the box's width; 0 when not even one does. */
-  dotsPerModule: number;
-  /** Modules across the whole symbol, the room for a guarded symbol's outer digits included. */
-  modules: number;
-}
-
-/** Fails for an unknown format or a value that the format refuses. */
-export function barcodeDotsFit(shape: BarcodeFields, dotsPerPixel: number): DotsFit {
-  const options = barcodeRenderOptions(shape);
-  const modules = symbolParts(options.format, shape.text, { ...options, width: 1 }).reduce((n, part) => n + part.data.length, 0);
-  return { dotsPerModule: Math.floor((shape.width * dotsPerPixel + 1e-9) / Math.max(1, modules)), modules };
-}
-
-export interface DotsPicture {
-  markup: string;
-  /** Dots. */
-  width: number;
-  height: number;
-}
-
 /**
- * The symbol drawn for a picture of the label at `dotsPerPixel` dots per canvas pixel: a whole number of
- * dots per module, every bar edge on a dot, font and bar height scaled with the box. Null when the box is
- * too narrow for one dot per module; fails for an unknown format or a value the format refuses.
+ * Draws the symbol stretched over the box, its modules as wide as the box allows (the old drawing of the
+ * canvas, kept for a box too narrow for one printer dot per module, which print and export refuse), or
+ * the solid box of the stroke colour when the symbol cannot be made. `context` draws in the box's units
+ * with its corner at (0, 0).
  */
-export function barcodeDotsPicture(shape: BarcodeFields, dotsPerPixel: number): DotsPicture | null {
-  const { dotsPerModule } = barcodeDotsFit(shape, dotsPerPixel);
-  if (dotsPerModule < 1) return null;
-  const options = barcodeRenderOptions(shape);
-  const fontSize = (Number(shape.fontSize) || 0) * dotsPerPixel;
-  const textMargin = (Number(shape.textMargin) || 0) * dotsPerPixel;
-  const valueBand = shape.displayValue ? fontSize + textMargin : 0;
-  const parts = symbolParts(options.format, shape.text, {
-    ...options,
-    width: dotsPerModule,
-    height: Math.max(1, Math.round(shape.height * dotsPerPixel - valueBand)),
-    margin: 0,
-    fontSize,
-    textMargin,
-  });
-  const drawing = layoutSymbol(parts, measureValue, true);
-  return { markup: symbolMarkup(drawing, symbolLook(shape), true), width: drawing.width, height: drawing.height };
+export function paintStretchedBarcode(context: CanvasRenderingContext2D, shape: BarcodeFields, measure: MeasureText): void {
+  const { width, height } = shape;
+  let drawing: SymbolDrawing;
+  try {
+    const options = barcodeRenderOptions(shape);
+    drawing = layoutSymbol(symbolParts(options.format, shape.text, options), measure);
+  } catch {
+    context.fillStyle = shape.stroke;
+    context.fillRect(0, 0, width, height);
+    return;
+  }
+  if (!(drawing.width > 0 && drawing.height > 0)) return;
+  context.save();
+  context.scale(width / drawing.width, height / drawing.height);
+  context.fillStyle = shape.stroke;
+  for (const bar of drawing.bars) context.fillRect(bar.x, bar.y, bar.width, bar.height);
+  context.textBaseline = 'alphabetic';
+  for (const text of drawing.texts) {
+    context.font = valueFont({ fontOptions: barcodeFontOptions(shape), fontSize: text.fontSize, font: shape.fontFamily });
+    context.textAlign = text.anchor === 'start' ? 'left' : text.anchor === 'end' ? 'right' : 'center';
+    context.fillText(text.text, text.x, text.y);
+  }
+  context.restore();
 }

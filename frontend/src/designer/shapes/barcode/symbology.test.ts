@@ -1,8 +1,7 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import { getShapeDefaults } from '../model';
-import { markupOfSvgDataUrl, makePlaceholderImage } from '../image/pictureUrl';
 import type { ShapeOf } from '../types';
-import { barcodeFontOptions, barcodeMetrics, barcodePictureUrl, barcodeRenderOptions } from './barcodePicture';
+import { barcodeFontOptions, barcodeMetrics, barcodeRenderOptions, paintStretchedBarcode } from './barcodePicture';
 import { barcodeFormats, isValidBarcodeValue } from './barcodeFormats';
 import { barcodeModuleCount, encodeBarcode } from './symbology';
 
@@ -109,39 +108,57 @@ describe('sizing a barcode to its box', () => {
   });
 });
 
-describe('the barcode picture', () => {
-  afterEach(() => vi.restoreAllMocks());
+/** A 2D context that records what is drawn: fills with their colour, and texts. */
+function recordingContext() {
+  const calls: Array<[string, ...unknown[]]> = [];
+  const context = {
+    fillStyle: '',
+    font: '',
+    textAlign: '',
+    textBaseline: '',
+    save: () => {},
+    restore: () => {},
+    scale: (x: number, y: number) => calls.push(['scale', x, y]),
+    fillRect(x: number, y: number, w: number, h: number) {
+      calls.push(['fillRect', context.fillStyle, x, y, w, h]);
+    },
+    fillText(text: string, x: number, y: number) {
+      calls.push(['fillText', context.fillStyle, context.font, text, x, y]);
+    },
+  };
+  return { context: context as unknown as CanvasRenderingContext2D, calls };
+}
 
-  it('draws the bars in the stroke colour over the fill', () => {
-    // The encoder measures the value's width on a canvas, which this environment does not have.
-    const measuring = { font: '', measureText: (text: string) => ({ width: text.length * 5 }) };
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(measuring as unknown as CanvasRenderingContext2D);
-    const markup = markupOfSvgDataUrl(barcodePictureUrl(barcode({ fill: '#ffffff', stroke: '#112233', text: 'Q-1' })));
-    expect(markup.match(/xmlns=/g)).toEqual(['xmlns=']);
-    expect(markup).toMatch(/^<svg[^>]*xmlns="http:\/\/www.w3.org\/2000\/svg"/);
-    expect(markup).toContain('fill="#112233"');
-    expect(markup).toContain('fill="#ffffff"');
-    expect(markup).toContain('>Q-1</text>');
+describe('the barcode stretched over its box', () => {
+  const measure = (text: string) => text.length * 5;
+
+  it('draws the bars and the value in the stroke colour, in the value font', () => {
+    const { context, calls } = recordingContext();
+    paintStretchedBarcode(context, barcode({ stroke: '#112233', text: 'Q-1', fontFamily: 'Oswald', bold: true }), measure);
+    expect(calls.filter(([kind]) => kind === 'fillRect').every(([, colour]) => colour === '#112233')).toBe(true);
+    expect(calls.filter(([kind]) => kind === 'fillText').map(([, colour, font, text]) => [colour, font, text])).toEqual([
+      ['#112233', 'bold  9px "Oswald", sans-serif', 'Q-1'],
+    ]);
   });
 
-  it('keeps what reaches below the base line of the value inside the picture', () => {
-    const measuring = { font: '', measureText: (text: string) => ({ width: text.length * 5 }) };
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(measuring as unknown as CanvasRenderingContext2D);
-    const markup = markupOfSvgDataUrl(barcodePictureUrl(barcode({ text: 'Qgp', height: 30, fontSize: 9, textMargin: 0 })));
-    const svg = new DOMParser().parseFromString(markup, 'image/svg+xml').documentElement;
-    // Bars 21 high from 0.1 down; the picture ends at 30.2; the base line sits a fifth of the size above.
-    expect(svg.querySelector('parsererror')).toBeNull();
-    expect(parseFloat(svg.getAttribute('height')!)).toBeCloseTo(30.2, 9);
-    expect(Number(svg.querySelector('text')!.getAttribute('y'))).toBeCloseTo(0.1 + 21 + 9 - 1.8, 9);
+  it('keeps what reaches below the base line of the value inside the box', () => {
+    const { context, calls } = recordingContext();
+    paintStretchedBarcode(context, barcode({ text: 'Qgp', height: 30, fontSize: 9, textMargin: 0 }), measure);
+    // Bars 21 high from 0.1 down; the drawing ends at 30.2, scaled into the box's 30; the base line sits a
+    // fifth of the size above the end.
+    const [, , sy] = calls.find(([kind]) => kind === 'scale') as [string, number, number];
+    expect(sy).toBeCloseTo(30 / 30.2, 9);
+    const text = calls.find(([kind]) => kind === 'fillText')!;
+    expect(text[5]).toBeCloseTo(0.1 + 21 + 9 - 1.8, 9);
   });
 
   it.each([
     ['a value the format refuses', { format: 'EAN13', text: 'ABC' }],
     ['a format that is none of the thirteen', { format: 'QR', text: '123' }],
     ['an empty value', { text: '' }],
-  ])('is the placeholder in the stroke colour for %s', (_name, fields) => {
-    const shape = barcode({ ...fields, width: 80, height: 30 });
-    expect(barcodePictureUrl(shape)).toBe(makePlaceholderImage(shape));
-    expect(markupOfSvgDataUrl(barcodePictureUrl(shape))).toContain('fill="#000000"');
+  ])('is a solid box in the stroke colour for %s', (_name, fields) => {
+    const { context, calls } = recordingContext();
+    paintStretchedBarcode(context, barcode({ ...fields, width: 80, height: 30 }), measure);
+    expect(calls).toEqual([['fillRect', '#000000', 0, 0, 80, 30]]);
   });
 });

@@ -61,6 +61,53 @@ function repairGrid(shape: Shape): Shape {
   };
 }
 
+type CellKind = 'string' | 'number' | 'boolean';
+
+/** The kinds of a cell's members; a style member that is present overrides the table's value. */
+const CELL_KINDS: Readonly<Record<string, CellKind>> = {
+  text: 'string',
+  fontSize: 'number',
+  fontFamily: 'string',
+  bold: 'boolean',
+  italic: 'boolean',
+  underline: 'boolean',
+  strikethrough: 'boolean',
+  textTransform: 'string',
+  horizontalAlign: 'string',
+  verticalAlign: 'string',
+  fill: 'string',
+};
+
+function cellMemberFits(kind: CellKind, value: unknown): boolean {
+  return kind === 'number' ? Number.isFinite(toFiniteNumber(value)) : typeof value === kind;
+}
+
+/**
+ * A loaded table whose cells hold members of their kinds: a cell text of the wrong kind becomes empty, a
+ * style member of the wrong kind is dropped so that the table's own value applies. Named as "cells" once.
+ */
+function repairCellMembers(shape: Shape): { shape: Shape; reset: string[] } {
+  if (!Array.isArray(shape.cells)) return { shape, reset: [] };
+  let changed = false;
+  const cells = (shape.cells as unknown[]).map((row) => {
+    if (!Array.isArray(row)) return row;
+    return row.map((cell: unknown) => {
+      if (typeof cell !== 'object' || cell === null || Array.isArray(cell)) return cell;
+      const fields = cell as Record<string, unknown>;
+      const wrong = Object.keys(CELL_KINDS).filter((m) => m in fields && !cellMemberFits(CELL_KINDS[m], fields[m]));
+      if (wrong.length === 0) return cell;
+      changed = true;
+      const repaired: Record<string, unknown> = { ...fields };
+      for (const member of wrong) {
+        if (member === 'text') repaired.text = '';
+        else delete repaired[member];
+      }
+      return repaired;
+    });
+  });
+  return changed ? { shape: { ...shape, cells: cells as TableCell[][] }, reset: ['cells'] } : { shape, reset: [] };
+}
+
 export const tableSchema = defineShape<'table'>({
   type: 'table',
   displayName: { singular: 'Table', plural: 'Tables' },
@@ -88,4 +135,5 @@ export const tableSchema = defineShape<'table'>({
     strokeWidth: { min: 1, max: 30 },
   },
   repairLoaded: repairGrid,
+  repairLoadedMembers: repairCellMembers,
 });

@@ -1,0 +1,51 @@
+// Boxes on the canvas, and drawing again only such a part of it.
+
+/** A box of pixels; one with no area stands for nothing. */
+export interface Box {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export const NOTHING: Box = { x: 0, y: 0, width: 0, height: 0 };
+
+export const isEmpty = (box: Box) => !(box.width > 0 && box.height > 0);
+
+/** The smallest box holding both; a box with no area adds nothing. */
+export function unite(a: Box, b: Box): Box {
+  if (isEmpty(a)) return b;
+  if (isEmpty(b)) return a;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
+}
+
+export const intersects = (a: Box, b: Box) =>
+  !isEmpty(a) && !isEmpty(b) && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+/** Clears `device` (device pixels) of a context and runs `draw` cut to it, in the context's own transform. */
+export function withinPart(context: CanvasRenderingContext2D, device: Box, draw: () => void): void {
+  const base = context.getTransform();
+  context.save();
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(device.x, device.y, device.width, device.height);
+  context.beginPath();
+  context.rect(device.x, device.y, device.width, device.height);
+  context.clip();
+  context.setTransform(base);
+  try {
+    draw();
+  } finally {
+    context.restore();
+  }
+}
+
+/** Replaces `device` (device pixels) of a context with the same pixels of a picture. */
+export function copyPart(from: HTMLCanvasElement, to: CanvasRenderingContext2D, device: Box): void {
+  to.save();
+  to.setTransform(1, 0, 0, 1, 0, 0);
+  to.clearRect(device.x, device.y, device.width, device.height);
+  to.drawImage(from, device.x, device.y, device.width, device.height, device.x, device.y, device.width, device.height);
+  to.restore();
+}

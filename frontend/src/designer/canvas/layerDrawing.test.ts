@@ -1,0 +1,61 @@
+import Konva from 'konva';
+import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { devicePixels, reachOf } from './layerDrawing';
+
+const EDGE = 2;
+
+// The scene graph asks a canvas for a 2D context to make its shapes; measuring them draws nothing.
+beforeAll(() => {
+  const context = { clearRect() {}, fillRect() {}, getImageData: () => ({ data: new Uint8ClampedArray([255, 0, 0, 255]) }) };
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context as unknown as CanvasRenderingContext2D);
+});
+
+/** The node under a zoom, as the stage's scale places it. */
+function onStage(node: Konva.Node, scale = 1) {
+  const zoom = new Konva.Group({ scaleX: scale, scaleY: scale });
+  zoom.add(node as Konva.Shape);
+  return node;
+}
+
+describe('where a node may draw', () => {
+  it.each([
+    ['a filled rectangle: its bounds and the edge pixels', () => new Konva.Rect({ x: 10, y: 20, width: 30, height: 10, fill: '#000' }), 1,
+      { x: 10 - EDGE, y: 20 - EDGE, width: 30 + 2 * EDGE, height: 10 + 2 * EDGE }],
+    // A sharp corner's miter reaches up to ten stroke widths beyond the outline; the bounds add half of one.
+    ['an outline with sharp corners: its strokes\' miters too, at the zoom', () => new Konva.Line({ points: [0, 0, 40, 0, 20, 5], closed: true, x: 50, y: 50, stroke: '#000', strokeWidth: 2 }), 2,
+      { x: 100 - 2 - 2 * 10 - EDGE, y: 100 - 2 - 2 * 10 - EDGE, width: 80 + 4 + 4 * 10 + 2 * EDGE, height: 10 + 4 + 4 * 10 + 2 * EDGE }],
+    ['a hidden node: nowhere', () => new Konva.Rect({ x: 10, y: 20, width: 30, height: 10, fill: '#000', visible: false }), 1,
+      { x: 0, y: 0, width: 0, height: 0 }],
+  ])('%s', (_name, make, scale, expected) => {
+    const reach = reachOf(onStage(make(), scale)).scene;
+    for (const key of ['x', 'y', 'width', 'height'] as const) expect(reach[key]).toBeCloseTo(expected[key], 5);
+  });
+
+  it('a shape drawn by a function of its own, and a group holding one, may draw anywhere', () => {
+    const lines = new Konva.Shape({ sceneFunc: (context) => context.fillRect(0, 0, 500, 500) });
+    const group = new Konva.Group();
+    group.add(new Konva.Shape({ sceneFunc: () => undefined }));
+    for (const node of [lines, group]) {
+      const { scene, hit } = reachOf(onStage(node));
+      expect(scene.width).toBeGreaterThan(1e8);
+      expect(hit.width).toBeGreaterThan(1e8);
+    }
+  });
+
+  it('a hit region reaches as far as its press band does, beyond what is drawn', () => {
+    const { scene, hit } = reachOf(onStage(new Konva.Rect({ x: 10, y: 20, width: 30, height: 10, fill: '#000', hitStrokeWidth: 10, lineJoin: 'round' })));
+    expect(scene.x).toBeCloseTo(10 - EDGE, 5);
+    expect(hit.x).toBeCloseTo(10 - EDGE - 5, 5);
+  });
+});
+
+describe('whole device pixels of a box', () => {
+  it.each([
+    ['rounded outwards', { x: 1.2, y: 2.7, width: 3, height: 1 }, 1, { x: 1, y: 2, width: 4, height: 2 }],
+    ['at two pixels a unit', { x: 1.2, y: 2.7, width: 3, height: 1 }, 2, { x: 2, y: 5, width: 7, height: 3 }],
+    ['cut to the canvas', { x: -5, y: 90, width: 20, height: 50 }, 1, { x: 0, y: 90, width: 15, height: 10 }],
+    ['nothing outside it', { x: 200, y: 0, width: 5, height: 5 }, 1, { x: 0, y: 0, width: 0, height: 0 }],
+  ])('%s', (_name, box, ratio, expected) => {
+    expect(devicePixels(box, ratio, 100, 100)).toEqual(expected);
+  });
+});
