@@ -9,10 +9,6 @@ export async function openCanvas(s) {
     `return !!window.__quorixTest && document.visibilityState === 'visible' && !!window.__quorixTest.stage()`,
     { timeoutMs: 60000 },
   );
-  // The canvas takes two clicks for a double click when it gets to the second within 400 ms of the first,
-  // timed as it handles them. The tests send the two back to back, but on a busy machine the page can take
-  // longer than that over the first click's work; the window is widened here, for the tests alone.
-  await s.execute(`if (window.Konva) window.Konva.dblClickWindow = 3000;`);
   await settle(s);
 }
 
