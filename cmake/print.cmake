@@ -65,6 +65,21 @@ if(QUORIX_BUILD_TESTS)
   gtest_discover_tests(quorix_print_cups_tests DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT 120 LABELS cups FIXTURES_REQUIRED print_cups
                ENVIRONMENT "QUORIX_CUPS_TEST_DIR=${QUORIX_CUPS_TEST_DIR}")
+
+  # The same tests once more as a user with printers of their own runs them: the default "lbl" (a queue of
+  # the private server, so that it would show) in ~/.cups/lpoptions, in the tools' configuration folder, in
+  # LPDEST and in PRINTER, and CUPS_SERVER and client.conf naming another server. None of it may reach a test.
+  set(QUORIX_FOREIGN_CUPS_USER "${CMAKE_CURRENT_BINARY_DIR}/cups-foreign-user")
+  file(WRITE "${QUORIX_FOREIGN_CUPS_USER}/home/.cups/lpoptions" "Default lbl\n")
+  file(WRITE "${QUORIX_FOREIGN_CUPS_USER}/cups/lpoptions" "Default lbl\n")
+  file(WRITE "${QUORIX_FOREIGN_CUPS_USER}/cups/client.conf" "ServerName ${QUORIX_FOREIGN_CUPS_USER}/no-such.sock\n")
+  add_test(NAME print_cups_tests_for_a_user_with_printers_of_their_own
+    COMMAND sh -c "\"$0\" add-queue \"$1\" lbl && exec \"$2\""
+            ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh ${QUORIX_CUPS_TEST_DIR}
+            $<TARGET_FILE:quorix_print_cups_tests>)
+  set_tests_properties(print_cups_tests_for_a_user_with_printers_of_their_own PROPERTIES
+    TIMEOUT 300 LABELS cups FIXTURES_REQUIRED print_cups
+    ENVIRONMENT "QUORIX_CUPS_TEST_DIR=${QUORIX_CUPS_TEST_DIR};HOME=${QUORIX_FOREIGN_CUPS_USER}/home;CUPS_SERVERROOT=${QUORIX_FOREIGN_CUPS_USER}/cups;LPDEST=lbl;PRINTER=lbl;CUPS_SERVER=${QUORIX_FOREIGN_CUPS_USER}/no-such.sock")
 endif()
 
 if(QUORIX_BUILD_BENCH)

@@ -39,16 +39,23 @@ async function request(base, method, path, body, timeoutMs = 60000) {
   return json.value;
 }
 
-/** A home of its own for one run of the application: data, cache and config folders. */
+/**
+ * A home of its own for one run of the application: data, cache and config folders, and the spooler tools'
+ * settings of its own: no lpoptions or client.conf of the user's (nor the root user's in /etc/cups), no LPDEST
+ * or PRINTER, and a print server that is not running unless the test names its own CUPS_SERVER.
+ */
 export function freshHome(name) {
   const root = mkdtempSync(join(tmpdir(), `quorix-e2e-${name}-`));
-  const env = {
+  const folders = {
     HOME: root,
     XDG_DATA_HOME: join(root, 'data'),
     XDG_CACHE_HOME: join(root, 'cache'),
     XDG_CONFIG_HOME: join(root, 'config'),
+    CUPS_SERVERROOT: join(root, 'cups'),
   };
-  for (const dir of Object.values(env)) mkdirSync(dir, { recursive: true });
+  for (const dir of Object.values(folders)) mkdirSync(dir, { recursive: true });
+  // An undefined value leaves the variable out of the child's environment.
+  const env = { ...folders, CUPS_SERVER: join(root, 'cups', 'no-server.sock'), LPDEST: undefined, PRINTER: undefined };
   return { root, env };
 }
 
@@ -130,7 +137,8 @@ export class Session {
     );
   }
 
-  async waitFor(script, { timeoutMs = 10000, intervalMs = 50, args = [] } = {}) {
+  // The bound is for a fault: on a busy two-core machine the page can take many times its usual time.
+  async waitFor(script, { timeoutMs = 30000, intervalMs = 50, args = [] } = {}) {
     const end = Date.now() + timeoutMs;
     let last;
     while (Date.now() < end) {
@@ -196,6 +204,21 @@ export async function withApp(name, run, { env = {} } = {}) {
   } finally {
     if (session) await session.quit();
     await driver.stop();
+  }
+}
+
+/**
+ * Polls `check` until it answers something truthy, and answers that; fails after `timeoutMs`. The bound is
+ * for a fault, not for the machine's speed: printer filters and exports on a busy two-core machine take
+ * many times what they take on an idle one.
+ */
+export async function until(check, what, { timeoutMs = 60000, intervalMs = 100 } = {}) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(intervalMs);
   }
 }
 

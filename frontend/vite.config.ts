@@ -55,5 +55,11 @@ export default defineConfig({
     environment: 'jsdom',
     globals: true,
     include: ['src/**/*.test.{ts,tsx}'],
+    setupFiles: ['./vitest.setup.ts'],
+    // What a test may take before it counts as hung, on a busy machine too: pinned to two cores beside a load
+    // on every core the slowest ordinary test took about 2 s, close enough to Vitest's 5 s to fail now and
+    // then. Tests that do heavy work (large designs) declare the time they need themselves.
+    testTimeout: 30_000,
+    hookTimeout: 30_000,
   },
 });

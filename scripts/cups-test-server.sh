@@ -10,7 +10,9 @@
 #                                          printer driver) and its OPTIONs (Resolution=300dpi)
 #   cups-test-server.sh stop DIR           stop the cupsd started in DIR
 #
-# Point the spooler tools at it with CUPS_SERVER=DIR/run/cups.sock.
+# Point the spooler tools at it with CUPS_SERVER=DIR/run/cups.sock, and keep the user's own settings from them
+# (HOME and CUPS_SERVERROOT of a folder without lpoptions or client.conf, no LPDEST or PRINTER), as this script
+# does for its own.
 #
 # Every queue's device is the "capture" backend of this server: each job's bytes land, exactly as a
 # printer behind the queue would get them (for a raw queue the job itself, for a driver its filters'
@@ -26,6 +28,11 @@ dir=${2:-}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 export CUPS_SERVER="$dir/run/cups.sock"
+# A user's ~/.cups (lpoptions, client.conf), the root user's /etc/cups/lpoptions and a default destination in
+# the environment would otherwise reach lpadmin and lpstat here.
+mkdir -p "$dir/client"
+export HOME="$dir/client" CUPS_SERVERROOT="$dir/client"
+unset LPDEST PRINTER
 
 stop_server() {
   local pidfile="$dir/cupsd.pid" pid
@@ -115,11 +122,14 @@ CONF
   chmod 0755 "$dir"
   chmod -R a+rwX "$dir/spool" "$dir/tmp" "$dir/out"
 
-  setsid cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
+  CUPS_SERVERROOT="$dir/etc" setsid cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
     </dev/null >"$dir/log/cupsd.out" 2>&1 &
   echo $! > "$dir/cupsd.pid"
 
-  for _ in $(seq 100); do
+  # Up to a minute on a busy machine; a cupsd that exits stops the wait at once.
+  local pid end=$((SECONDS + 60))
+  pid=$(cat "$dir/cupsd.pid")
+  while [ "$SECONDS" -lt "$end" ] && kill -0 "$pid" 2>/dev/null; do
     if lpstat -r 2>/dev/null | grep -q 'scheduler is running'; then
       add_queue quorix_default
       lpadmin -d quorix_default

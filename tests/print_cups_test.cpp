@@ -30,7 +30,7 @@ class CupsQueue : public testing::Test {
         const char* dir = std::getenv("QUORIX_CUPS_TEST_DIR");
         if (!dir) GTEST_SKIP() << "QUORIX_CUPS_TEST_DIR is not set (run through ctest)";
         server_ = dir;
-        cups_server_.emplace("CUPS_SERVER", (server_ / "run" / "cups.sock").string());
+        client_.emplace(server_);
     }
 
     // A queue of this test process's own (the pid keeps repeated runs apart), raw unless a driver is named;
@@ -43,10 +43,12 @@ class CupsQueue : public testing::Test {
         return name;
     }
 
-    // The captured jobs of a queue in job order, once `count` of them have landed.
+    // The captured jobs of a queue in job order, once `count` of them have landed. A driver queue's filters
+    // take seconds on a busy machine; the bound is for a job that never comes.
     std::vector<std::string> jobs(const std::string& queue, std::size_t count) {
         const fs::path out = server_ / "out" / queue;
-        for (int i = 0; i < 200; ++i) {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < end;) {
             std::vector<std::pair<int, fs::path>> found;
             for (const auto& e : fs::directory_iterator(out))
                 if (e.path().extension() == ".prn") found.emplace_back(std::stoi(e.path().stem().string()), e.path());
@@ -69,7 +71,7 @@ class CupsQueue : public testing::Test {
     }
 
     fs::path server_;
-    std::optional<print_test::ScopedEnv> cups_server_;
+    std::optional<print_test::PrivateCupsClient> client_;
 };
 
 // A label picture for 60 x 40 mm at 203 dpi, one column short so every row has a padding bit: a frame,
@@ -312,6 +314,43 @@ TEST_F(CupsQueue, DiscoveryListsTheQueuesAndTheDefault) {
     auto label = printers::filter_printers("label");
     ASSERT_TRUE(label.ok());
     EXPECT_NE(std::find(label.value().begin(), label.value().end(), queue), label.value().end());
+}
+
+// The user's own choice of default printer holds, read as `lpstat -d` reads it: LPDEST, then PRINTER, then the
+// user's lpoptions, then the one in the tools' configuration folder (where the root user's `lpoptions -d`
+// writes), and only then the server's default.
+TEST_F(CupsQueue, DiscoveryKeepsTheUsersOwnDefault) {
+    const auto first = add_queue("own_first"), second = add_queue("own_second");
+    struct Case {
+        const char* name;
+        std::string home_default, config_default;
+        std::optional<std::string> printer, lpdest;
+        std::string expected;
+    };
+    const std::vector<Case> cases{
+        {"nothing of the user's: the server's default", "", "", {}, {}, "quorix_default"},
+        {"the configuration folder's lpoptions", "", first, {}, {}, first},
+        {"the home's lpoptions before the configuration folder's", second, first, {}, {}, second},
+        {"PRINTER before lpoptions", first, first, second, {}, second},
+        {"LPDEST before PRINTER", "", "", first, second, second},
+    };
+    auto lpoptions = [](const fs::path& file, const std::string& queue) {
+        fs::create_directories(file.parent_path());
+        if (queue.empty()) fs::remove(file);
+        else print_test::write_file(file, "Default " + queue + "\n");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lpoptions(client_->home() / ".cups" / "lpoptions", c.home_default);
+        lpoptions(client_->server_root() / "lpoptions", c.config_default);
+        print_test::ScopedEnv printer("PRINTER", c.printer), lpdest("LPDEST", c.lpdest);
+        auto details = printers::get_printer_details_command();
+        ASSERT_TRUE(details.ok()) << details.error();
+        std::vector<std::string> defaults;
+        for (const auto& p : details.value())
+            if (p.is_default) defaults.push_back(p.name);
+        EXPECT_EQ(defaults, std::vector<std::string>{c.expected});
+    }
 }
 
 TEST_F(CupsQueue, DiscoveryAndPrintingSayWhenTheSchedulerIsNotRunning) {

@@ -100,6 +100,11 @@ fs::path sub(const ScratchDir& root, const char* name) {
 }
 } // namespace
 
+PrivateCupsClient::PrivateCupsClient(const fs::path& server_dir)
+    : home_(sub(root_, "home")), config_(sub(root_, "cups")),
+      server_("CUPS_SERVER", (server_dir / "run" / "cups.sock").string()), home_env_("HOME", home_.string()),
+      config_env_("CUPS_SERVERROOT", config_.string()), lpdest_("LPDEST", std::nullopt), printer_("PRINTER", std::nullopt) {}
+
 FakeSpooler::FakeSpooler()
     : bin_(sub(root_, "bin")), state_(sub(root_, "state")), tmp_(sub(root_, "tmp")),
       path_("PATH", bin_.string()), state_env_("FAKE_SPOOLER_DIR", state_.string()), tmp_env_("TMPDIR", tmp_.string()) {

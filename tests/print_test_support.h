@@ -59,6 +59,23 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// The spooler tools as the printing tests run them against the private server in `server_dir`
+// (scripts/cups-test-server.sh): that server, a home and a configuration folder of the test's own, and no
+// destination named in the environment. A user's ~/.cups/lpoptions or client.conf, the root user's
+// /etc/cups/lpoptions, LPDEST, PRINTER and CUPS_SERVER all change what the tools answer; the program honours
+// them as `lpstat -d` does, so only the tests set them aside.
+class PrivateCupsClient {
+  public:
+    explicit PrivateCupsClient(const fs::path& server_dir);
+    const fs::path& home() const { return home_; }           // holds .cups/lpoptions when a test writes one
+    const fs::path& server_root() const { return config_; } // the tools' own lpoptions and client.conf
+
+  private:
+    ScratchDir root_;
+    fs::path home_, config_;
+    ScopedEnv server_, home_env_, config_env_, lpdest_, printer_;
+};
+
 // lp, lpr and lpstat replaced by tests/fake-spooler/fake-tool, on a PATH that holds nothing else; TMPDIR points
 // at a folder of its own so leftover job files show.
 class FakeSpooler {

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { withApp, OUT, ELEMENT, sleep } from '../wd.mjs';
+import { withApp, OUT, ELEMENT, sleep, until } from '../wd.mjs';
 import { keys, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { confirmAlert } from './frame.helpers.mjs';
@@ -215,6 +215,6 @@ async function refusals(s) {
   assert.equal(asked, 'Barcode May Not Scan');
   await clickText(s, '.swal2-popup button', 'Print Anyway');
   await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 15000 });
-  for (let i = 0; i < 100 && jobs().length === before; i++) await sleep(100);
+  await until(() => jobs().length > before, 'the job to reach the queue');
   assert.equal(jobs().length, before + 1);
 }

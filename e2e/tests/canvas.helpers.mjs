@@ -7,7 +7,7 @@ import { sleep } from '../wd.mjs';
 export async function openCanvas(s) {
   await s.waitFor(
     `return !!window.__quorixTest && document.visibilityState === 'visible' && !!window.__quorixTest.stage()`,
-    { timeoutMs: 20000 },
+    { timeoutMs: 60000 },
   );
   await settle(s);
 }

@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { APP, ELEMENT, sleep, withApp } from '../wd.mjs';
+import { APP, ELEMENT, sleep, until, withApp } from '../wd.mjs';
 import { mouse, moveTo, openCanvas, page, pngSize, settle } from './canvas.helpers.mjs';
 import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
 
@@ -208,12 +208,8 @@ test('a design file is imported from the library dialog', async () => {
 
 const jobsIn = (queue) => readdirSync(join(cups, 'out', queue)).filter((f) => f.endsWith('.prn')).sort((a, b) => parseInt(a) - parseInt(b));
 async function nextJob(queue, before) {
-  for (let i = 0; i < 150; i++) {
-    const jobs = jobsIn(queue);
-    if (jobs.length > before) return join(cups, 'out', queue, jobs.at(-1));
-    await sleep(100);
-  }
-  throw new Error('no job reached the queue');
+  const jobs = await until(() => jobsIn(queue).length > before && jobsIn(queue), `a job to reach ${queue}`);
+  return join(cups, 'out', queue, jobs.at(-1));
 }
 
 test('the print dialog prints the label through the CUPS queue in ZPL and through the system path', async () => {

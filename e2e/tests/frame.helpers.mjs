@@ -53,7 +53,7 @@ export function screenshotRoot(name) {
 export async function openEditor(s) {
   await s.waitFor(
     `return !!window.__quorixTest && document.visibilityState === 'visible' && !!document.querySelector('[data-grid-controls]')`,
-    { timeoutMs: 20000 },
+    { timeoutMs: 60000 },
   );
   await sleep(150);
 }

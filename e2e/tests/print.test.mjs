@@ -4,7 +4,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { withApp, sleep, APP } from '../wd.mjs';
+import { withApp, sleep, until, APP } from '../wd.mjs';
 import { openCanvas } from './canvas.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
@@ -62,11 +62,7 @@ test('a print from the page lands in the queue in each language and decodes back
         },
       });
       assert.deepEqual(answer, { ok: true, value: null }, language);
-      let jobs = [];
-      for (let i = 0; i < 100 && jobs.length <= before; i++) {
-        await sleep(100);
-        jobs = jobsIn('quorix_default');
-      }
+      const jobs = await until(() => jobsIn('quorix_default').length > before && jobsIn('quorix_default'), `the ${language} job`);
       assert.equal(jobs.length, before + 1, `${language}: one job reached the queue`);
       const pbm = execFileSync(JOB_DOTS, [language, join(dir, 'out', 'quorix_default', jobs.at(-1)), '479'], { encoding: 'utf8' });
       const lines = pbm.trim().split('\n');

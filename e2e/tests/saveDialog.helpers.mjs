@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { OUT, sleep } from '../wd.mjs';
+import { OUT, sleep, until } from '../wd.mjs';
 import { activateWindow } from '../keys.mjs';
 
 /**
@@ -42,9 +42,6 @@ export async function answerSaveDialog(path, shot) {
 }
 
 export async function waitForFile(path) {
-  for (let i = 0; i < 100; i++) {
-    if (existsSync(path)) return readFileSync(path);
-    await sleep(100);
-  }
-  throw new Error(`${path} was not written`);
+  await until(() => existsSync(path), `${path} to be written`);
+  return readFileSync(path);
 }

@@ -123,7 +123,12 @@ test('a table cell edited in place is one undo step; a dragged column border is 
     await s.waitFor(`return document.hasFocus()`, { timeoutMs: 10000 });
     // Cell (1, 1) of the 180 x 60 table centred at (113, 56): its centre is at (113, 56).
     const cell = await toScreen(s, 113, 56);
-    await mouse(s, [moveTo(...cell), press, release, press, release]);
+    // Selected first: the canvas counts a double click by when it gets to each click, and on a busy machine
+    // the first click of an unselected table (selection, transformer, panels) can outlast the double-click
+    // window by itself.
+    await mouse(s, [moveTo(...cell), press, release]);
+    await settle(s);
+    await mouse(s, [press, release, press, release]);
     await s.waitFor(`return document.activeElement && document.activeElement.tagName === 'TEXTAREA'`);
     const editing = await page(s, `return { ui: t.ui.getState().editingTableCell, selected: d.selectedShapes };`);
     assert.deepEqual(editing.ui, { tableId: 'grid', row: 1, col: 1 });

@@ -25,7 +25,10 @@ test('the splash shows alone, then gives way to main no earlier than 3 s after s
     const sessionReady = driver.session().then((s) => (session = s));
     let pid;
     const timeline = [];
-    for (let i = 0; i < 1500; i++) {
+    // Bounded by time, not by a count of polls: on a busy machine the driver alone may take many seconds
+    // to start the application, and every poll costs more.
+    const deadline = Date.now() + 120_000;
+    while (Date.now() < deadline) {
       if (!pid) {
         try {
           pid = appPid(driver.proc.pid);
@@ -50,7 +53,8 @@ test('the splash shows alone, then gives way to main no earlier than 3 s after s
     }
     await sessionReady;
     const firstSplash = timeline.find((e) => e.splash);
-    assert.ok(firstSplash, 'the splash was seen');
+    const seen = (e) => `${e.t.toFixed(2)}s splash ${e.splashExists ? (e.splash ? 'shown' : 'hidden') : '-'} main ${e.mainExists ? (e.main ? 'shown' : 'hidden') : '-'}`;
+    assert.ok(firstSplash, `the splash was seen; the screen went: ${timeline.slice(0, 8).map(seen).join(', ')} … (${timeline.length} looks)`);
     assert.ok(firstSplash.mainExists && !firstSplash.main, 'while the splash shows, main exists and is hidden');
     // The splash's page and the main page share one web process.
     assert.equal(Math.max(...timeline.filter((e) => e.splashExists).map((e) => e.pages)), 1);

@@ -110,6 +110,11 @@ std::string describe_menu_bar(GtkBox* box) {
     return out;
 }
 
+// How long a page that holds a close may stay silent before its window is closed, in this test. Shorter than the
+// application's own limit, but long enough that a page on a busy two-core machine, which can be slow to answer
+// for a second or two while it starts, is not taken for a hung one.
+constexpr guint kSilentLimitMs = 5000;
+
 constexpr const char* kCall = "return await window.webkit.messageHandlers.ipc.postMessage(message).then("
                               "(v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));";
 
@@ -149,7 +154,7 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             held.label = label;
             seen[std::string(label) + " created"] = shell->create_window(held).ok() ? "yes" : "no";
         }
-        shell->set_close_hold_timing(100, 2000);
+        shell->set_close_hold_timing(100, kSilentLimitMs);
         app.core()->on_window_destroyed([&seen](const std::string& label) {
             seen[label + " gone at"] = std::to_string(g_get_monotonic_time());
         });
@@ -168,13 +173,18 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
                              });
             };
             // A held close keeps the window for as long as its page answers, well past the silence limit;
-            // when the page then stops answering, the window closes after that limit.
+            // when the page then stops answering, the window closes after that limit. The page has just
+            // answered when it starts to hang, so its silence is measured from there.
             request_then_hold("held", [&seen, shell] {
-                after(3000, [&seen, shell] {
-                    seen["held after 3 s"] = shell->exists("held") ? "open" : "gone";
-                    seen["held hangs at"] = std::to_string(g_get_monotonic_time());
-                    eval_in_page(shell->web_view("held"),
-                                 "const t = Date.now(); while (Date.now() - t < 9000) {} return 1;", [](std::string) {});
+                after(kSilentLimitMs + 2000, [&seen, shell] {
+                    seen["held past the silence limit"] = shell->exists("held") ? "open" : "gone";
+                    eval_in_page(shell->web_view("held"), "return 1;", [&seen, shell](std::string) {
+                        seen["held hangs at"] = std::to_string(g_get_monotonic_time());
+                        eval_in_page(shell->web_view("held"),
+                                     "const t = Date.now(); while (Date.now() - t < " +
+                                         std::to_string(kSilentLimitMs + 10000) + ") {} return 1;",
+                                     [](std::string) {});
+                    });
                 });
             });
             // A page that dies while it holds the close leaves nobody to ask: the window closes.
@@ -187,10 +197,12 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
             // Without a close request a hold is refused: a page that then stops answering for longer than
             // the silence limit keeps its window.
             seen["unheld hold"] = shell->hold_close("unheld") ? "taken" : "refused";
-            eval_in_page(shell->web_view("unheld"), "const t = Date.now(); while (Date.now() - t < 3500) {} return 1;",
+            eval_in_page(shell->web_view("unheld"),
+                         "const t = Date.now(); while (Date.now() - t < " + std::to_string(kSilentLimitMs + 1500) +
+                             ") {} return 1;",
                          [](std::string) {});
-            after(5000, [&seen, shell] {
-                seen["unheld after 5 s"] = shell->exists("unheld") ? "open" : "gone";
+            after(kSilentLimitMs + 3000, [&seen, shell] {
+                seen["unheld past the silence limit"] = shell->exists("unheld") ? "open" : "gone";
                 shell->destroy("unheld");
             });
             auto* splash = shell->web_view("splashscreen");
@@ -253,7 +265,7 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
                                      auto* hang = shell->web_view("hang");
                                      eval_in_page(hang,
                                                   "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
-                                                  " while (Date.now() - t < 8000) {} return true; }; return 1;",
+                                                  " while (Date.now() - t < 12000) {} return true; }; return 1;",
                                                   [&seen, shell, app](std::string) {
                                                       app.core()->events().listen("hang", "quorix://close-requested");
                                                       seen["hang armed at"] = std::to_string(g_get_monotonic_time());
@@ -297,24 +309,26 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
         if (seen[from].empty() || seen[to].empty()) return -1.0;
         return (std::stoll(seen[to]) - std::stoll(seen[from])) / 1e6;
     };
-    // The hung page held its window for the watchdog's few seconds, not for its whole eight.
+    // The hung page held its window for the watchdog's few seconds, not for its whole twelve.
     double hang_held = seconds_between("hang armed at", "hang gone at");
     EXPECT_GE(hang_held, 2.5);
-    EXPECT_LT(hang_held, 7.0);
+    EXPECT_LT(hang_held, 11.0);
     EXPECT_EQ(as_json(seen["hold and release"]),
               as_json(R"([{"ok":false,"e":"no close request is pending for window main"},null])"));
     EXPECT_EQ(seen["held created"], "yes");
     EXPECT_EQ(seen["held hold"], "taken");
     EXPECT_EQ(seen["held-dead hold"], "taken");
     EXPECT_EQ(seen["unheld hold"], "refused");
-    EXPECT_EQ(seen["unheld after 5 s"], "open");
-    EXPECT_EQ(seen["held after 3 s"], "open");
+    EXPECT_EQ(seen["unheld past the silence limit"], "open");
+    EXPECT_EQ(seen["held past the silence limit"], "open");
+    // Closed once silent for the limit (less the probe's interval), long before the page would answer again.
     double silent = seconds_between("held hangs at", "held gone at");
-    EXPECT_GE(silent, 1.9);
-    EXPECT_LT(silent, 7.0);
+    EXPECT_GE(silent, (kSilentLimitMs - 500) / 1000.0);
+    EXPECT_LT(silent, (kSilentLimitMs + 9000) / 1000.0);
+    // A dead page's window closes when the page dies, before the silence limit could have closed it.
     double dead = seconds_between("held-dead killed at", "held-dead gone at");
     EXPECT_GE(dead, 0.0);
-    EXPECT_LT(dead, 2.0);
+    EXPECT_LT(dead, (kSilentLimitMs - 1000) / 1000.0);
     (void)started;
     (void)ended;
     std::filesystem::remove_all(home);

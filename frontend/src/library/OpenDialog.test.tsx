@@ -652,7 +652,8 @@ describe('importing a design file', () => {
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded design from design.json');
   });
 
-  // A heavy case: parsing and reading 110,000 shapes takes seconds on a busy machine.
+  // Reading 110,000 shapes and loading 10,000 of them: about 1.2 s when this file runs alone, 2 s beside a load
+  // on every core, and 6.7 s were seen on a machine at a load of 30; the time is the test's own.
   it('refuses a design of 100,000 shapes at once, changing nothing, and loads one of 10,000', async () => {
     library([]);
     await mountOpen();
