@@ -19,7 +19,7 @@ TEST(MenuBar, HasTheItemsInOrderWithTheirIdsTitlesAndKeys) {
     // "-" is a separator.
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"Label Designer",
-         {"about|About Label Designer|", "preferences|Preferences...|cmd+,", "-", "hide|Hide Label Designer|cmd+h",
+         {"about|About Label Designer|", "-", "hide|Hide Label Designer|cmd+h",
           "hide_others|Hide Others|cmd+alt+h", "show_all|Show All|", "-", "quit|Quit Label Designer|cmd+q"}},
         {"Edit",
          {"undo|Undo|cmd+z", "redo|Redo|cmd+shift+z", "-", "cut|Cut|cmd+x", "copy|Copy|cmd+c", "paste|Paste|cmd+v", "-",
@@ -40,6 +40,7 @@ TEST(MenuBar, HasTheItemsInOrderWithTheirIdsTitlesAndKeys) {
 
 TEST(MenuBar, AcceleratorsBecomeControlKeys) {
     EXPECT_EQ(menu::gtk_accelerator("cmd+,"), "<Control>comma");
+    EXPECT_EQ(menu::gtk_accelerator("cmd+h"), "<Control>h");
     EXPECT_EQ(menu::gtk_accelerator("cmd+alt+h"), "<Control><Alt>h");
     EXPECT_EQ(menu::gtk_accelerator("cmd+shift+z"), "<Control><Shift>z");
     EXPECT_EQ(menu::gtk_accelerator(""), "");

@@ -15,6 +15,15 @@ async function untilMainShown() {
   throw new Error('main was never shown');
 }
 
+/** Waits until the window manager's state of the window passes the check. */
+async function untilState(id, check) {
+  for (let i = 0; i < 100; i++) {
+    if (check(windowState(id))) return;
+    await sleep(50);
+  }
+  throw new Error(`the window never reached the state: ${windowState(id)}`);
+}
+
 // Wraps the page's event entry so the test sees the events it subscribed to.
 const RECORD_EVENTS = `
   const [names, done] = arguments;
@@ -87,10 +96,11 @@ test('the page gets key presses before the menu, and the menu gets the rest', as
     const selected = await s.execute(`const b = document.getElementById('b'); return [b.selectionStart, b.selectionEnd];`);
     assert.deepEqual(selected, [0, 'hello quorix'.length]);
 
-    // Ctrl+, is the menu's Preferences: the page leaves it alone, so the menu acts.
-    assert.equal(await s.executeAsync(RECORD_EVENTS, ['show-preferences']), true);
-    pressKeys('ctrl+comma');
-    await s.waitFor('return window.__seen.includes("show-preferences:null")');
+    // Ctrl+M is the menu's Minimize: the page leaves it alone, so the menu acts.
+    pressKeys('ctrl+m');
+    await untilState(w.id, (state) => /HIDDEN/.test(state));
+    activateWindow(w.id);
+    await untilState(w.id, (state) => !/HIDDEN/.test(state));
 
     // A key the page takes for itself never reaches the menu: Ctrl+M does not minimise then.
     await s.execute(`window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === 'm') e.preventDefault(); });`);

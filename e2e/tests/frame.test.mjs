@@ -120,7 +120,8 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
       40 * MM,
     ]);
     assert.equal(await textOf(s, '[data-label-size]'), `40 ${TIMES} 40 mm`);
-    assert.equal(await textOf(s, '[data-title-text]'), `rectangle_60x30 (40 ${TIMES} 40mm)`);
+    // The default name follows the label it names.
+    assert.equal(await textOf(s, '[data-title-text]'), `circle_40x40 (40 ${TIMES} 40mm)`);
 
     // A refused size: the alert names the rule, the dialog stays open.
     await s.click('[data-label-size]');
@@ -156,7 +157,7 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     // The unit switch: title, status bar and stored settings follow.
     await clickButtonWithText(s, 'inch', '[data-unit-switch]');
     assert.equal(await textOf(s, '[data-label-size]'), `1.57 ${TIMES} 1.57 in`);
-    assert.equal(await textOf(s, '[data-title-text]'), `rectangle_60x30 (1.57 ${TIMES} 1.57in)`);
+    assert.equal(await textOf(s, '[data-title-text]'), `circle_40x40 (1.57 ${TIMES} 1.57in)`);
     assert.equal(await s.execute(`return JSON.parse(localStorage.getItem('quorix.labelSettings')).rulerUnit`), 'in');
     await settle(s);
     await s.screenshot('frame-inches');
@@ -164,7 +165,7 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     // Rename from the title bar.
     await s.click('[data-title-text]');
     await s.waitFor(`return !!document.querySelector('#nameInput')`);
-    assert.equal(await s.execute(`return document.querySelector('#nameInput').value`), 'rectangle_60x30');
+    assert.equal(await s.execute(`return document.querySelector('#nameInput').value`), 'circle_40x40');
     await typeInto(s, '#nameInput', 'Shelf A');
     await s.screenshot('frame-rename');
     await clickButtonWithText(s, 'Rename');
@@ -187,8 +188,9 @@ test('closing the main window stores the label settings, and the next start rest
     await typeInto(s, 'input[name="margin"]', '2');
     await clickButtonWithText(s, 'Apply Changes');
     await clickButtonWithText(s, 'inch', '[data-unit-switch]');
+    // A zoom that shows the whole label in the window; one too large for it is not restored.
     await s.click('[data-zoom-level]');
-    await clickButtonWithText(s, '400%', '[data-zoom-menu]');
+    await clickButtonWithText(s, '150%', '[data-zoom-menu]');
     // Changed without being stored: only the close request can store this.
     await page(s, `t.label.set({ labelWidth: 45, labelHeight: 45 }); localStorage.removeItem('quorix.labelSettings');`);
     await s.click('button[aria-label="Close window"]');
@@ -209,8 +211,8 @@ test('closing the main window stores the label settings, and the next start rest
     assert.equal(await textOf(s, '[data-label-size]'), `1.77 ${TIMES} 1.77 in`);
     // The zoom of the last run, although the window settled into its size after the first fit.
     await sleep(500);
-    assert.equal(await textOf(s, '[data-zoom-level]'), '400%');
-    assert.deepEqual(await s.execute(`return JSON.parse(localStorage.getItem('gridControlsSettings'))`), { canvasScale: 4 });
+    assert.equal(await textOf(s, '[data-zoom-level]'), '150%');
+    assert.deepEqual(await s.execute(`return JSON.parse(localStorage.getItem('gridControlsSettings'))`), { canvasScale: 1.5 });
     await settle(s);
     await s.screenshot('frame-restored');
     await page(s, `t.label.set({ labelWidth: 80, labelHeight: 50, labelType: 'rectangle', labelMargin: 0 }); t.ui.getState().setRulerUnit('mm');`);

@@ -179,8 +179,8 @@ test('the quick-properties bar follows the selection and aligns it inside the ma
     assert.equal(await s.execute(`return document.querySelector('[aria-label="Value"]').placeholder`), 'Barcode Value');
     await s.execute(`const f = document.querySelector('[aria-label="Value"]'); f.focus(); f.select();`);
     await s.type('[aria-label="Value"]', 'ABC-42');
-    await frames(s);
-    assert.equal(await page(s, `return d.shapes.find((x) => x.id === 'code').text`), 'ABC-42');
+    // The barcode takes the typed value once typing pauses.
+    await s.waitFor(`return window.__quorixTest.design.getState().shapes.find((x) => x.id === 'code').text === 'ABC-42'`);
     await s.screenshot('quick-bar-barcode');
   });
 });

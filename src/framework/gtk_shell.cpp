@@ -300,6 +300,12 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
     if (paint_without_acceleration())
         webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // A right click shows the program's own menus only: the page opens them on the events it receives, and
+    // the web engine's menu (Reload, Save Image As, Open Image in New Window ...) never comes up.
+    g_signal_connect(w->view, "context-menu",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer)
+                                    -> gboolean { return TRUE; }),
+                     nullptr);
 
     // Only our own pages may be shown: a dropped file or a followed link must not replace the application.
     g_signal_connect(w->view, "decide-policy",

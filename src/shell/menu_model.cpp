@@ -16,9 +16,10 @@ MenuEntry separator() { return MenuEntry{true, "", "", "", ""}; }
 
 const std::vector<Submenu>& menu_bar() {
     static const std::vector<Submenu> bar = {
+        // The program has no preferences window here, so the menu offers no Preferences... item that would
+        // do nothing when chosen.
         {"Label Designer",
-         {item("about", "About Label Designer", "", "Failed to create About menu item"),
-          item("preferences", "Preferences...", "cmd+,", "Failed to create Preferences menu item"), separator(),
+         {item("about", "About Label Designer", "", "Failed to create About menu item"), separator(),
           item("hide", "Hide Label Designer", "cmd+h", "Failed to create Hide menu item"),
           item("hide_others", "Hide Others", "cmd+alt+h", "Failed to create Hide Others menu item"),
           item("show_all", "Show All", "", "Failed to create Show All menu item"), separator(),

@@ -286,7 +286,7 @@ TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
 
     EXPECT_EQ(status, 0);
     EXPECT_EQ(seen["menu"],
-              "[Label Designer] about=About Label Designer preferences=Preferences...@<Primary>comma -"
+              "[Label Designer] about=About Label Designer -"
               " hide=Hide Label Designer@<Primary>h hide_others=Hide Others@<Primary><Alt>h show_all=Show All -"
               " quit=Quit Label Designer@<Primary>q"
               "[Edit] undo=Undo@<Primary>z redo=Redo@<Primary><Shift>z - cut=Cut@<Primary>x copy=Copy@<Primary>c"

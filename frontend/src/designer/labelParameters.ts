@@ -116,6 +116,32 @@ export function getLabelMargin(unit: LengthUnit = 'px'): number {
   return m * pixelsPerMm();
 }
 
+/** Closer than this to a whole number, a size in a name is written as that whole number (59.9999999 mm is 60). */
+const WHOLE_NUMBER_TOLERANCE = 0.000001;
+
+/** A size for a name: "0" when not finite, whole when close to it, else its shortest round-trip form. */
+export function formatNameNumber(value: number): string {
+  if (!Number.isFinite(value)) return '0';
+  const whole = Math.round(value);
+  if (Math.abs(value - whole) < WHOLE_NUMBER_TOLERANCE) return String(whole);
+  return String(value);
+}
+
+/** The name a design has until the user names it: its outline and size in millimetres, rectangle_60x30. */
+export function defaultLabelName(type: unknown, widthMm: number, heightMm: number): string {
+  const outline = type === undefined || type === null || String(type) === '' ? 'rectangle' : String(type);
+  return `${outline}_${formatNameNumber(widthMm)}x${formatNameNumber(heightMm)}`;
+}
+
+/**
+ * Whether the design carries the default name of the label as it is now, never having been stored under
+ * a name of the user's: such a name follows the label's size and outline when they change.
+ */
+export function carriesDefaultName(): boolean {
+  if (window.isNewDesign === false) return false;
+  return window.labelName === defaultLabelName(window.labelType, Number(window.labelWidth), Number(window.labelHeight));
+}
+
 /**
  * The size of a new shape: a fraction of the label's shorter side in canvas pixels, rounded to whole
  * steps (halves up) and held at a minimum; 1 for the fraction 0.

@@ -1,5 +1,6 @@
 // Drives a fresh document store the way the editor does, with a hand-wound clock and predictable ids.
 
+import { vi } from 'vitest';
 import type { TextMeasurer } from './canvas/textFit';
 import { deepCopy } from './copy';
 import { createDesignStore, type DesignStoreApi, type ShapeUpdate } from './designStore';
@@ -22,6 +23,29 @@ export const stubTextLayout: TextLayouter = (text, style, wrapWidth) => {
   }
   return { lineCount, widestLine };
 };
+
+/**
+ * A measuring surface for the scene graph's own text layout in tests, whose glyphs are half the font size
+ * wide; installed in place of the page's canvas until the spy is restored.
+ */
+export function installMeasuringCanvas(): void {
+  const context = {
+    font: '12px Arial',
+    fontKerning: 'auto',
+    save() {},
+    restore() {},
+    clearRect() {},
+    fillRect() {},
+    // An unaltered picture: the scene graph checks for a browser that adds noise to read-backs.
+    getImageData: (_x: number, _y: number, w: number, h: number) => ({
+      data: Uint8ClampedArray.from({ length: w * h * 4 }, (_, i) => (i % 4 === 3 ? 255 : 40)),
+    }),
+    measureText(this: { font: string }, t: string) {
+      return { width: t.length * 0.5 * Number.parseFloat(this.font.replace(/^\D*/, '')) };
+    },
+  };
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context as unknown as CanvasRenderingContext2D);
+}
 
 export interface TestDesignerOptions {
   /** How texts are measured for the fits after undo, redo and loading; by default nothing is measured. */

@@ -1,7 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { getCurrentWindow, invokeCommand, isInsideShell, type UnlistenFn } from '../bridge';
 import { exposeForAutomation } from '../designer/canvas/automation';
-import { getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
+import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
 import { persistLabelSettings } from '../designer/persistLabelSettings';
 import { guardUnsavedChanges, hasUnsavedChanges, publishedSaveDialog } from '../library/unsavedChanges';
@@ -31,12 +31,6 @@ function numberOr(value: unknown, fallback: number): number {
 }
 
 /** A label side in the default name: whole numbers without decimals, others in their shortest form. */
-function nameNumber(value: number): string {
-  if (!Number.isFinite(value)) return '0';
-  const whole = Math.round(value);
-  return Math.abs(value - whole) <= 0.000001 ? String(whole) : String(value);
-}
-
 /**
  * Settles the label parameters before any other part reads them: the stored label settings when no design
  * is handed in, then the defaults for what is still missing, and the default name.
@@ -67,7 +61,7 @@ export function settleLabelParameters(): LabelParameters {
   if (!values.labelType) values.labelType = 'rectangle';
   values.pixelsPerMm = numberOr(values.pixelsPerMm, PIXELS_PER_MM);
   if (values.labelName.trim() === '' || values.labelName === 'New Design') {
-    values.labelName = `${values.labelType}_${nameNumber(values.labelWidth)}x${nameNumber(values.labelHeight)}`;
+    values.labelName = defaultLabelName(values.labelType, values.labelWidth, values.labelHeight);
   }
   setLabelParameters(values);
   const { designId, designKey, labelName, labelWidth, labelHeight, labelType, pixelsPerMm } = values;

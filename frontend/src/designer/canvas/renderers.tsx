@@ -12,10 +12,10 @@ import { PathTextShape } from '../shapes/path-text/PathTextShape';
 import { PolygonShape } from '../shapes/polygon/PolygonShape';
 import { QrCodeShape } from '../shapes/qrcode/QrCodeShape';
 import { RectangleShape } from '../shapes/rectangle/RectangleShape';
-import { scaleTable } from '../shapes/table/resize';
+import { scaleTable, tableSizedTo } from '../shapes/table/resize';
 import { TableShape } from '../shapes/table/TableShape';
 import { TextShape } from '../shapes/text/TextShape';
-import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
+import type { Shape, ShapeChanges, ShapeOf, ShapeType } from '../shapes/types';
 import { gestureMoves, sameButPlace } from './gestureFrames';
 import type { ShapeRendererProps } from './rendererContract';
 import { ShapeFaultBoundary } from './shapeFault';
@@ -27,6 +27,8 @@ export interface ShapeRendering<T extends ShapeType = ShapeType> {
   component: ComponentType<ShapeRendererProps<T>> | null;
   /** Folds the transformer's scale into the shape's fields (the box by default). */
   resize?: ResizeFold;
+  /** The fields that give the shape a typed width or height (the box by default). */
+  sizeTo?: (shape: Shape, size: { width?: number; height?: number }) => ShapeChanges;
 }
 
 export const shapeRenderings: { readonly [T in ShapeType]: ShapeRendering<T> } = {
@@ -40,7 +42,7 @@ export const shapeRenderings: { readonly [T in ShapeType]: ShapeRendering<T> } =
   image: { component: ImageShape },
   barcode: { component: BarcodeShape },
   qrcode: { component: QrCodeShape },
-  table: { component: TableShape, resize: scaleTable },
+  table: { component: TableShape, resize: scaleTable, sizeTo: tableSizedTo },
 };
 
 function renderingOf(type: unknown): ShapeRendering | undefined {
@@ -52,6 +54,11 @@ function renderingOf(type: unknown): ShapeRendering | undefined {
 /** How the transformer folds a scale into a shape of this type. */
 export function resizeFoldFor(shape: Pick<Shape, 'type'>): ResizeFold {
   return renderingOf(shape.type)?.resize ?? scaleBox;
+}
+
+/** The fields that give a shape a typed width or height. */
+export function sizedTo(shape: Shape, size: { width?: number; height?: number }): ShapeChanges {
+  return renderingOf(shape.type)?.sizeTo?.(shape, size) ?? { ...size };
 }
 
 /** A shape's fields laid over its type's defaults, as every renderer receives them. */

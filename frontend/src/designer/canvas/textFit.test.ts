@@ -15,8 +15,18 @@ describe('fitting a text box to its text', () => {
     });
   });
 
-  it('leaves a box within half a pixel alone, and never goes below the minimum size', () => {
-    expect(fitTextBox({ x: 0, y: 0, width: 40, height: 14.4 }, { width: 40.5, height: 13.9 })).toBeNull();
+  it.each([
+    ['half a pixel larger than its text on both sides', { width: 40.5, height: 14.9 }, null],
+    ['exactly its text', { width: 40, height: 14.4 }, null],
+    ['larger than that in height', { width: 40, height: 15 }, { width: 40, height: 14.4 }],
+    ['a thousandth too low', { width: 40, height: 14.399 }, { width: 40, height: 14.4 }],
+    ['a thousandth too narrow', { width: 39.999, height: 14.4 }, { width: 40, height: 14.4 }],
+  ])('a box %s is %s', (_case, box, fitted) => {
+    const change = fitTextBox({ x: 50, y: 20, ...box }, { width: 40, height: 14.4 });
+    expect(change === null ? null : { width: change.width, height: change.height }).toEqual(fitted);
+  });
+
+  it('never goes below the minimum size', () => {
     expect(fitTextBox({ x: 10, y: 10, width: 20, height: 20 }, { width: 0, height: 1 })).toMatchObject({ width: 2.01, height: 2.01 });
   });
 

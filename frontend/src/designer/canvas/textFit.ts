@@ -5,7 +5,10 @@ import { getShapeDefaults } from '../shapes/model';
 import type { Shape, ShapeChanges, ShapeOf } from '../shapes/types';
 import { canvasFont } from './canvasFonts';
 
-/** A text box is refitted only when its text needs more than this much more or less room. */
+/**
+ * A text box up to this much larger than its text is left as it is; one smaller than its text is always
+ * refitted, since the canvas drops the line or the letter that does not fit.
+ */
 export const TEXT_FIT_TOLERANCE = 0.5;
 /** The fit runs this long after a change of the design or the selection. */
 export const TEXT_FIT_DELAY_MS = 10;
@@ -14,15 +17,14 @@ const boxSide = (measured: number) => Math.min(MAX_SHAPE_SIZE, Math.max(MIN_SHAP
 
 /**
  * The change that fits a text's box to the measured size of its text, keeping the box's top-left corner;
- * null when the box already fits. The box stays within the sizes a shape may have, so a text too large for
- * them is not refitted again and again.
+ * null when the box already fits: it holds the text and is at most a little larger. The box stays within
+ * the sizes a shape may have, so a text too large for them is not refitted again and again.
  */
 export function fitTextBox(shape: Pick<Shape, 'x' | 'y' | 'width' | 'height'>, measured: TextSize): ShapeChanges | null {
   const width = boxSide(measured.width);
   const height = boxSide(measured.height);
-  if (Math.abs(width - shape.width) <= TEXT_FIT_TOLERANCE && Math.abs(height - shape.height) <= TEXT_FIT_TOLERANCE) {
-    return null;
-  }
+  const fits = (side: number, box: number) => box >= side && box - side <= TEXT_FIT_TOLERANCE;
+  if (fits(width, shape.width) && fits(height, shape.height)) return null;
   const left = shape.x - shape.width / 2;
   const top = shape.y - shape.height / 2;
   return { width, height, x: left + width / 2, y: top + height / 2 };

@@ -7,10 +7,13 @@ import {
   barcodeCreationProps,
   galleryCreationSize,
   pathTextCreationProps,
+  placedTextCreationProps,
   qrcodeCreationProps,
   tableCreationProps,
   textCreationProps,
 } from './creationSizes';
+import { measureDrawnShapeText } from '../shapes/text/measureText';
+import { stubTextLayout } from '../testDesigner';
 import { galleryGroups, outlineAddition } from './galleryEntries';
 import { cloudOutline, flowerPoints, heartOutline, outlinePath, roundedRectangleOutline, starPoints } from './outlines';
 import { addGalleryShape, ShapeGallery } from './ShapeGallery';
@@ -51,6 +54,38 @@ describe('creation sizes', () => {
         expect(galleryCreationSize(adds.widthFraction, adds.heightFraction)).toEqual({ width: 30, height: adds.type === 'line' ? 1 : 30 });
       }
     }
+  });
+
+  it.each([
+    // Width of the default text in the stand-in layout: 22 characters of half the font size.
+    ['60 × 30 mm, the text fits: centred', 60, 30, 0, { width: 132, height: 14.4, centred: true }],
+    ['100 × 150 mm, the text wider than the label: at its left edge', 100, 150, 0, { width: 418, height: 45.6, centred: false }],
+    ['100 × 150 mm with a 2 mm margin: at the margin', 100, 150, 2, { width: 418, height: 45.6, centred: false }],
+    ['200 × 100 mm, the text fits: centred', 200, 100, 0, { width: 418, height: 45.6, centred: true }],
+  ])('a new text on %s is placed from its fitted box', (_, w, h, margin, expected) => {
+    setLabelParameters({ labelWidth: w, labelHeight: h, labelMargin: margin, pixelsPerMm: 3.779528 });
+    const placed = placedTextCreationProps((shape) => measureDrawnShapeText(shape, stubTextLayout));
+    const [labelWidth, labelHeight] = [w * 3.779528, h * 3.779528];
+    expect(placed.width).toBeCloseTo(expected.width, 9);
+    expect(placed.height).toBeCloseTo(expected.height, 9);
+    expect(placed.y).toBeCloseTo(labelHeight / 2, 9);
+    const left = placed.x! - placed.width! / 2;
+    if (expected.centred) {
+      expect(placed.x).toBeCloseTo(labelWidth / 2, 9);
+      expect(left).toBeGreaterThanOrEqual(0);
+      expect(left + placed.width!).toBeLessThanOrEqual(labelWidth);
+    } else {
+      // Wider than the label: it starts at the left margin.
+      expect(left).toBeCloseTo(margin * 3.779528, 9);
+    }
+    setLabelParameters({ labelMargin: 0 });
+  });
+
+  it('a new text that cannot be measured yet is placed from its creation size', () => {
+    label(100, 150);
+    const placed = placedTextCreationProps(() => null);
+    expect(placed).toMatchObject({ ...textCreationProps(), y: (150 * 3.779528) / 2 });
+    expect(placed.x! - placed.width! / 2).toBe(0);
   });
 
   it('a text on a 200 × 200 mm label is wider than the label; nothing clamps it', () => {

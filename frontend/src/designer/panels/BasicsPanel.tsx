@@ -1,8 +1,8 @@
-import { useMemo } from 'react';
+import { useCallback, useMemo, useRef } from 'react';
 import { joinClassNames } from '../../kit/classNames';
+import { sizedTo } from '../canvas/renderers';
 import { CollapsibleSection } from './CollapsibleSection';
 import { NumberField, typedNumberOrZero } from './NumberField';
-import { updateAll } from './panelControls';
 import type { PanelProps } from './panelTypes';
 import { formatNumber, typeCapability } from './selection';
 
@@ -25,7 +25,7 @@ function Field({ caption, value, onEdit, wide }: { caption: string; value: strin
 
 /** Position and size in the ruler unit, rotation and opacity. */
 export function BasicsPanel(props: PanelProps) {
-  const { selectedShapes, selectedShapeData, updateShapes, generalProps, groupBound, unitScale, unitLabel, sameType, type } = props;
+  const { selectedShapeData, updateShapes, generalProps, groupBound, unitScale, unitLabel, sameType, type } = props;
   const shown = (pixels: number) => formatNumber(pixels / unitScale, 2);
   // A type without a height of its own (a line) gets no height field while it is alone in the selection.
   const heightless = sameType && type !== null && typeCapability(type, 'fixedHeight');
@@ -35,6 +35,15 @@ export function BasicsPanel(props: PanelProps) {
   const rotation = (Math.round(generalProps.rotation) % 360 + 360) % 360;
   const opacity = Math.round(generalProps.opacity * 100);
   const { createSlider } = props;
+  // Every selected shape takes the typed size itself, not a scaling of the group; a table through its
+  // columns or rows. The records are read when the size is typed, so a drag does not renew the fields.
+  const selection = useRef(selectedShapeData);
+  selection.current = selectedShapeData;
+  const sizeTo = useCallback(
+    (size: { width?: number; height?: number }) =>
+      updateShapes(selection.current.map((shape) => ({ id: shape.id, props: sizedTo(shape, size) }))),
+    [updateShapes],
+  );
   // A drag or a transform redraws the panel on every frame for the position; the parts it leaves as they
   // are keep their elements, so they are not drawn again with it.
   const sizeFields = useMemo(
@@ -44,14 +53,14 @@ export function BasicsPanel(props: PanelProps) {
           caption={`Width (${unitLabel})`}
           value={width}
           wide={heightless}
-          onEdit={(t) => updateAll(selectedShapes, updateShapes, { width: t * unitScale })}
+          onEdit={(t) => sizeTo({ width: t * unitScale })}
         />
         {!heightless && (
-          <Field caption={`Height (${unitLabel})`} value={height} onEdit={(t) => updateAll(selectedShapes, updateShapes, { height: t * unitScale })} />
+          <Field caption={`Height (${unitLabel})`} value={height} onEdit={(t) => sizeTo({ height: t * unitScale })} />
         )}
       </>
     ),
-    [unitLabel, width, height, heightless, selectedShapes, updateShapes, unitScale],
+    [unitLabel, width, height, heightless, sizeTo, unitScale],
   );
   const sliders = useMemo(
     () => (

@@ -139,6 +139,20 @@ describe('Basics', () => {
     expect(shapeOf(a).width).toBe(2.01);
   });
 
+  it('gives a table the typed size through its rows and columns, so that it is drawn as large as the panel says', () => {
+    const [table, rect] = selectionOf([['table', { rows: 2, cols: 3, rowHeights: [10, 30], colWidths: [60, 60, 60], width: 180, height: 40 }], ['rectangle']]);
+    const { container } = render(<PropertiesPanel />);
+    typeInto(field(container, 'Height (mm)'), '8');
+    typeInto(field(container, 'Width (mm)'), '30');
+    const t = shapeOf(table);
+    expect(t.rowHeights!.map((h) => h / PIXELS_PER_MM)).toEqual([expect.closeTo(2, 9), expect.closeTo(6, 9)]);
+    expect(t.colWidths!.map((w) => w / PIXELS_PER_MM)).toEqual([10, 10, 10].map((w) => expect.closeTo(w, 9)));
+    expect([t.width / PIXELS_PER_MM, t.height / PIXELS_PER_MM]).toEqual([expect.closeTo(30, 9), expect.closeTo(8, 9)]);
+    expect(shapeOf(rect).height).toBeCloseTo(8 * PIXELS_PER_MM, 9);
+    act(() => selectOnly(table));
+    expect(field(container, 'Height (mm)').value).toBe('8');
+  });
+
   it('has no height field for a line alone, and a typed height leaves a line in a mixture as it is', () => {
     const [line] = selectionOf([['line']]);
     const { container, unmount } = render(<PropertiesPanel />);

@@ -1,6 +1,6 @@
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { cleanup, click, render, typeInto } from '../../kit/testing';
+import { blur, cleanup, click, key, render, typeInto } from '../../kit/testing';
 import { deepCopy } from '../copy';
 import { useDesignStore } from '../designStore';
 import { getGroupBounds } from '../geometry/groupBounds';
@@ -9,8 +9,36 @@ import type { ShapeProps, ShapeType } from '../shapes/types';
 import { addShape, byLabel, byTitle, history, resetStores, selectOnly, separateSteps, shapeOf } from './panelTesting';
 import { QuickPropertiesBar } from './QuickPropertiesBar';
 
-beforeEach(() => resetStores());
-afterEach(cleanup);
+/** Animation frames come when a test runs them. */
+let frames: Array<() => void> = [];
+beforeEach(() => {
+  resetStores();
+  vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  frames = [];
+  vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frames.push(() => callback(0)));
+  vi.spyOn(window, 'cancelAnimationFrame').mockImplementation((handle) => {
+    frames[handle - 1] = () => undefined;
+  });
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+/** Typing rests, and the frame after that comes. */
+function typingPause(): void {
+  act(() => vi.advanceTimersByTime(150));
+  const due = frames;
+  frames = [];
+  act(() => due.forEach((run) => run()));
+}
+
+/** Types into a field and goes on to the next thing, as a user does. */
+function typeAndLeave(field: HTMLInputElement, text: string): void {
+  typeInto(field, text);
+  blur(field);
+}
 
 const canvas = () => useDesignStore.getState().canvasSizePixels;
 const bar = () => render(<QuickPropertiesBar canvasSizePixels={canvas()} />);
@@ -67,15 +95,15 @@ describe('what the bar offers', () => {
     expect(field().getAttribute('aria-invalid')).toBe('true');
     // Light red over the sheet's white for form fields, which only an important declaration overrides.
     expect(field().style.getPropertyPriority('background-color')).toBe('important');
-    typeInto(field(), '123456789012');
+    typeAndLeave(field(), '123456789012');
     expect(shapeOf(code).text).toBe('123456789012');
     expect(field().getAttribute('aria-invalid')).toBe('false');
     expect(field().style.getPropertyValue('background-color')).toBe('');
     act(() => selectOnly(code, addShape('qrcode', { text: 'x' })));
     expect(field().placeholder).toBe('Value');
-    typeInto(field(), 'not digits');
+    typeAndLeave(field(), 'not digits');
     expect(field().getAttribute('aria-invalid')).toBe('false');
-    typeInto(field(), '');
+    typeAndLeave(field(), '');
     expect(field().getAttribute('aria-invalid')).toBe('true');
   });
 
@@ -104,13 +132,14 @@ describe('edits', () => {
   it('sets the stroke width to 0 for an emptied field, and a table stops at 1', () => {
     const [rect] = selectionOf([['rectangle', { strokeWidth: 3 }]]);
     const { container, unmount } = bar();
-    typeInto(byLabel(container, 'Stroke Width'), '');
+    typeAndLeave(byLabel(container, 'Stroke Width'), '');
     expect(shapeOf(rect).strokeWidth).toBe(0);
     unmount();
     const [table] = selectionOf([['table']]);
     const view = bar();
     const down = byLabel(view.container, 'Stroke Width').parentElement!.querySelector<HTMLElement>('[aria-label="Decrease value"]')!;
     click(down);
+    typingPause();
     expect(shapeOf(table).strokeWidth).toBe(1);
   });
 
@@ -119,16 +148,16 @@ describe('edits', () => {
     const view = bar();
     const stored: number[] = [];
     for (const typed of ['-3', '99999', '0.2']) {
-      typeInto(byLabel(view.container, 'Font Size'), typed);
+      typeAndLeave(byLabel(view.container, 'Font Size'), typed);
       stored.push(shapeOf(text).fontSize!);
     }
     expect(stored).toEqual([1, 1000, 1]);
     view.unmount();
     const [rect] = selectionOf([['rectangle', { strokeWidth: 3 }]]);
     const { container } = bar();
-    typeInto(byLabel(container, 'Stroke Width'), '-4');
+    typeAndLeave(byLabel(container, 'Stroke Width'), '-4');
     expect(shapeOf(rect).strokeWidth).toBe(0);
-    typeInto(byLabel(container, 'Stroke Width'), '500');
+    typeAndLeave(byLabel(container, 'Stroke Width'), '500');
     expect(shapeOf(rect).strokeWidth).toBe(30);
     const design = deepCopy(useDesignStore.getState().shapes);
     useDesignStore.getState().loadDesign(deepCopy(design));
@@ -138,12 +167,76 @@ describe('edits', () => {
   it('leaves the font size alone for an emptied field and writes every typed family as it stands', () => {
     const ids = selectionOf([['text', { fontSize: 14 }], ['path-text']]);
     const { container } = bar();
-    typeInto(byLabel(container, 'Font Size'), '');
+    typeAndLeave(byLabel(container, 'Font Size'), '');
     expect(shapeOf(ids[0]).fontSize).toBe(14);
-    typeInto(byLabel(container, 'Font Size'), '22');
+    typeAndLeave(byLabel(container, 'Font Size'), '22');
     expect(ids.map((id) => shapeOf(id).fontSize)).toEqual([22, 22]);
-    typeInto(byLabel(container, 'Font Family'), 'Nowhere Sans');
+    typeAndLeave(byLabel(container, 'Font Family'), 'Nowhere Sans');
     expect(ids.map((id) => shapeOf(id).fontFamily)).toEqual(['Nowhere Sans', 'Nowhere Sans']);
+  });
+
+  it('keeps every key of a field and writes the latest text once, when typing pauses, as one step', () => {
+    const [qr] = selectionOf([['qrcode', { text: 'x' }]]);
+    separateSteps();
+    const depth = history().past.length;
+    const { container } = bar();
+    const field = () => byLabel(container, 'Value');
+    const url = 'https://quorix.test/orders/2024/0017';
+    for (let i = 1; i <= url.length; i++) {
+      typeInto(field(), url.slice(0, i));
+      act(() => vi.advanceTimersByTime(30));
+    }
+    expect(shapeOf(qr).text).toBe('x');
+    expect(field().value).toBe(url);
+    typingPause();
+    expect(shapeOf(qr).text).toBe(url);
+    expect(history().past.length).toBe(depth + 1);
+    expect(field().value).toBe(url);
+  });
+
+  it.each([
+    ['leaving the field', (field: HTMLInputElement) => blur(field)],
+    ['Enter', (field: HTMLInputElement) => key('Enter', {}, field)],
+  ])('writes at once on %s, to the shapes selected while it was typed', (_how, leave) => {
+    const [first, second] = selectionOf([['barcode', { text: '1' }], ['barcode', { text: '2' }]]);
+    const { container } = bar();
+    act(() => selectOnly(first));
+    typeInto(byLabel(container, 'Value'), '4006381333931');
+    act(() => selectOnly(second));
+    leave(byLabel(container, 'Value'));
+    expect([shapeOf(first).text, shapeOf(second).text]).toEqual(['4006381333931', '2']);
+    typingPause();
+    expect(shapeOf(second).text).toBe('2');
+  });
+
+  it('keeps the keys typed before the click that cleared the selection and took the field away, which came after it', () => {
+    const [qr] = selectionOf([['qrcode', { text: 'x' }]]);
+    const { container } = bar();
+    const field = byLabel(container, 'Value');
+    act(() => field.focus());
+    typeInto(field, 'https://quorix.test/track?id=A-20');
+    const stamped = (event: Event, at: number) => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
+    // The press on the empty canvas clears the selection while it is handled; the field goes with it.
+    act(() => {
+      window.dispatchEvent(stamped(new Event('pointerdown'), 10_000));
+      useDesignStore.getState().clearSelection();
+    });
+    expect(container.querySelector('[aria-label="Value"]')).toBeNull();
+    for (const [i, k] of [...'931'].entries()) document.body.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }), 9_900 + i));
+    act(() => frames.splice(0).forEach((run) => run()));
+    expect(shapeOf(qr).text).toBe('https://quorix.test/track?id=A-20931');
+  });
+
+  it('shows a family picked from its list in place of what was being typed', () => {
+    const [text] = selectionOf([['text']]);
+    const { container } = bar();
+    const family = () => byLabel(container, 'Font Family');
+    typeInto(family(), 'Osw');
+    click(container.querySelector<HTMLElement>('button[title="Font Family"]')!);
+    click([...container.querySelectorAll('li')].find((li) => li.textContent === 'Manrope')!);
+    typingPause();
+    expect(shapeOf(text).fontFamily).toBe('Manrope');
+    expect(family().value).toBe('Manrope');
   });
 
   it('picks from the font lists, one open at a time, closed by a click elsewhere', () => {

@@ -1,7 +1,7 @@
 // The floating bar over the canvas with the most used settings of the selection: type, colours, stroke
 // width, font, the encoded value, and alignment.
 
-import { useEffect, useMemo, useState, type CSSProperties, type ReactNode } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import {
   AlignCenterHorizontal,
   AlignCenterVertical,
@@ -17,7 +17,6 @@ import {
 } from 'lucide-react';
 import { useUiStore } from '../uiStore';
 import { joinClassNames } from '../../kit/classNames';
-import { Input } from '../../kit/Input';
 import { ColorPicker } from '../color/ColorPicker';
 import { sameButPlaces } from '../canvas/gestureFrames';
 import { useHeldDuringGestures } from '../canvas/storeHooks';
@@ -29,6 +28,7 @@ import { getShapeTypeName } from '../shapes/model';
 import type { Shape, ShapeChanges } from '../shapes/types';
 import { alignmentUpdates, type AlignButton } from './alignment';
 import { fontSizeOptions } from './fontSizeOptions';
+import { DraftInput, useFrameWrites } from './frameWrites';
 import { FieldBackground } from './importantBackground';
 import { NumberField, typedNumber, typedNumberOrZero } from './NumberField';
 import { updateAll } from './panelControls';
@@ -111,6 +111,9 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   const fontFamilies = useUiStore((s) => s.fontFamilies);
   const [openList, setOpenList] = useState<OpenList>(null);
   const view = useMemo(() => quickSelection(shapes, selectedShapes), [shapes, selectedShapes]);
+  const typed = useFrameWrites();
+  // The shapes the fields' keys were last typed for.
+  const typedFor = useRef<readonly string[]>([]);
 
   // Any click elsewhere in the page closes an open list.
   useEffect(() => {
@@ -124,6 +127,19 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
   if (!shown) return null;
 
   const write = (props: ShapeChanges) => updateAll(selectedShapes, updateShapes, props);
+  // What a field's keys write goes to the shapes selected while they were typed.
+  const writeTyped = (field: string, props: ShapeChanges) => {
+    const ids = selectedShapes;
+    typedFor.current = ids;
+    typed.write(field, () => updateAll(ids, updateShapes, props));
+  };
+  const writeLate = (props: ShapeChanges) => updateAll(typedFor.current, updateShapes, props);
+  const focusTyping = () => {
+    typedFor.current = selectedShapes;
+  };
+  const leaveOnEnter = (event: { key: string }) => {
+    if (event.key === 'Enter') typed.flush();
+  };
   const several = selected.length > 1;
   const anyTextLike = selected.some(isTextLike);
   const allTables = selected.every((shape) => shape.type === 'table');
@@ -178,8 +194,10 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                   value={formatNumber(Number(shown.strokeWidth), 1)}
                   onEdit={(text) => {
                     const n = typedNumberOrZero(text);
-                    if (n !== null) write({ strokeWidth: n });
+                    if (n !== null) writeTyped('strokeWidth', { strokeWidth: n });
                   }}
+                  onBlur={typed.flush}
+                  onKeyDown={leaveOnEnter}
                 />
               </>
             )}
@@ -189,12 +207,15 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
         {showsFont && (
           <Item testId="font">
             <div className="relative flex items-center">
-              <Input
+              <DraftInput
                 title="Font Family"
                 aria-label="Font Family"
                 className="h-8 w-24 px-2 text-sm"
                 value={String(shown.fontFamily ?? '')}
-                onChange={(event) => write({ fontFamily: event.target.value })}
+                onEdit={(fontFamily) => writeTyped('fontFamily', { fontFamily })}
+                onLeave={typed.flush}
+                onLateEdit={(fontFamily) => writeLate({ fontFamily })}
+                onFocus={focusTyping}
               />
               <ListToggle title="Font Family" open={openList === 'family'} onToggle={() => toggleList('family')} />
               {openList === 'family' && (
@@ -202,6 +223,7 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                   entries={fontFamilies}
                   styleOf={(family) => ({ fontFamily: family })}
                   onPick={(fontFamily) => {
+                    typed.flush();
                     write({ fontFamily });
                     setOpenList(null);
                   }}
@@ -216,14 +238,17 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
                 value={shown.fontSize === undefined ? '' : String(shown.fontSize)}
                 onEdit={(text) => {
                   const n = typedNumber(text);
-                  if (n !== null) write({ fontSize: n });
+                  if (n !== null) writeTyped('fontSize', { fontSize: n });
                 }}
+                onBlur={typed.flush}
+                onKeyDown={leaveOnEnter}
               />
               <ListToggle title="Font Size" open={openList === 'size'} onToggle={() => toggleList('size')} />
               {openList === 'size' && (
                 <DropList
                   entries={fontSizeOptions.map(String)}
                   onPick={(size) => {
+                    typed.flush();
                     write({ fontSize: Number(size) });
                     setOpenList(null);
                   }}
@@ -236,14 +261,17 @@ export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps
         {showsValue && (
           <Item testId="value">
             <FieldBackground color={valueInvalid ? '#fef2f2' : null}>
-              <Input
+              <DraftInput
                 title="Value"
                 aria-label="Value"
                 aria-invalid={valueInvalid}
                 placeholder={type ? `${getShapeTypeName(type)} Value` : 'Value'}
                 className={joinClassNames('h-8 w-48 px-2 text-sm', valueInvalid && '!border-red-300 !text-red-800')}
                 value={value}
-                onChange={(event) => write({ text: event.target.value })}
+                onEdit={(text) => writeTyped('text', { text })}
+                onLeave={typed.flush}
+                onLateEdit={(text) => writeLate({ text })}
+                onFocus={focusTyping}
               />
             </FieldBackground>
           </Item>

@@ -23,3 +23,16 @@ export function wrapDegrees(value: number): number {
   const wrapped = value % 360;
   return wrapped < 0 ? wrapped + 360 : wrapped === 0 ? 0 : wrapped;
 }
+
+/** Measured sides are rounded up to thousandths of a pixel, so that a stored box is a tidy number. */
+const SIZE_GRID = 1000;
+
+/**
+ * A measured side rounded up to the grid, never below what was measured: a box a last bit too small for
+ * its text drops a line or a letter on the canvas and in every picture of the label.
+ */
+export function roundedUpSide(value: number): number {
+  // The allowance keeps a value that lies on the grid but for binary noise (136.79999999999998) on it.
+  const rounded = Math.ceil(value * SIZE_GRID - 1e-6) / SIZE_GRID;
+  return rounded < value ? value : rounded;
+}

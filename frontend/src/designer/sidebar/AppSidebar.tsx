@@ -8,9 +8,9 @@ import { useDesignStore } from '../designStore';
 import {
   barcodeCreationProps,
   pathTextCreationProps,
+  placedTextCreationProps,
   qrcodeCreationProps,
   tableCreationProps,
-  textCreationProps,
 } from '../gallery/creationSizes';
 import { ShapeGallery } from '../gallery/ShapeGallery';
 import { ImageProcessingDialog } from '../image/ImageProcessingDialog';
@@ -70,7 +70,7 @@ export function AppSidebar() {
         {sidebarButton(icon(FolderOpen), 'Open', () => useUiStore.getState().openOpenDialog())}
       </Section>
       <Section caption="Text" line>
-        {sidebarButton(icon(Type), 'Add Text', () => add('text', textCreationProps()))}
+        {sidebarButton(icon(Type), 'Add Text', () => add('text', placedTextCreationProps()))}
         {sidebarButton(icon(SplinePointer), 'Add Path Text', () => add('path-text', pathTextCreationProps()))}
       </Section>
       <Section caption="Data" line>

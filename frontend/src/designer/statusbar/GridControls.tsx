@@ -1,16 +1,18 @@
 // The floating status bar over the bottom of the canvas: the label's size (opening the label setup), the
 // grid and ruler switches with the ruler unit, and the zoom.
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { Settings, ZoomIn, ZoomOut } from 'lucide-react';
 import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
-import { getLabelParameters, MM_PER_INCH, onLabelSizeChanged, type LabelType, type RulerUnit } from '../labelParameters';
+import { computeCanvasFit } from '../canvas/fit';
+import { getDesignStage } from '../canvas/stageAccess';
+import { getLabelParameters, getLabelSize, MM_PER_INCH, onLabelSizeChanged, type LabelType, type RulerUnit } from '../labelParameters';
 import { LabelSetupDialog } from '../labelSetup/LabelSetupDialog';
 import { persistLabelSettings } from '../persistLabelSettings';
 import { applyLabelSize } from './applyLabelSize';
 import { loadStoredZoom, storeZoom } from './gridControlsSettings';
-import { formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets } from './zoom';
+import { formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets, zoomShowsLabel, type ZoomView } from './zoom';
 
 interface Displayed {
   width: number;
@@ -146,7 +148,11 @@ interface ScaleStore {
  * its share then), so the canvas fits the label once more shortly after start. That fit is not the user's
  * doing: a zoom change that follows a resize of the settling window is replaced by the restored zoom.
  */
-export function keepZoomWhileWindowSettles(scale: number, store: ScaleStore): () => void {
+export function keepZoomWhileWindowSettles(
+  scale: number,
+  store: ScaleStore,
+  restore: (scale: number) => void = (zoom) => store.getState().setCanvasScale(zoom),
+): () => void {
   let shownAt = Number.POSITIVE_INFINITY;
   let fitExpectedUntil = Number.NEGATIVE_INFINITY;
   const onVisible = () => {
@@ -160,7 +166,7 @@ export function keepZoomWhileWindowSettles(scale: number, store: ScaleStore): ()
     if (next.canvasScale === prev.canvasScale || performance.now() > fitExpectedUntil) return;
     fitExpectedUntil = Number.NEGATIVE_INFINITY;
     // Once every listener has seen the fit, so that none is left with the fitted value as the last word.
-    if (next.canvasScale !== scale) queueMicrotask(() => store.getState().setCanvasScale(scale));
+    if (next.canvasScale !== scale) queueMicrotask(() => restore(scale));
   });
   document.addEventListener('visibilitychange', onVisible);
   window.addEventListener('resize', onResize);
@@ -171,24 +177,71 @@ export function keepZoomWhileWindowSettles(scale: number, store: ScaleStore): ()
   };
 }
 
-/** Restores the stored zoom once, after the canvas's first fit, and stores every later zoom. */
-function useZoomPersistence(): void {
-  useEffect(() => {
-    const setScale = (scale: number) => useDesignStore.getState().setCanvasScale(scale);
-    const stored = loadStoredZoom();
-    let stopKeeping = () => undefined as void;
-    if (stored !== null) {
-      setScale(stored);
-      if (document.visibilityState === 'hidden') stopKeeping = keepZoomWhileWindowSettles(stored, useDesignStore);
+export type CanvasZoomView = ZoomView & {
+  /** The canvas area's size, which the canvas fits the label into. */
+  area: { width: number; height: number };
+};
+
+/** The canvas as the zoom check needs it, read from the page; null while there is no canvas. */
+function currentZoomView(bar: HTMLElement | null): CanvasZoomView | null {
+  const stage = getDesignStage();
+  if (!stage) return null;
+  const area = stage.container().getBoundingClientRect();
+  const barTop = bar ? bar.getBoundingClientRect().top - area.top : area.height;
+  const label = getLabelSize('px');
+  return {
+    label: { width: label.width, height: label.height },
+    position: stage.position(),
+    free: { width: area.width, height: Math.min(area.height, barTop) },
+    area: { width: stage.width(), height: stage.height() },
+  };
+}
+
+/**
+ * Restores the stored zoom (after the canvas's first fit) and stores every later zoom. A stored zoom that
+ * would not show the whole label in the window as it is now (175 % kept from a larger window) leaves the
+ * fitted zoom on screen and stays stored for a later start, until the user zooms. `readView` answers null
+ * when the canvas cannot be looked at; the stored zoom is then restored as it is.
+ */
+export function persistZoom(
+  store: ScaleStore,
+  stored: number | null,
+  readView: () => CanvasZoomView | null,
+  hiddenAtStart: boolean,
+  write: (scale: number) => void = storeZoom,
+): () => void {
+  let heldBack = false;
+  const restore = (scale: number) => {
+    const view = readView();
+    heldBack = view !== null && !zoomShowsLabel(scale, view);
+    if (!heldBack) store.getState().setCanvasScale(scale);
+  };
+  let stopKeeping = () => undefined as void;
+  if (stored !== null) {
+    restore(stored);
+    if (hiddenAtStart) stopKeeping = keepZoomWhileWindowSettles(stored, store, restore);
+  }
+  const stopStoring = store.subscribe((next, prev) => {
+    if (next.canvasScale === prev.canvasScale) return;
+    if (heldBack) {
+      // The canvas fitting the label again is not the user's choice; any other zoom is.
+      const view = readView();
+      if (view && next.canvasScale === computeCanvasFit(view.area, view.label).scale) return;
+      heldBack = false;
     }
-    const stopStoring = useDesignStore.subscribe((next, prev) => {
-      if (next.canvasScale !== prev.canvasScale) storeZoom(next.canvasScale);
-    });
-    return () => {
-      stopKeeping();
-      stopStoring();
-    };
-  }, []);
+    write(next.canvasScale);
+  });
+  return () => {
+    stopKeeping();
+    stopStoring();
+  };
+}
+
+function useZoomPersistence(bar: RefObject<HTMLElement | null>): void {
+  useEffect(
+    () => persistZoom(useDesignStore, loadStoredZoom(), () => currentZoomView(bar.current), document.visibilityState === 'hidden'),
+    [bar],
+  );
 }
 
 export function GridControls() {
@@ -202,8 +255,9 @@ export function GridControls() {
   const [setupOpen, setSetupOpen] = useState(false);
   const unitRef = useRef(rulerUnit);
   unitRef.current = rulerUnit;
+  const barRef = useRef<HTMLDivElement>(null);
 
-  useZoomPersistence();
+  useZoomPersistence(barRef);
 
   // First display and every change of the unit: store the settings with it and show the size in it.
   useLayoutEffect(() => {
@@ -235,6 +289,7 @@ export function GridControls() {
   return (
     <>
       <div
+        ref={barRef}
         className="absolute bottom-6 left-1/2 z-10 flex -translate-x-1/2 items-center gap-3 whitespace-nowrap rounded-xl bg-white px-3 py-1.5 shadow-lg"
         data-grid-controls=""
       >

@@ -5,10 +5,11 @@ import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { dispatchLabelSizeChanged, onLabelSizeChanged, setLabelParameters, type LabelSizeChangedDetail } from '../labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings } from '../labelSettings';
+import { computeCanvasFit } from '../canvas/fit';
 import { applyLabelSize } from './applyLabelSize';
 import { GRID_CONTROLS_SETTINGS_KEY, loadStoredZoom, storeZoom } from './gridControlsSettings';
-import { GridControls, keepZoomWhileWindowSettles, labelSizeText, WINDOW_SETTLE_MS } from './GridControls';
-import { clampZoom, formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets } from './zoom';
+import { GridControls, keepZoomWhileWindowSettles, labelSizeText, persistZoom, WINDOW_SETTLE_MS, type CanvasZoomView } from './GridControls';
+import { clampZoom, formatZoom, isCurrentPreset, presetZoom, zoomedIn, zoomedOut, zoomPresets, zoomShowsLabel } from './zoom';
 
 const MM = 3.779528;
 
@@ -95,6 +96,55 @@ describe('stored zoom ("gridControlsSettings")', () => {
   });
 });
 
+describe('a stored zoom too large for the window', () => {
+  // A 60 × 30 mm label (226.8 × 113.4 px) fitted at 2.25 into an 856 × 744 area, its top-left at (172.9, 244.4).
+  const label = { width: 60 * MM, height: 30 * MM };
+  const view = (freeHeight: number): CanvasZoomView => ({
+    label,
+    position: { x: 172.88, y: 244.44 },
+    free: { width: 856, height: freeHeight },
+    area: { width: 856, height: 744 },
+  });
+
+  it.each([
+    ['the fitted zoom', 2.25, 680, true],
+    ['a zoom whose label ends just inside the right edge and above the status bar', 3, 680, true],
+    ['the same zoom with the status bar higher up', 3, 560, false],
+    ['a zoom whose label ends past the right edge', 3.25, 2000, false],
+  ])('%s (%s) shows the whole label: %s', (_, scale, freeHeight, shown) => {
+    expect(zoomShowsLabel(scale, view(freeHeight))).toBe(shown);
+  });
+
+  it('leaves the fitted zoom, keeps the stored one through later fits, and stores the next zoom of the user\'s', () => {
+    let current = view(680);
+    useDesignStore.getState().setCanvasScale(2.25);
+    const written: number[] = [];
+    const stop = persistZoom(useDesignStore, 4, () => current, false, (scale) => written.push(scale));
+    try {
+      expect(useDesignStore.getState().canvasScale).toBe(2.25);
+      // The window shrinks and the canvas fits the label anew: still not the user's zoom.
+      current = { ...view(440), area: { width: 640, height: 500 } };
+      const refit = computeCanvasFit(current.area, label).scale;
+      expect(refit).not.toBe(2.25);
+      useDesignStore.getState().setCanvasScale(refit);
+      expect(written).toEqual([]);
+      useDesignStore.getState().setCanvasScale(2.75);
+      expect(written).toEqual([2.75]);
+    } finally {
+      stop();
+    }
+  });
+
+  it('restores a stored zoom that shows the label, or that cannot be checked without a canvas', () => {
+    for (const readView of [() => view(680), () => null]) {
+      useDesignStore.getState().setCanvasScale(2.25);
+      const stop = persistZoom(useDesignStore, 3, readView, false, () => undefined);
+      expect(useDesignStore.getState().canvasScale).toBe(3);
+      stop();
+    }
+  });
+});
+
 describe('a zoom restored while the window is hidden', () => {
   it('replaces the fit that follows a resize of the settling window, once, and nothing after the window settled', async () => {
     vi.useFakeTimers({ toFake: ['performance'] });
@@ -149,6 +199,20 @@ describe('applying a label size', () => {
     applyLabelSize(40, 25, 0, 'circle');
     expect(window).toMatchObject({ labelWidth: 40, labelHeight: 40, labelType: 'circle' });
     expect(loadLabelSettings()).toMatchObject({ widthMm: 40, heightMm: 40, labelType: 'circle' });
+  });
+
+  it.each([
+    ['the default name of the old size follows it', 'rectangle_60x30', true, 'rectangle', 'rectangle_100x150'],
+    ['and the outline too', 'rectangle_60x30', true, 'circle', 'circle_100x100'],
+    ['a name of the user\'s stays', 'Shipping', true, 'rectangle', 'Shipping'],
+    ['a name that is the default of another size stays', 'rectangle_80x40', true, 'rectangle', 'rectangle_80x40'],
+    ['a stored design keeps the name it was saved under', 'rectangle_60x30', false, 'rectangle', 'rectangle_60x30'],
+    ['a design without a name still has none', '', true, 'rectangle', ''],
+  ])('%s', (_, name, isNewDesign, type, expected) => {
+    setLabelParameters({ labelWidth: 60, labelHeight: 30, labelType: 'rectangle', labelName: name, isNewDesign });
+    applyLabelSize(100, 150, 0, type as 'rectangle' | 'circle');
+    expect(window.labelName).toBe(expected);
+    setLabelParameters({ isNewDesign: true });
   });
 
   it('without margin and type it keeps them and announces only the size', () => {

@@ -33,3 +33,21 @@ export function formatZoom(scale: number): string {
 export function isCurrentPreset(percent: number, scale: number): boolean {
   return Math.abs(percent - scale * 100) < 0.1;
 }
+
+export interface ZoomView {
+  /** The label's size in canvas pixels. */
+  label: { width: number; height: number };
+  /** Where the label's top-left corner lies in the canvas area (screen pixels), as the last fit put it. */
+  position: { x: number; y: number };
+  /** The part of the canvas area that nothing floats over: its width, and its height down to the status bar. */
+  free: { width: number; height: number };
+}
+
+/**
+ * Whether the label at a zoom, its top-left corner staying where the fit put it, ends inside the free
+ * part of the canvas area. A zoom that does not would hide the label's far side behind the status bar or
+ * beyond the window's edge.
+ */
+export function zoomShowsLabel(scale: number, { label, position, free }: ZoomView): boolean {
+  return position.x + label.width * scale <= free.width && position.y + label.height * scale <= free.height;
+}

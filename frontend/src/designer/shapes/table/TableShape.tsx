@@ -14,8 +14,9 @@ import {
   cellOrigin,
   cellStyle,
   cellTextBox,
-  gridLines,
+  drawnGridLines,
   resizeHandles,
+  steppedCell,
   tableLayout,
   type CellStyle,
   type ResizeHandle,
@@ -80,11 +81,11 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
   const groupRef = useRef<Konva.Group>(null);
   const [editing, setEditing] = useState<CellPlace | null>(null);
   const layout = tableLayout(s);
-  const lines = gridLines(layout);
+  const lines = drawnGridLines(layout);
   const id = s.id;
 
   const editTableCell = useCallback(
-    (row: number, col: number) => {
+    function edit(row: number, col: number) {
       const table = currentShape(id);
       const stage = groupRef.current?.getStage();
       if (!table || !stage) return;
@@ -101,6 +102,15 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
           if (now) commitCellText(useDesignStore.getState(), now, row, col, text);
           setEditing(null);
           useUiStore.getState().setEditingTableCell(null);
+        },
+        amended: (text) => {
+          const now = currentShape(id);
+          if (now) commitCellText(useDesignStore.getState(), now, row, col, text);
+        },
+        moved: (step) => {
+          const now = currentShape(id);
+          const next = now && steppedCell(tableLayout(now), row, col, step);
+          if (next) edit(next.row, next.col);
         },
       });
     },

@@ -1,7 +1,9 @@
 // The in-place editor of one table cell: a text area laid over the cell's text box on the page. Enter,
-// Escape and loss of focus end it; cell texts get no line breaks from it.
+// Escape, loss of focus and a shortcut key end it; cell texts get no line breaks from it. Tab and Shift+Tab
+// end it and move on to the next or the previous cell.
 
-import { createOverlayTextArea, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../text/lateKeys';
+import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
 import type { Shape } from '../types';
 import { cellStyle, cellTextBox, tableLayout, type TableFields } from './tableLayout';
 
@@ -12,9 +14,16 @@ export interface CellEditorHooks {
   opened(): void;
   /** The text when editing ended; called once. */
   committed(text: string): void;
+  /** Tab (1) or Shift+Tab (−1) ended the edit: after the commit, the editor is to move on by that step. */
+  moved?(step: 1 | -1): void;
+  /** Keys typed before a click or wheel ended the edit came after it: the cell's text with them. */
+  amended?(text: string): void;
 }
 
 const WHEEL_EVENT = 'wheel.quorixCellEditor';
+
+/** Tab and Shift+Tab; the web engine here names the key of Shift+Tab "Unidentified", by its code alone Tab. */
+const isTab = (event: KeyboardEvent) => event.key === 'Tab' || (event.key === 'Unidentified' && event.code === 'Tab');
 const CELL_LINE_HEIGHT = 1.2;
 
 /**
@@ -27,7 +36,7 @@ export function openCellEditor(
   row: number,
   col: number,
   hooks: CellEditorHooks,
-): (() => void) | null {
+): ((endedAt?: number) => void) | null {
   if (!stage) return null;
   const layout = tableLayout(table);
   if (row < 0 || col < 0 || row >= layout.rows || col >= layout.cols) return null;
@@ -60,22 +69,33 @@ export function openCellEditor(
   textarea.select();
 
   let closed = false;
-  const commit = () => {
+  /** Commits and closes; `endedAt` as in the text's editor, for the keys that may still be on their way. */
+  const commit = (endedAt?: number) => {
     if (closed) return;
     closed = true;
     const text = textarea.value;
     textarea.remove();
     stage.off(WHEEL_EVENT);
     hooks.committed(text);
+    const { amended } = hooks;
+    if (endedAt !== undefined && amended) catchLateKeys(fieldText(textarea, false), endedAt, amended);
   };
   textarea.addEventListener('keydown', (event) => {
     if (event.key === 'Enter' || event.key === 'Escape') {
       event.preventDefault();
       commit();
+    } else if (isTab(event)) {
+      // Not the page's focus order: the next field would be some panel's, far from the table.
+      event.preventDefault();
+      commit();
+      hooks.moved?.(event.shiftKey ? -1 : 1);
+    } else if (endsEditing(event)) {
+      commit();
     }
   });
-  textarea.addEventListener('blur', commit);
+  notePresses();
+  textarea.addEventListener('blur', () => commit(editEndedAt()));
   // A zoom would leave the area away from its cell.
-  stage.on(WHEEL_EVENT, commit);
+  stage.on(WHEEL_EVENT, (event) => commit(event?.evt?.timeStamp ?? performance.now()));
   return commit;
 }

@@ -1,12 +1,14 @@
+import Konva from 'konva';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { TestDesigner } from '../../testDesigner';
+import { installMeasuringCanvas, TestDesigner } from '../../testDesigner';
 import { getShapeDefaults } from '../model';
 import type { EditorStage } from '../text/editTextInPlace';
 import type { Shape } from '../types';
 import { openCellEditor, type EditedTable } from './cellEditor';
 import { commitCellText } from './cellText';
 import { finishTableResize, startTableResize, tableResizeChanges } from './columnResize';
-import { capitalizeWords, cellOrigin, cellStyle, cellTextBox, gridLines, resizeHandles, tableLayout } from './tableLayout';
+import { tableSizedTo } from './resize';
+import { capitalizeWords, cellOrigin, cellStyle, cellTextBox, drawnGridLines, gridLines, resizeHandles, steppedCell, tableLayout } from './tableLayout';
 
 const table = (fields: Partial<Shape> = {}) => ({ ...getShapeDefaults('table'), ...fields }) as Shape;
 
@@ -21,6 +23,46 @@ describe('the drawn table', () => {
       { type: 'row', index: 0, x: 0, y: 17, width: 180, height: 6 },
       { type: 'row', index: 1, x: 0, y: 37, width: 180, height: 6 },
     ]);
+  });
+
+  it.each([
+    ['1 px lines', 1, [0.5, 20, 40, 59.5], [0.5, 60, 120, 179.5]],
+    ['4 px lines', 4, [2, 20, 40, 58], [2, 60, 120, 178]],
+  ])('draws the outer grid lines of %s inside the table, so the grid ends at its edges', (_, strokeWidth, horizontal, vertical) => {
+    const layout = tableLayout(table({ strokeWidth }));
+    expect(drawnGridLines(layout)).toEqual({ horizontal, vertical });
+    for (const [at, side] of [[horizontal[0], 0], [horizontal[3], 60]]) expect(Math.abs(at - side) + strokeWidth / 2).toBe(strokeWidth);
+  });
+
+  const MM = 3.779528;
+  it.each<[string, Partial<Shape>, { width?: number; height?: number }, Record<string, number | number[]>]>([
+    ['two rows to 8 mm', { rows: 2, rowHeights: [20, 20] }, { height: 8 * MM }, { rowHeights: [4 * MM, 4 * MM], height: 8 * MM }],
+    ['uneven rows keep their shares', { rows: 2, rowHeights: [10, 30] }, { height: 20 }, { rowHeights: [5, 15], height: 20 }],
+    ['columns to a width', { cols: 2, colWidths: [60, 20] }, { width: 40 }, { colWidths: [30, 10], width: 40 }],
+    ['missing sizes count as drawn', { rows: 2, rowHeights: undefined }, { height: 20 }, { rowHeights: [10, 10], height: 20 }],
+    ['no row below the smallest size', { rows: 2, rowHeights: [20, 20] }, { height: 0 }, { rowHeights: [2.01, 2.01], height: 4.02 }],
+  ])('a typed size fills the tracks: %s', (_, fields, size, expected) => {
+    const changes = tableSizedTo(table(fields), size) as Partial<Shape>;
+    const close = (value: unknown) => (Array.isArray(value) ? value.map((v) => expect.closeTo(v, 9)) : expect.closeTo(value as number, 9));
+    expect(changes).toEqual(Object.fromEntries(Object.entries(expected).map(([k, v]) => [k, close(v)])));
+    const layout = tableLayout({ ...table(fields), ...changes });
+    if (size.height !== undefined) expect(layout.height).toBeCloseTo(changes.height!, 9);
+    if (size.width !== undefined) expect(layout.width).toBeCloseTo(changes.width!, 9);
+  });
+
+  it('shows every line of a cell that fits its rows scaled to a typed height', () => {
+    installMeasuringCanvas();
+    try {
+      // A row scaled to a size whose padded box is 24 but for binary noise: two 12 px lines fit.
+      const scaled = tableSizedTo(table({ rows: 1, rowHeights: [20], cols: 1, colWidths: [200] }), { height: 28 - 1e-14 });
+      const layout = tableLayout(table({ rows: 1, cols: 1, colWidths: [200], ...(scaled as Partial<Shape>) }));
+      const box = cellTextBox(layout, 0, 0);
+      const node = new Konva.Text({ ...box, text: 'first line\nsecond line', fontSize: 12, wrap: 'word', ellipsis: true });
+      expect(node.textArr.map((line) => line.text)).toEqual(['first line', 'second line']);
+      node.destroy();
+    } finally {
+      vi.restoreAllMocks();
+    }
   });
 
   it('places cells by the sizes before them and insets their text by the padding', () => {
@@ -197,6 +239,44 @@ describe('editing a cell in place', () => {
     expect(hooks.committed).toHaveBeenCalledWith('new');
     expect(document.querySelector('textarea')).toBeNull();
     expect(wheel.size).toBe(0);
+  });
+
+  it.each([
+    ['Tab', 'Tab', false, 1],
+    ['Shift+Tab', 'Tab', true, -1],
+    ['Shift+Tab as the web engine names it', 'Unidentified', true, -1],
+  ])('%s commits what was typed and then asks to move on', (_name, key, shiftKey, step) => {
+    const hooks = { opened: vi.fn(), committed: vi.fn(), moved: vi.fn() };
+    openCellEditor(stageAt(1, 0, 0).stage, edited(), 1, 1, hooks);
+    const area = document.querySelector('textarea')!;
+    area.value = 'typed';
+    const press = new KeyboardEvent('keydown', { key, code: 'Tab', shiftKey, cancelable: true });
+    area.dispatchEvent(press);
+    expect(press.defaultPrevented).toBe(true);
+    expect(hooks.committed).toHaveBeenCalledWith('typed');
+    expect(hooks.moved).toHaveBeenCalledWith(step);
+    expect(hooks.committed.mock.invocationCallOrder[0]).toBeLessThan(hooks.moved.mock.invocationCallOrder[0]);
+    expect(document.querySelector('textarea')).toBeNull();
+  });
+
+  it('ends on a shortcut key such as Ctrl+S, and not on the keys that edit the text', () => {
+    const hooks = { opened: vi.fn(), committed: vi.fn() };
+    openCellEditor(stageAt(1, 0, 0).stage, edited(), 1, 1, hooks);
+    const area = document.querySelector('textarea')!;
+    area.dispatchEvent(new KeyboardEvent('keydown', { key: 'a', ctrlKey: true }));
+    expect(hooks.committed).not.toHaveBeenCalled();
+    area.dispatchEvent(new KeyboardEvent('keydown', { key: 's', ctrlKey: true }));
+    expect(hooks.committed).toHaveBeenCalledWith('old');
+  });
+
+  it.each([
+    [0, 0, 1, { row: 0, col: 1 }],
+    [0, 2, 1, { row: 1, col: 0 }],
+    [1, 0, -1, { row: 0, col: 2 }],
+    [1, 2, 1, null],
+    [0, 0, -1, null],
+  ] as const)('in a 2 x 3 table the step from (%s, %s) by %s reaches %j', (row, col, step, next) => {
+    expect(steppedCell({ rows: 2, cols: 3 }, row, col, step)).toEqual(next);
   });
 
   it('opens nothing without a stage or outside the grid', () => {

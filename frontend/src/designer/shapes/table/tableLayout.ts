@@ -1,6 +1,7 @@
 // How a table is drawn, as a function of its fields: the sizes as drawn, the cells' boxes, the grid lines,
 // the resize handles and each cell's text style. The canvas, the cell editor and the resize all use it.
 
+import { roundedUpSide } from '../numbers';
 import { fontStyleOf } from '../text/textStyle';
 import type { HorizontalAlign, Shape, TableCell, TextTransform, VerticalAlign } from '../types';
 import { DEFAULT_COL_WIDTH, DEFAULT_ROW_HEIGHT } from './table.schema';
@@ -93,7 +94,11 @@ export function cellOrigin(layout: TableLayout, row: number, col: number): { x: 
   return { x: sum(layout.colWidths.slice(0, col)), y: sum(layout.rowHeights.slice(0, row)) };
 }
 
-/** The box of a cell's text: the cell less the padding on every side. */
+/**
+ * The box of a cell's text: the cell less the padding on every side, its height rounded up to a thousandth
+ * of a pixel: rows scaled to fill a typed height have sizes such as 15.118, and a box a last bit lower than
+ * the lines that fit in it would drop the last of them for an ellipsis.
+ */
 export function cellTextBox(layout: TableLayout, row: number, col: number) {
   const origin = cellOrigin(layout, row, col);
   const p = layout.padding;
@@ -101,14 +106,39 @@ export function cellTextBox(layout: TableLayout, row: number, col: number) {
     x: origin.x + p,
     y: origin.y + p,
     width: Math.max(0, layout.colWidths[col] - 2 * p),
-    height: Math.max(0, layout.rowHeights[row] - 2 * p),
+    height: Math.max(0, roundedUpSide(layout.rowHeights[row] - 2 * p)),
   };
+}
+
+/**
+ * The cell a step away in reading order (row by row, left to right), or null past the first or the last
+ * cell: Tab in the last cell ends editing rather than coming round to the first, whose text the editor
+ * would select for overwriting.
+ */
+export function steppedCell(layout: Pick<TableLayout, 'rows' | 'cols'>, row: number, col: number, step: 1 | -1): { row: number; col: number } | null {
+  const index = row * layout.cols + col + step;
+  if (index < 0 || index >= layout.rows * layout.cols) return null;
+  return { row: Math.floor(index / layout.cols), col: index % layout.cols };
 }
 
 /** The offsets of the grid lines: every row and column border, the outer ones included. */
 export function gridLines(layout: TableLayout): { horizontal: number[]; vertical: number[] } {
   const running = (sizes: number[]) => sizes.reduce<number[]>((at, size) => [...at, at[at.length - 1] + size], [0]);
   return { horizontal: running(layout.rowHeights), vertical: running(layout.colWidths) };
+}
+
+/**
+ * The grid lines as drawn: the outer ones lie half their width inside the table, so that the grid ends at
+ * the table's edges, as an outline shape's stroke ends at its box; the table is then exactly as large on the
+ * label and in its pictures as its width and height say. The inner ones lie on the borders.
+ */
+export function drawnGridLines(layout: TableLayout): { horizontal: number[]; vertical: number[] } {
+  const inset = (lines: number[]) => {
+    const half = Math.min(layout.gridWidth, lines[lines.length - 1]) / 2;
+    return lines.map((at, i) => (i === 0 ? at + half : i === lines.length - 1 ? at - half : at));
+  };
+  const { horizontal, vertical } = gridLines(layout);
+  return { horizontal: inset(horizontal), vertical: inset(vertical) };
 }
 
 export type TrackType = 'col' | 'row';

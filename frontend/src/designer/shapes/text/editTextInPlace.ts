@@ -1,9 +1,11 @@
 // The in-place text editor: a text area laid over a shape on the page, which the text and the path text
 // shapes open on a double click. It reports running changes while typing and one final change.
 
+import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../canvas/nextFrame';
 import type { Shape } from '../types';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from './lateKeys';
 import { measureText, type MeasuredTextFields, type TextSize } from './measureText';
-import { createOverlayTextArea, stagePagePlace, type EditorStage } from './overlayTextArea';
+import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from './overlayTextArea';
 
 export type { EditorStage } from './overlayTextArea';
 
@@ -22,17 +24,28 @@ export type EditedShape = MeasuredTextFields &
 
 const WHEEL_EVENT = 'wheel.quorixTextEditor';
 
+export interface TextEditorOptions {
+  measure?: (text: string, shape: MeasuredTextFields) => TextSize;
+  /** The frames at which the text area grows and the running update is made. */
+  frames?: FrameScheduler;
+  /** How long typing rests before the running update. */
+  pauseMs?: number;
+}
+
 /**
  * Opens the editor over the node for the shape; answers the function that commits and closes it (also run
- * by Escape, loss of focus and any wheel over the stage), or null when there is nothing to edit on.
+ * by Escape, loss of focus, any wheel over the stage and a shortcut key), or null when there is nothing to
+ * edit on. A key only changes the text area, which grows at the next frame; measuring the text and the
+ * running update, which redraws the canvas, follow when typing pauses. So keys cost next to nothing however
+ * large the design, and whatever ends the edit commits what the text area holds at that moment.
  */
 export function editTextInPlace(
   node: EditableNode | null | undefined,
   shape: EditedShape,
   onChange: TextEditChange,
   multiline = true,
-  measure: (text: string, shape: MeasuredTextFields) => TextSize = measureText,
-): (() => void) | null {
+  { measure = measureText, frames = animationFrames, pauseMs = TYPING_PAUSE_MS }: TextEditorOptions = {},
+): ((endedAt?: number) => void) | null {
   const stage = node?.getStage();
   if (!node || !stage) return null;
   node.hide();
@@ -69,7 +82,7 @@ export function editTextInPlace(
   textarea.focus();
   textarea.select();
 
-  const running = () => {
+  const growArea = () => {
     if (textarea.scrollHeight > shape.height * s) {
       textarea.style.height = '5px';
       textarea.style.height = `${textarea.scrollHeight + 10}px`;
@@ -77,6 +90,8 @@ export function editTextInPlace(
     if (!wraps && textarea.scrollWidth > textarea.clientWidth) {
       textarea.style.width = `${textarea.scrollWidth + 10}px`;
     }
+  };
+  const runningUpdate = () => {
     let size: TextSize;
     try {
       size = measure(textarea.value, shape);
@@ -85,36 +100,55 @@ export function editTextInPlace(
     }
     onChange(textarea.value, size, true);
   };
+  const growing = atNextFrame(growArea, frames);
+  const running = afterTypingPause(runningUpdate, { frames, pauseMs });
+
+  const commitText = (text: string) => {
+    let size: TextSize | null = null;
+    try {
+      size = measure(text, shape);
+    } catch {
+      size = null;
+    }
+    onChange(text, size, false);
+  };
 
   let closed = false;
-  const commit = () => {
+  /**
+   * Commits and closes. `endedAt`, the moment a press, a wheel or a loss of focus ended the edit, is given
+   * when keys typed before it may still be on their way: they are added to the text when they come.
+   */
+  const commit = (endedAt?: number) => {
     if (closed) return;
     closed = true;
-    if (textarea.value !== initialText) {
-      let size: TextSize | null = null;
-      try {
-        size = measure(textarea.value, shape);
-      } catch {
-        size = null;
-      }
-      onChange(textarea.value, size, false);
-    }
+    growing.cancel();
+    running.cancel();
+    if (textarea.value !== initialText) commitText(textarea.value);
+    if (endedAt !== undefined) catchLateKeys(fieldText(textarea, multiline), endedAt, commitText);
     textarea.remove();
     stage.off(WHEEL_EVENT);
     node.show();
   };
 
-  textarea.addEventListener('input', running);
+  textarea.addEventListener('input', () => {
+    growing.schedule();
+    running.schedule();
+  });
   textarea.addEventListener('keydown', (event) => {
     if (event.key === 'Escape') {
       event.preventDefault();
       commit();
     } else if (event.key === 'Enter' && !multiline) {
       event.preventDefault();
+    } else if (endsEditing(event)) {
+      // Committed before the key goes on, so that what it does (a save, closing the window) has the text.
+      commit();
     }
   });
-  textarea.addEventListener('blur', commit);
-  stage.on(WHEEL_EVENT, commit);
-  running();
+  notePresses();
+  textarea.addEventListener('blur', () => commit(editEndedAt()));
+  stage.on(WHEEL_EVENT, (event) => commit(event?.evt?.timeStamp ?? performance.now()));
+  growArea();
+  runningUpdate();
   return commit;
 }

@@ -1,6 +1,7 @@
 import Konva from 'konva';
 import { MIN_SHAPE_SIZE } from '../base';
 import { getShapeDefaults } from '../model';
+import { roundedUpSide } from '../numbers';
 import type { Shape, ShapeOf } from '../types';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 
@@ -57,19 +58,36 @@ export const canvasTextLayout: TextLayouter = (text, style, wrapWidth) => {
 export type MeasuredTextFields = TextStyleFields & Pick<Shape, 'width' | 'strokeWidth' | 'textTransform'>;
 
 /**
+ * The height of `count` lines: the line pitch added up line by line, exactly as the scene graph adds it
+ * when it decides whether one more line fits in a box (3 × 1.2 × 38 multiplied out is a bit less than
+ * 45.6 + 45.6 + 45.6, and a box of the product would show two lines).
+ */
+export function linesHeight(count: number, lineHeight: number, fontSize: number): number {
+  const pitch = lineHeight * fontSize;
+  let height = 0;
+  for (let i = 0; i < count; i++) height += pitch;
+  return height;
+}
+
+/**
  * The size a text needs in the shape's style. A wrapped text keeps the box's width (its lines are broken a
  * stroke width inside it, so outlined letters stay in the box); an unwrapped one is as wide as its widest
- * line. The height is the number of lines times the line pitch. Each side is at least the minimum size.
+ * line. The height is the line pitch over all its lines. Sides are rounded up and at least the minimum size.
  */
 export function measureText(text: string, shape: MeasuredTextFields, layout: TextLayouter = canvasTextLayout): TextSize {
   const shown = applyTextTransform(text, shape.textTransform);
   const wrapping = shape.wrap !== undefined && shape.wrap !== 'none';
   const wrapWidth = wrapping ? Math.max(MIN_SHAPE_SIZE, shape.width - (shape.strokeWidth || 0)) : null;
-  const lines = layout(shown, shape, wrapWidth);
   // Reporting the inset layout width would narrow a wrapped, outlined text by its stroke at every edit.
-  const width = wrapping ? shape.width : lines.widestLine;
-  const height = lines.lineCount * (shape.lineHeight ?? 1) * (shape.fontSize ?? 12);
-  return { width: atLeastMinimum(width), height: atLeastMinimum(height) };
+  return sizeOfLines(layout(shown, shape, wrapWidth), shape, wrapping ? shape.width : null);
+}
+
+/** The box that holds the lines: the given width (a wrapped text's), or the widest line; every line high. */
+function sizeOfLines(lines: TextLines, style: TextStyleFields, boxWidth: number | null): TextSize {
+  return {
+    width: atLeastMinimum(boxWidth ?? roundedUpSide(lines.widestLine)),
+    height: atLeastMinimum(roundedUpSide(linesHeight(lines.lineCount, style.lineHeight ?? 1, style.fontSize ?? 12))),
+  };
 }
 
 function atLeastMinimum(value: number): number {
@@ -81,12 +99,8 @@ function atLeastMinimum(value: number): number {
  * otherwise; as wide as the box or as its widest line, as high as its lines.
  */
 function drawnTextSize(text: string, style: TextStyleFields, boxWidth: number, layout: TextLayouter): TextSize {
-  const wrapping = style.wrap !== 'none';
-  const lines = layout(text, style, wrapping ? boxWidth : null);
-  return {
-    width: atLeastMinimum(wrapping ? boxWidth : lines.widestLine),
-    height: atLeastMinimum(lines.lineCount * (style.lineHeight ?? 1) * (style.fontSize ?? 12)),
-  };
+  const wrapWidth = style.wrap !== 'none' ? boxWidth : null;
+  return sizeOfLines(layout(text, style, wrapWidth), style, wrapWidth);
 }
 
 /**

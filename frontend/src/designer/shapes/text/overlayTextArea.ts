@@ -8,7 +8,8 @@ export interface EditorStage {
   x(): number;
   y(): number;
   container(): HTMLElement;
-  on(event: string, handler: () => void): unknown;
+  /** The handler gets the scene graph's event, whose `evt` is the page's. */
+  on(event: string, handler: (event?: { evt?: Event }) => void): unknown;
   off(event: string): unknown;
 }
 
@@ -66,4 +67,21 @@ export function createOverlayTextArea(value: string, scale: number, font: Overla
   css.lineHeight = String(font.lineHeight);
   css.zIndex = '1000';
   return textarea;
+}
+
+/** Keys with Control or Command that a text area uses for its own editing. */
+const FIELD_EDITING_KEYS: ReadonlySet<string> = new Set([
+  'a', 'c', 'v', 'x', 'z', 'y',
+  'ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'Backspace', 'Delete', 'Insert',
+  'Control', 'Meta', 'Shift', 'Alt',
+]);
+
+/**
+ * Whether a key pressed in an in-place editor is one of the program's shortcuts (Ctrl+S, the menu's keys):
+ * the edit ends and is committed before the shortcut acts on the design.
+ */
+export function endsEditing(event: KeyboardEvent): boolean {
+  if (!event.ctrlKey && !event.metaKey) return false;
+  const key = event.key.length === 1 ? event.key.toLowerCase() : event.key;
+  return !FIELD_EDITING_KEYS.has(key);
 }

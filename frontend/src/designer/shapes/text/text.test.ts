@@ -1,7 +1,8 @@
-import { describe, expect, it } from 'vitest';
+import Konva from 'konva';
+import { beforeAll, describe, expect, it } from 'vitest';
 import { getShapeDefaults } from '../model';
-import { stubTextLayout as stubLayout } from '../../testDesigner';
-import { measureText, type TextLayouter } from './measureText';
+import { installMeasuringCanvas, stubTextLayout as stubLayout } from '../../testDesigner';
+import { canvasTextLayout, measureText, type TextLayouter } from './measureText';
 import { applyTextTransform } from './textStyle';
 
 describe('case transform', () => {
@@ -45,5 +46,24 @@ describe('measuring a text', () => {
       width: 2.01,
       height: 2.01,
     });
+  });
+});
+
+describe('a measured box on the canvas', () => {
+  beforeAll(installMeasuringCanvas);
+
+  it.each([
+    [38, 1.2, 3],
+    [12, 1.2, 2],
+    [10, 1.15, 7],
+    [9, 1.1, 5],
+    [17, 1.3, 4],
+  ])('at %s px and line height %s shows all of its %s lines, each whole', (fontSize, lineHeight, count) => {
+    const lines = Array.from({ length: count }, (_, i) => `line number ${i + 1}`);
+    const shape = text({ fontSize, lineHeight, fontFamily: 'Arial', wrap: 'none' });
+    const size = measureText(lines.join('\n'), shape, canvasTextLayout);
+    const node = new Konva.Text({ text: lines.join('\n'), fontSize, lineHeight, fontFamily: 'Arial', wrap: 'none', ...size });
+    expect(node.textArr.map((line) => line.text)).toEqual(lines);
+    node.destroy();
   });
 });

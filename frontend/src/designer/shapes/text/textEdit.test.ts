@@ -43,4 +43,17 @@ describe('committing an in-place edit', () => {
     d.undo();
     expect(d.shape(id).text).toBe('round');
   });
+
+  it('a commit that keys arriving after the click add to is still one undo step', () => {
+    const d = new TestDesigner();
+    const id = d.add('text', { x: 50, y: 30, width: 40, height: 14.4, text: 'x' });
+    const depth = d.pastLength;
+    const onChange = textBoxEditHandler(() => d.state, { ...d.shape(id) });
+    onChange('TO: Alice', { width: 54, height: 14.4 }, false);
+    d.advance(300);
+    onChange('TO: Alice Smith', { width: 90, height: 14.4 }, false);
+    expect(d.pastLength).toBe(depth + 1);
+    d.undo();
+    expect(d.shape(id)).toMatchObject({ text: 'x', width: 40 });
+  });
 });

@@ -1,0 +1,159 @@
+// Typing figures of the real application, with real X keys under a window manager:
+//
+//   xvfb-run -a -s "-screen 0 1400x900x24" node bench/typing_bench.mjs [rounds]
+//
+// On a 60 x 30 mm label with 100 shapes (rectangles, texts, circles, barcodes), the 32-character line
+// "TO: Alice Smith, 12 Harbour Road" typed with `xdotool type --delay 30`, then a click on the empty canvas
+// at once, `rounds` times (5 by default) into each of:
+// - the in-place text editor of a text (opened with a double click);
+// - the quick-properties bar's value field of a QR code;
+// - the peer, in the same run: a bare text area laid over the canvas, which nothing of the design follows.
+// Per key: our script while the key is handled (from its capture at the window to its last listener, with
+// the microtasks they queued, key down and key up), our script in the animation frames of the typing (the
+// design's writes, the canvas's commit and the layer's drawing, from the first key to a moment after the
+// click), both over the keys typed; and how many of the characters the design held in the end (the peer:
+// the text area when the click ended it).
+
+import { execFileSync, spawn } from 'node:child_process';
+import { withApp } from '../e2e/wd.mjs';
+import { openCanvas, page, toScreen } from '../e2e/tests/canvas.helpers.mjs';
+import { addTypingDesign, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from '../e2e/tests/typing.helpers.mjs';
+
+const rounds = Number(process.argv[2] ?? 5);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const quantile = (xs, q) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(q * (s.length - 1) + 0.5))] : NaN;
+};
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
+
+// The page's clock is coarse (WebKit rounds performance.now() to a millisecond): single keys read as 0 or
+// 1 ms, the sums over 32 keys and 5 rounds come out right on average.
+const INSTRUMENT = `
+  const m = window.__typing = { events: 0, frames: 0, drawing: 0, recording: false };
+  let start = 0;
+  for (const type of ['keydown', 'keyup']) {
+    window.addEventListener(type, () => { start = performance.now(); }, true);
+    // Added after the page's own window listeners, so it runs after them and after their microtasks.
+    window.addEventListener(type, () => queueMicrotask(() => { if (m.recording) m.events += performance.now() - start; }), false);
+  }
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => raf((ts) => {
+    const a = performance.now();
+    try { callback(ts); } finally { queueMicrotask(() => { if (m.recording) m.frames += performance.now() - a; }); }
+  });
+  const layer = window.__quorixTest.stage().getLayers()[0];
+  const draw = layer.draw.bind(layer);
+  layer.draw = function () { const a = performance.now(); try { return draw(); } finally { if (m.recording) m.drawing += performance.now() - a; } };
+`;
+
+function windowManager() {
+  try {
+    execFileSync('sh', ['-c', 'command -v openbox'], { stdio: 'ignore' });
+  } catch {
+    return null;
+  }
+  return spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
+}
+
+/** A shape's text once it is the typed line, or whatever it is after 10 s (keys may come after the click). */
+async function textOf(s, id) {
+  const end = Date.now() + 10000;
+  let text = '';
+  while (Date.now() < end) {
+    text = await page(s, `return d.shapes.find((x) => x.id === arguments[0]).text`, id);
+    if (text === LINE) break;
+    await sleep(50);
+  }
+  return text;
+}
+
+async function until(s, script, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    const v = await s.execute(script);
+    if (v) return v;
+    await sleep(20);
+  }
+  throw new Error(`timed out: ${script}`);
+}
+
+/** One round: opens the field, types the line, clicks away; answers the costs and what the field kept. */
+async function round(s, pointer, away, open, kept) {
+  await open();
+  await page(s, `const m = window.__typing; m.events = 0; m.frames = 0; m.drawing = 0; m.recording = true;`);
+  execFileSync('xdotool', ['type', '--delay', '30', LINE]);
+  pointer.click(away);
+  const text = await kept();
+  await sleep(400); // the writes that follow the end of typing
+  const costs = await page(s, `const m = window.__typing; m.recording = false; return { events: m.events, frames: m.frames, drawing: m.drawing };`);
+  return { ...costs, kept: text.length, whole: text === LINE };
+}
+
+function report(name, results) {
+  const keys = LINE.length;
+  const events = results.map((r) => r.events / keys);
+  const frames = results.map((r) => r.frames / keys);
+  const drawing = results.map((r) => r.drawing / keys);
+  const total = results.map((r) => (r.events + r.frames) / keys);
+  console.log(`${name}: ${results.filter((r) => r.whole).length} of ${results.length} rounds kept all ${keys} characters (kept: ${results.map((r) => r.kept).join(', ')})`);
+  console.log(`  our script per key: ${mean(total).toFixed(2)} ms (median round ${quantile(total, 0.5).toFixed(2)} ms):` +
+    ` handling the key ${mean(events).toFixed(2)} ms, in frames ${mean(frames).toFixed(2)} ms (of which drawing the layer ${mean(drawing).toFixed(2)} ms)`);
+}
+
+const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
+const wm = windowManager();
+console.log(`before: ${uptime()}`);
+try {
+  await withApp('bench-typing', async (s) => {
+    await openCanvas(s);
+    await addTypingDesign(s);
+    await page(s, INSTRUMENT);
+    const pointer = await xPointer(s);
+    const away = await toScreen(s, ...TYPING_POINTS.away);
+    console.log(`shapes: ${await page(s, 'return d.shapes.length')}, canvas scale ${await page(s, 'return d.canvasScale')}, ${rounds} rounds of ${LINE.length} keys at 30 ms`);
+
+    const editor = [];
+    for (let i = 0; i < rounds; i++) {
+      editor.push(await round(s, pointer, away, async () => {
+        await resetTypingTargets(s);
+        await doubleClick(s, pointer, await toScreen(s, ...TYPING_POINTS.address));
+      }, async () => {
+        await until(s, `return !document.querySelector('textarea')`);
+        return textOf(s, 'address');
+      }));
+    }
+    report('in-place text editor', editor);
+
+    const quick = [];
+    for (let i = 0; i < rounds; i++) {
+      quick.push(await round(s, pointer, away, async () => {
+        await resetTypingTargets(s);
+        pointer.click(await toScreen(s, ...TYPING_POINTS.qr));
+        await until(s, `return !!document.querySelector('[data-quick="value"] input')`);
+        const at = await s.execute(`const r = document.querySelector('[data-quick="value"] input').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
+        pointer.click(at);
+        await until(s, `return document.activeElement?.getAttribute('aria-label') === 'Value'`);
+        execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a']);
+      }, () => textOf(s, 'qr')));
+    }
+    report('quick bar, QR value field', quick);
+
+    const peer = [];
+    for (let i = 0; i < rounds; i++) {
+      peer.push(await round(s, pointer, away, async () => {
+        await page(s, `d.clearSelection(); document.getElementById('bench-peer')?.remove();
+          const area = document.createElement('textarea'); area.id = 'bench-peer';
+          Object.assign(area.style, { position: 'fixed', left: '400px', top: '300px', width: '400px', height: '40px', zIndex: 1000 });
+          area.addEventListener('blur', () => { area.dataset.kept = area.value; });
+          document.body.appendChild(area);`);
+        pointer.click(await s.execute(`const r = document.getElementById('bench-peer').getBoundingClientRect(); return [r.left + 20, r.top + 20];`));
+        await until(s, `return document.activeElement?.id === 'bench-peer'`);
+      }, () => until(s, `const a = document.getElementById('bench-peer'); return a.dataset.kept !== undefined ? a.dataset.kept || ' ' : null;`)));
+    }
+    report('peer: a bare text area over the canvas', peer);
+  });
+} finally {
+  wm?.kill();
+}
+console.log(`after: ${uptime()}`);
