@@ -59,6 +59,17 @@ export function freshHome(name) {
   return { root, env };
 }
 
+function childPids(pid) {
+  try {
+    return execFileSync('ps', ['-o', 'pid=', '--ppid', String(pid)], { encoding: 'utf8' })
+      .split('\n')
+      .map((l) => Number(l.trim()))
+      .filter((n) => n > 0);
+  } catch {
+    return []; // ps exits 1 when there are none
+  }
+}
+
 export class Driver {
   constructor(proc, base, log) {
     this.proc = proc;
@@ -100,9 +111,26 @@ export class Driver {
     return new Session(this.base, value.sessionId);
   }
 
+  /**
+   * Ends the driver and the application it started. The application outlives the driver for a moment, and
+   * its windows with it: the next test would find them on the screen, so it is waited for, and killed when
+   * it lingers.
+   */
   async stop() {
+    const apps = childPids(this.proc.pid);
     this.proc.kill('SIGTERM');
     await new Promise((r) => (this.proc.exitCode !== null ? r() : this.proc.once('exit', r)));
+    const alive = (pid) => {
+      try {
+        process.kill(pid, 0);
+        return true;
+      } catch {
+        return false;
+      }
+    };
+    const end = Date.now() + 10000;
+    while (apps.some(alive) && Date.now() < end) await sleep(50);
+    for (const pid of apps.filter(alive)) process.kill(pid, 'SIGKILL');
   }
 }
 

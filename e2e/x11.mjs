@@ -15,7 +15,8 @@ function windowTree() {
   }
 }
 
-export function appWindows(title = 'Quorix') {
+/** The top-level windows titled `title`; with `pid`, only those that process owns. */
+export function appWindows(title = 'Quorix', { pid } = {}) {
   const tree = windowTree();
   const found = [];
   for (const line of tree.split('\n')) {
@@ -27,6 +28,7 @@ export function appWindows(title = 'Quorix') {
     } catch {
       continue; // gone meanwhile
     }
+    if (pid !== undefined && windowPid(m[1]) !== pid) continue;
     found.push({
       id: m[1],
       width: Number(m[3]),
@@ -36,6 +38,16 @@ export function appWindows(title = 'Quorix') {
     });
   }
   return found;
+}
+
+function windowPid(id) {
+  try {
+    const out = execFileSync('xprop', ['-id', id, '_NET_WM_PID'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+    const m = out.match(/= (\d+)/);
+    return m ? Number(m[1]) : undefined;
+  } catch {
+    return undefined;
+  }
 }
 
 /** Seconds since the process started, from /proc (10 ms resolution). */

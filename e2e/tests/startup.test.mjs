@@ -38,7 +38,8 @@ test('the splash shows alone, then gives way to main no earlier than 3 s after s
       }
       if (pid) {
         const t = secondsSinceStart(pid);
-        const windows = appWindows();
+        // Only this run's windows: a window of the test before may not be gone yet.
+        const windows = appWindows('Quorix', { pid });
         timeline.push({
           t,
           splash: windows.some((w) => isSplash(w) && w.viewable),
