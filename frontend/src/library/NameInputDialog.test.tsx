@@ -1,3 +1,4 @@
+import { useLayoutEffect } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { NameInputDialog } from './NameInputDialog';
 import { cleanup, click, key, render, typeInto } from '../kit/testing';
@@ -66,5 +67,22 @@ describe('NameInputDialog', () => {
     typeInto(field(), 'edited');
     rerender(<NameInputDialog isOpen initialValue="Two" {...props} />);
     expect(field().value).toBe('Two');
+  });
+
+  it('shows the name it offers from its first paint when it opens with a new one', () => {
+    // What the field holds as the opening is laid out, before any effect: a user (or a test) reading or
+    // typing at once meets the new name, not the one offered last time.
+    const seen: string[] = [];
+    function Probe() {
+      useLayoutEffect(() => {
+        const input = field();
+        if (input) seen.push(input.value);
+      });
+      return null;
+    }
+    const props = { onClose: () => undefined, onConfirm: () => undefined };
+    const { rerender } = render(<><NameInputDialog isOpen={false} initialValue="rectangle_60x30" {...props} /><Probe /></>);
+    rerender(<><NameInputDialog isOpen initialValue="circle_40x40" {...props} /><Probe /></>);
+    expect(seen).toEqual(['circle_40x40']);
   });
 });

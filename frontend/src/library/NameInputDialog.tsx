@@ -1,6 +1,6 @@
 // The one-field name prompt: the first save asks the design's name with it, the title bar's rename too.
 
-import { useEffect, useState, type KeyboardEvent } from 'react';
+import { useState, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input } from '../kit';
 import { primaryButton, secondaryButton } from '../kit/dialogButtons';
@@ -32,11 +32,15 @@ export function NameInputDialog({
   cancelButtonText = 'Cancel',
 }: NameInputDialogProps) {
   const [value, setValue] = useState(initialValue);
+  const [shownFor, setShownFor] = useState({ isOpen, initialValue });
 
   // Every opening (and closing) starts from the initial value again, so an abandoned edit is not offered.
-  useEffect(() => {
+  // Set while rendering, not after: the dialog's first paint already shows the name it offers, and a key
+  // typed at once edits that name, not the one offered last time.
+  if (shownFor.isOpen !== isOpen || shownFor.initialValue !== initialValue) {
+    setShownFor({ isOpen, initialValue });
     setValue(initialValue);
-  }, [initialValue, isOpen]);
+  }
 
   if (!isOpen) return null;
 
