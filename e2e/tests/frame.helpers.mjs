@@ -17,13 +17,19 @@ export async function typeInto(s, css, text) {
   await s.cmd('POST', `/element/${id}/value`, { text });
 }
 
+const popup = `document.querySelector('.swal2-popup:not(.swal2-toast)')`;
+
+/** Waits until the alert on screen has finished its opening animation, so that a picture shows it whole. */
+export async function alertOpened(s) {
+  await s.waitFor(`const p = ${popup}; return !!p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running');`);
+}
+
 /**
  * Closes the alert on screen with its OK button, once its opening animation has run: a click while it
  * still grows in can be lost on a slow machine, and the next step would then find the alert in its way.
  */
 export async function confirmAlert(s) {
-  const popup = `document.querySelector('.swal2-popup:not(.swal2-toast)')`;
-  await s.waitFor(`const p = ${popup}; return !!p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running');`);
+  await alertOpened(s);
   await s.click('.swal2-popup:not(.swal2-toast) .swal2-confirm');
   await s.waitFor(`return !${popup}`);
 }

@@ -12,7 +12,7 @@ import { ELEMENT, OUT, sleep, withApp } from '../wd.mjs';
 import { appPid, appWindows } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
-import { clickButtonWithText, confirmAlert, screenshotRoot } from './frame.helpers.mjs';
+import { alertOpened, clickButtonWithText, confirmAlert, screenshotRoot } from './frame.helpers.mjs';
 
 const MM = 3.779528;
 const PROMPT = '[data-unsaved-changes-dialog]';
@@ -106,6 +106,7 @@ test('stored designs open whole, or with a warning, or are refused leaving the d
     assert.equal(await alertTitle(s), 'Open Warning');
     await settle(s);
     assert.deepEqual(await page(s, `return d.shapes.map((x) => x.fontFamily ?? x.src)`), ['Arial', 'Arial', '']);
+    await alertOpened(s);
     screenshotRoot('load-faults-warning');
     await confirmAlert(s);
     assert.equal(await toast(s), 'Successfully loaded "Partly"');
@@ -199,6 +200,7 @@ test('with unsaved changes a refused design alerts at once and keeps them: the n
     await openCard(s, 'Too many');
     assert.equal(await alertText(s), 'This design has 10,001 shapes; the editor opens designs of at most 10,000 shapes. Nothing was loaded.');
     assert.equal(await s.execute(`return !!document.querySelector('${PROMPT}')`), false, 'nothing to ask about: the design on screen stays');
+    await alertOpened(s);
     screenshotRoot('load-faults-refusal');
     await confirmAlert(s);
     assert.equal(await page(s, `return d.shapes.length`), 1);
