@@ -17,7 +17,8 @@ export async function typeInto(s, css, text) {
   await s.cmd('POST', `/element/${id}/value`, { text });
 }
 
-const popup = `document.querySelector('.swal2-popup:not(.swal2-toast)')`;
+/** The alert on screen (not a toast), as a page expression. */
+export const popup = `document.querySelector('.swal2-popup:not(.swal2-toast)')`;
 
 /** Waits until the alert on screen has finished its opening animation, so that a picture shows it whole. */
 export async function alertOpened(s) {

@@ -13,6 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { withApp, OUT, APP, ELEMENT, sleep } from '../wd.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
+import { alertOpened, popup } from './frame.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -81,13 +82,6 @@ async function chooseProtocol(s, label) {
   const select = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[1]`);
   await s.cmd('POST', `/element/${select[ELEMENT]}/click`, {});
   await clickText(s, 'li[role="option"]', label);
-}
-
-const popup = `document.querySelector('.swal2-popup:not(.swal2-toast)')`;
-
-/** Waits until the alert on screen has finished opening. */
-async function alertOpened(s) {
-  await s.waitFor(`const p = ${popup}; return !!p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running');`);
 }
 
 /**
