@@ -11,7 +11,7 @@ import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { withApp, OUT, ELEMENT, sleep, until } from '../wd.mjs';
-import { keys, openCanvas, page, settle } from './canvas.helpers.mjs';
+import { keys, onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { confirmAlert } from './frame.helpers.mjs';
 
@@ -60,30 +60,23 @@ async function renderAlone(s, fields, dpi) {
  * [[dark, length], ...], and whether every pixel of that line is pure black or white.
  */
 function lineRuns(s, url, at, vertical) {
-  return s.executeAsync(
-    `const [url, at, vertical, done] = arguments;
-     const img = new Image();
-     img.onload = () => {
-       const c = document.createElement('canvas');
-       c.width = img.width; c.height = img.height;
-       const g = c.getContext('2d');
-       g.drawImage(img, 0, 0);
-       const px = vertical ? g.getImageData(at, 0, 1, img.height).data : g.getImageData(0, at, img.width, 1).data;
-       const runs = [];
-       let crisp = true;
-       for (let i = 0; i < px.length; i += 4) {
-         const v = px[i];
-         if (v !== 0 && v !== 255) crisp = false;
-         const dark = v < 128;
-         if (runs.length === 0 && !dark) continue;
-         if (runs.length && runs[runs.length - 1][0] === dark) runs[runs.length - 1][1]++;
-         else runs.push([dark, 1]);
-       }
-       if (runs.length && !runs[runs.length - 1][0]) runs.pop();
-       done({ runs, crisp });
-     };
-     img.src = url;`,
+  return onPicture(
+    s,
     url,
+    `const [at, vertical] = args;
+     const px = vertical ? g.getImageData(at, 0, 1, h).data : g.getImageData(0, at, w, 1).data;
+     const runs = [];
+     let crisp = true;
+     for (let i = 0; i < px.length; i += 4) {
+       const v = px[i];
+       if (v !== 0 && v !== 255) crisp = false;
+       const dark = v < 128;
+       if (runs.length === 0 && !dark) continue;
+       if (runs.length && runs[runs.length - 1][0] === dark) runs[runs.length - 1][1]++;
+       else runs.push([dark, 1]);
+     }
+     if (runs.length && !runs[runs.length - 1][0]) runs.pop();
+     return { runs, crisp };`,
     at,
     vertical,
   );

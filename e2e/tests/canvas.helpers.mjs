@@ -27,6 +27,28 @@ export function page(s, body, ...args) {
   return s.execute(`const t = window.__quorixTest; const d = t.design.getState(); ${body}`, ...args);
 }
 
+/**
+ * Reads a picture (a data URL) in the page: `body` runs with `g`, a 2D context holding the picture, its size
+ * `w` and `h`, and `args`, and what it returns is the answer; null when the picture does not load.
+ */
+export function onPicture(s, url, body, ...args) {
+  return s.executeAsync(
+    `const [url, args, done] = arguments;
+     const img = new Image();
+     img.onload = () => {
+       const c = document.createElement('canvas');
+       c.width = img.width; c.height = img.height;
+       const g = c.getContext('2d');
+       g.drawImage(img, 0, 0);
+       done(((g, w, h, ...args) => { ${body} })(g, img.width, img.height, ...args));
+     };
+     img.onerror = () => done(null);
+     img.src = url;`,
+    url,
+    args,
+  );
+}
+
 /** A canvas point in window (viewport) pixels, rounded for the pointer. */
 export async function toScreen(s, x, y) {
   const [sx, sy] = await s.execute(

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { OUT, sleep, withApp } from '../wd.mjs';
-import { ESCAPE, keys, mouse, moveTo, openCanvas, page, path, pngSize, press, release, settle, toScreen, wheel } from './canvas.helpers.mjs';
+import { ESCAPE, keys, mouse, moveTo, onPicture, openCanvas, page, path, pngSize, press, release, settle, toScreen, wheel } from './canvas.helpers.mjs';
 
 const MM = 3.779528;
 
@@ -39,15 +39,14 @@ async function addShapes(s, shapes) {
 
 /** Counts pixels of a PNG data URL that are strongly blue (the margin guide, label border and handles). */
 async function bluePixels(s, dataUrl) {
-  return s.executeAsync(
-    `const [url, done] = arguments; const img = new Image();
-     img.onload = () => { const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
-       const g = c.getContext('2d'); g.drawImage(img, 0, 0); const px = g.getImageData(0, 0, c.width, c.height).data;
-       let n = 0; for (let i = 0; i < px.length; i += 4) if (px[i + 3] > 0 && px[i + 2] - px[i] > 100 && px[i + 2] - px[i + 1] > 60) n++;
-       done(n); };
-     img.onerror = () => done(-1); img.src = url;`,
+  const n = await onPicture(
+    s,
     dataUrl,
+    `const px = g.getImageData(0, 0, w, h).data;
+     let n = 0; for (let i = 0; i < px.length; i += 4) if (px[i + 3] > 0 && px[i + 2] - px[i] > 100 && px[i + 2] - px[i + 1] > 60) n++;
+     return n;`,
   );
+  return n ?? -1;
 }
 
 test('shapes of every type on a 60 x 30 mm label, rulers in inches, and a 300 dpi picture without editing aids', async () => {

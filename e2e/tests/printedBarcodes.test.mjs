@@ -11,7 +11,7 @@ import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'n
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { withApp, OUT, APP, ELEMENT, sleep } from '../wd.mjs';
-import { openCanvas, page, settle } from './canvas.helpers.mjs';
+import { onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { alertOpened, popup } from './frame.helpers.mjs';
 
@@ -346,37 +346,28 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
 
 // 8-connected dark pieces (grey below 128, the printers' threshold) of each band of rows of a picture.
 const COUNT_PIECES = `
-  const [url, bands, done] = arguments;
-  const img = new Image();
-  img.onload = () => {
-    const c = document.createElement('canvas');
-    c.width = img.width; c.height = img.height;
-    const g = c.getContext('2d');
-    g.drawImage(img, 0, 0);
-    const px = g.getImageData(0, 0, img.width, img.height).data;
-    const w = img.width;
-    done(bands.map(([top, bottom]) => {
-      top = Math.max(0, Math.floor(top)); bottom = Math.min(img.height, Math.ceil(bottom));
-      const dark = (x, y) => { const i = (y * w + x) * 4; return (2126 * px[i] + 7152 * px[i + 1] + 722 * px[i + 2]) / 10000 < 128; };
-      const seen = new Uint8Array(w * img.height);
-      let pieces = 0;
-      for (let y = top; y < bottom; y++) for (let x = 0; x < w; x++) {
-        if (seen[y * w + x] || !dark(x, y)) continue;
-        pieces++;
-        const stack = [[x, y]]; seen[y * w + x] = 1;
-        while (stack.length) {
-          const [px_, py] = stack.pop();
-          for (let dy = -1; dy <= 1; dy++) for (let dx = -1; dx <= 1; dx++) {
-            const nx = px_ + dx, ny = py + dy;
-            if (nx < 0 || ny < top || nx >= w || ny >= bottom || seen[ny * w + nx] || !dark(nx, ny)) continue;
-            seen[ny * w + nx] = 1; stack.push([nx, ny]);
-          }
+  const [bands] = args;
+  const px = g.getImageData(0, 0, w, h).data;
+  return bands.map(([top, bottom]) => {
+    top = Math.max(0, Math.floor(top)); bottom = Math.min(h, Math.ceil(bottom));
+    const dark = (x, y) => { const i = (y * w + x) * 4; return (2126 * px[i] + 7152 * px[i + 1] + 722 * px[i + 2]) / 10000 < 128; };
+    const seen = new Uint8Array(w * h);
+    let pieces = 0;
+    for (let y = top; y < bottom; y++) for (let x = 0; x < w; x++) {
+      if (seen[y * w + x] || !dark(x, y)) continue;
+      pieces++;
+      const stack = [[x, y]]; seen[y * w + x] = 1;
+      while (stack.length) {
+        const [px_, py] = stack.pop();
+        for (let dy = -1; dy <= 1; dy++) for (let dx = -1; dx <= 1; dx++) {
+          const nx = px_ + dx, ny = py + dy;
+          if (nx < 0 || ny < top || nx >= w || ny >= bottom || seen[ny * w + nx] || !dark(nx, ny)) continue;
+          seen[ny * w + nx] = 1; stack.push([nx, ny]);
         }
       }
-      return pieces;
-    }));
-  };
-  img.src = url;`;
+    }
+    return pieces;
+  });`;
 
 test('text of 6 pt and more keeps every stroke in the 203 dpi print picture', { timeout: 300000 }, async () => {
   await withApp('printed-text', async (s) => {
@@ -399,8 +390,8 @@ test('text of 6 pt and more keeps every stroke in the 203 dpi print picture', { 
     const low = await render(203);
     const high = await render(812);
     writeFileSync(join(DIR, 'text-203.png'), Buffer.from(low.split(',')[1], 'base64'));
-    const at203 = await s.executeAsync(COUNT_PIECES, low, bands(203));
-    const at812 = await s.executeAsync(COUNT_PIECES, high, bands(812));
+    const at203 = await onPicture(s, low, COUNT_PIECES, bands(203));
+    const at812 = await onPicture(s, high, COUNT_PIECES, bands(812));
     const lost = shapes
       .map((sh, i) => [sh.fontFamily, sh.text, at203[i], at812[i]])
       .filter(([, , a, b]) => a !== b);

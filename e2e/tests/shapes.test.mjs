@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { OUT, withApp } from '../wd.mjs';
-import { keys, mouse, moveTo, openCanvas, page, path, pngSize, press, release, settle, toScreen } from './canvas.helpers.mjs';
+import { keys, mouse, moveTo, onPicture, openCanvas, page, path, pngSize, press, release, settle, toScreen } from './canvas.helpers.mjs';
 
 const ENTER = '\uE007';
 const DPI_RATIO = 300 / 96;
@@ -23,25 +23,21 @@ const DISC_SCRIPT = `const c = document.createElement('canvas'); c.width = 120; 
  * transparent).
  */
 function regionStats(s, dataUrl, regions, ratio) {
-  return s.executeAsync(
-    `const [url, regions, ratio, done] = arguments; const img = new Image();
-     img.onload = () => {
-       const c = document.createElement('canvas'); c.width = img.width; c.height = img.height;
-       const g = c.getContext('2d'); g.drawImage(img, 0, 0);
-       done(regions.map(([x, y, w, h]) => {
-         const px = g.getImageData(Math.round(x * ratio), Math.round(y * ratio), Math.round(w * ratio), Math.round(h * ratio)).data;
-         const n = { dark: 0, red: 0, light: 0, total: px.length / 4 };
-         for (let i = 0; i < px.length; i += 4) {
-           const [r, gr, b, a] = [px[i], px[i + 1], px[i + 2], px[i + 3]];
-           if (a < 20 || (r > 200 && gr > 200 && b > 200)) n.light++;
-           else if (r < 80 && gr < 80 && b < 80) n.dark++;
-           else if (r > 200 && gr < 80 && b < 80) n.red++;
-         }
-         return n;
-       }));
-     };
-     img.onerror = () => done(null); img.src = url;`,
+  return onPicture(
+    s,
     dataUrl,
+    `const [regions, ratio] = args;
+     return regions.map(([x, y, rw, rh]) => {
+       const px = g.getImageData(Math.round(x * ratio), Math.round(y * ratio), Math.round(rw * ratio), Math.round(rh * ratio)).data;
+       const n = { dark: 0, red: 0, light: 0, total: px.length / 4 };
+       for (let i = 0; i < px.length; i += 4) {
+         const [r, gr, b, a] = [px[i], px[i + 1], px[i + 2], px[i + 3]];
+         if (a < 20 || (r > 200 && gr > 200 && b > 200)) n.light++;
+         else if (r < 80 && gr < 80 && b < 80) n.dark++;
+         else if (r > 200 && gr < 80 && b < 80) n.red++;
+       }
+       return n;
+     });`,
     regions,
     ratio,
   );
