@@ -6,7 +6,8 @@
 // choosing the design file in the library's import (from the answer to the unsaved-changes question that
 // comes first, when it does) until the design store holds the shapes, until the canvas has drawn them, and
 // per shape; then the time of one change of one shape (store update and the next frame), the cost every
-// edit has at that size. Its peer, in the same run: a bare scene-graph stage over the canvas holding copies
+// edit has at that size, with the page's own work in it and the time of a frame with no change, the floor
+// of that figure. Its peer, in the same run: a bare scene-graph stage over the canvas holding copies
 // of the same nodes, one node changed and its layer drawn at the next frame. Loading is linear when the
 // per-shape figure stays level.
 
@@ -97,19 +98,45 @@ await withApp('design-load-bench', async (s) => {
     await settle(s);
     const drawn = stored + (Date.now() - storedAt);
     void t0;
+    // The change is timed once nothing on the page animates any more (the load's toast): a frame of the
+    // toast's animation takes 20 ms and more here with no change at all, and so would every change in it.
+    await s.waitFor(`return document.getAnimations().every((a) => a.playState !== 'running')`, { timeoutMs: 30000, intervalMs: 50 });
+    // Beside the time to the next frame, the page's own work in it: the store and what renders for the change
+    // until the frame (the microtasks after the update), and the layer's drawing in the frame. The clock is
+    // 1 ms coarse here, so these are means over the ten changes, not medians.
     const change = await s.executeAsync(`const done = arguments[0];
       const store = window.__quorixTest.design;
+      const layer = window.__quorixTest.stage().getLayers()[0];
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      let drawing = 0;
+      const drawScene = layer.drawScene;
+      layer.drawScene = function (...args) { const t0 = performance.now(); try { return drawScene.apply(this, args); } finally { drawing += performance.now() - t0; } };
       (async () => {
         await frame();
-        const times = [];
-        for (let i = 0; i < 11; i++) { const t0 = performance.now(); store.getState().updateShapes([{ id: 's0', props: { x: 20 + i } }]); await frame(); times.push(performance.now() - t0); }
-        done(times);
+        const idle = [];
+        for (let i = 0; i < 11; i++) { const t0 = performance.now(); await frame(); idle.push(performance.now() - t0); }
+        const times = [], updates = [], draws = [];
+        for (let i = 0; i < 11; i++) {
+          drawing = 0;
+          const t0 = performance.now();
+          store.getState().updateShapes([{ id: 's0', props: { x: 20 + i } }]);
+          await Promise.resolve();
+          await Promise.resolve();
+          updates.push(performance.now() - t0);
+          await frame();
+          times.push(performance.now() - t0);
+          draws.push(drawing);
+        }
+        if (Object.prototype.hasOwnProperty.call(layer, 'drawScene') && layer.drawScene !== drawScene) layer.drawScene = drawScene;
+        done({ times, updates, draws, idle });
       })();`);
+    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
     const peer = await s.executeAsync(PEER_CHANGE);
     console.log(
       `${String(n).padStart(6)} shapes: in the store after ${stored.toFixed(0)} ms, drawn after ${drawn.toFixed(0)} ms ` +
-        `(${((drawn * 1000) / n).toFixed(0)} us per shape); one change then takes ${med(change.slice(1)).toFixed(1)} ms (median of 10; the first ${change[0].toFixed(0)} ms); ` +
+        `(${((drawn * 1000) / n).toFixed(0)} us per shape); one change then takes ${med(change.times.slice(1)).toFixed(1)} ms (median of 10; the first ${change.times[0].toFixed(0)} ms); ` +
+        `its work: ${mean(change.updates.slice(1)).toFixed(1)} ms store and rendering, ${mean(change.draws.slice(1)).toFixed(1)} ms the layer's drawing (means of 10); ` +
+        `a frame with no change ${med(change.idle.slice(1)).toFixed(1)} ms; ` +
         `peer (bare scene graph, ${peer.nodes} nodes): ${med(peer.times.slice(1)).toFixed(1)} ms (the first ${peer.times[0].toFixed(0)} ms)`,
     );
     await sleep(1000);

@@ -9,6 +9,7 @@ import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
 import { emptyLoadReport, MAX_DESIGN_SHAPES, prepareLoadedShapes, type LoadReport } from './loadValidation';
+import { shapeById, withRecords } from './shapeIndex';
 import { applyFieldUpdate, restoreFields } from './shapes/fieldRules';
 import { getShapeDefaults, nextShapeName } from './shapes/model';
 import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
@@ -149,7 +150,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
 
     function replaceShapes(changed: ReadonlyMap<string, Shape>): Partial<DesignState> {
       return {
-        shapes: get().shapes.map((shape) => changed.get(shape.id) ?? shape),
+        shapes: withRecords(get().shapes, changed),
         clipboard: clipboardWith(changed),
       };
     }
@@ -214,11 +215,11 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
     }
 
     function restoreOriginals(entries: readonly HistoryUpdateEntry[]): void {
-      const byId = new Map(get().shapes.map((shape) => [shape.id, shape]));
+      const { shapes } = get();
       const changed = new Map<string, Shape>();
       // Newest first, so an id listed twice ends with the value from before the first change.
       for (const entry of [...entries].reverse()) {
-        const shape = changed.get(entry.id) ?? byId.get(entry.id);
+        const shape = changed.get(entry.id) ?? shapeById(shapes, entry.id);
         if (shape) changed.set(entry.id, restoreFields(shape, deepCopy(entry.original)));
       }
       if (changed.size > 0) set(replaceShapes(changed));
@@ -421,14 +422,14 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       },
 
       updateShapes: (updates, record = true) => {
-        const byId = new Map(get().shapes.map((shape) => [shape.id, shape]));
-        const live = updates.filter((update) => byId.has(update.id));
+        const { shapes } = get();
+        const live = updates.filter((update) => shapeById(shapes, update.id) !== undefined);
         if (live.length === 0) return;
         const command: HistoryCommand | undefined = record
           ? {
               command: 'update',
               data: live.map((update) => {
-                const shape = byId.get(update.id) as unknown as Record<string, unknown>;
+                const shape = shapeById(shapes, update.id) as unknown as Record<string, unknown>;
                 const original: Record<string, unknown> = {};
                 for (const field of Object.keys(update.props)) original[field] = deepCopy(shape[field]);
                 return { id: update.id, original, update: deepCopy({ ...update.props }) };
@@ -437,7 +438,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
           : undefined;
         const changed = new Map<string, Shape>();
         for (const update of live) {
-          const shape = changed.get(update.id) ?? byId.get(update.id)!;
+          const shape = changed.get(update.id) ?? shapeById(shapes, update.id)!;
           changed.set(update.id, applyFieldUpdate(shape, deepCopy(update.props)));
         }
         commit(replaceShapes(changed), command);

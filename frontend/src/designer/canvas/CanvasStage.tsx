@@ -7,6 +7,7 @@ import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useStat
 import { Layer, Stage } from 'react-konva';
 import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
+import { shapeById } from '../shapeIndex';
 import { getLabelMargin, getLabelSize, getLabelType, onLabelSizeChanged, type RulerUnit } from '../labelParameters';
 import { measureTextNode } from '../shapes/text/measureText';
 import {
@@ -22,10 +23,10 @@ import { LayerDrawing } from './layerDrawing';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
 import { sameButPlaces } from './gestureFrames';
 import { BACKGROUND_ID } from './rendererContract';
-import { renderShape, shapeById } from './renderers';
+import { renderShape } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
 import { SelectionTransformer } from './SelectionTransformer';
-import { useLayerGeneration, useShapeIds } from './storeHooks';
+import { useLayerGeneration, useSelectedRecords, useShapeIds } from './storeHooks';
 import { noGuides, type Guides } from './snapping';
 import { findShapeNode } from './stageAccess';
 import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from './textFit';
@@ -109,10 +110,10 @@ function SnapGuides({ publish, size, scale }: { publish: RefObject<SetGuides | n
 }
 
 function LockBadges() {
-  const shapes = useDesignStore((s) => s.shapes);
+  const selectedRecords = useSelectedRecords();
   const selectedShapes = useDesignStore((s) => s.selectedShapes);
   const canvasScale = useDesignStore((s) => s.canvasScale);
-  return renderLockBadges(shapes, selectedShapes, canvasScale);
+  return renderLockBadges(selectedRecords, selectedShapes, canvasScale);
 }
 
 /**

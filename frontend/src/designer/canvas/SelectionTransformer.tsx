@@ -7,7 +7,8 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Transformer } from 'react-konva';
 import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
-import { resizeFoldFor, shapeById } from './renderers';
+import { shapeById } from '../shapeIndex';
+import { resizeFoldFor } from './renderers';
 import { GestureFrames } from './gestureFrames';
 import { findShapeNode } from './stageAccess';
 import {

@@ -437,6 +437,14 @@ export class LayerDrawing {
 
   private reachNow(node: Konva.Node): Reach {
     this.checkView();
+    return this.reachInView(node);
+  }
+
+  /**
+   * `reachNow` for a view already checked: the loops over every top node check it once before, as asking
+   * the stage for its view for each of 10,000 nodes cost some 10 ms of every partial frame.
+   */
+  private reachInView(node: Konva.Node): Reach {
     let box = this.reach.get(node);
     if (!box) {
       this.measuring = true;
@@ -550,7 +558,8 @@ export class LayerDrawing {
    * changed, when measuring it would show where it is going to be: where it was drawn is measured now.
    */
   private knowTransformers(): void {
-    for (const child of this.layer.getChildren()) if (child instanceof Konva.Transformer) this.reachNow(child);
+    this.checkView();
+    for (const child of this.layer.getChildren()) if (child instanceof Konva.Transformer) this.reachInView(child);
   }
 
   /**
@@ -563,13 +572,15 @@ export class LayerDrawing {
       this.measureTask = null;
       if (drawings.get(this.layer) !== this || this.whole) return;
       const until = performance.now() + MEASURE_SLICE_MS;
+      this.checkView();
+      if (this.whole) return;
       for (const child of this.layer.getChildren()) {
         if (this.reach.has(child) || this.touched.has(child)) continue;
         if (performance.now() > until) {
           this.measureTask = setTimeout(step, MEASURE_PAUSE_MS);
           return;
         }
-        this.reachNow(child);
+        this.reachInView(child);
       }
     };
     this.measureTask = setTimeout(step, MEASURE_PAUSE_MS);
@@ -592,9 +603,10 @@ export class LayerDrawing {
     const drawn = devicePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), ratio, canvas.width, canvas.height);
     const reached = scaled(drawn, 1 / ratio);
     (layer as unknown as { _fire(type: string, evt: object): void })._fire('beforeDraw', { node: layer });
+    this.checkView();
     withinPart(frame.getContext()._context, drawn, () => {
       for (const child of layer.getChildren()) {
-        if (intersects(this.reachNow(child).scene, reached)) child.drawScene(frame);
+        if (intersects(this.reachInView(child).scene, reached)) child.drawScene(frame);
       }
     });
     copyPart(frame._canvas, canvas.getContext()._context, device);
@@ -617,6 +629,7 @@ export class LayerDrawing {
     this.hitAreas = [];
     const ratio = hit.getPixelRatio();
     const frame = (this.hitFrame = sized(this.hitFrame, hit));
+    this.checkView();
     for (const changed of areas) {
       const device = devicePixels(changed, ratio, hit.width, hit.height);
       if (isEmpty(device)) continue;
@@ -624,7 +637,7 @@ export class LayerDrawing {
       const reached = scaled(drawn, 1 / ratio);
       withinPart(frame.getContext()._context, drawn, () => {
         for (const child of layer.getChildren()) {
-          if (intersects(this.reachNow(child).hit, reached)) child.drawHit(frame);
+          if (intersects(this.reachInView(child).hit, reached)) child.drawHit(frame);
         }
       });
       copyPart(frame._canvas, hit.getContext()._context, device);

@@ -15,6 +15,7 @@ import { RectangleShape } from '../shapes/rectangle/RectangleShape';
 import { scaleTable, tableSizedTo } from '../shapes/table/resize';
 import { TableShape } from '../shapes/table/TableShape';
 import { TextShape } from '../shapes/text/TextShape';
+import { shapeById } from '../shapeIndex';
 import type { Shape, ShapeChanges, ShapeOf, ShapeType } from '../shapes/types';
 import { gestureMoves, sameButPlace } from './gestureFrames';
 import type { ShapeRendererProps } from './rendererContract';
@@ -64,20 +65,6 @@ export function sizedTo(shape: Shape, size: { width?: number; height?: number })
 /** A shape's fields laid over its type's defaults, as every renderer receives them. */
 export function withDefaults<T extends ShapeType>(shape: Shape & { type: T }): ShapeOf<T> {
   return { ...getShapeDefaults(shape.type), ...shape } as ShapeOf<T>;
-}
-
-const shapeIndexes = new WeakMap<readonly Shape[], Map<string, Shape>>();
-
-/** A shape of the design by id; the index is built once per published list. */
-export function shapeById(shapes: readonly Shape[], id: string): Shape | undefined {
-  let index = shapeIndexes.get(shapes);
-  if (!index) {
-    // Built once for every list a drag publishes, for 500 shapes each frame: without a pair per entry.
-    index = new Map();
-    for (const shape of shapes) index.set(shape.id, shape);
-    shapeIndexes.set(shapes, index);
-  }
-  return index.get(id);
 }
 
 /**

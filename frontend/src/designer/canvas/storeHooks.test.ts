@@ -5,8 +5,8 @@ import { useDesignStore } from '../designStore';
 import { addShape, resetStores } from '../panels/panelTesting';
 import type { ShapeChanges } from '../shapes/types';
 import { GestureFrames, gestureMoves, sameButPlace } from './gestureFrames';
-import { shapeById } from './renderers';
-import { idsEnteringOrLeaving, subscribeToShape, useHeldDuringGestures } from './storeHooks';
+import { shapeById } from '../shapeIndex';
+import { idsEnteringOrLeaving, selectSelectedRecords, subscribeToShape, useHeldDuringGestures } from './storeHooks';
 
 describe('how many ids enter or leave the canvas in one change', () => {
   it.each([
@@ -91,6 +91,41 @@ describe('following the record of one shape', () => {
     for (const [step, change, texts, counts] of steps) {
       act(change);
       expect([step, shown(), rendered()]).toEqual([step, texts, counts]);
+    }
+  });
+});
+
+describe('the selected records, as one list for as long as they stay', () => {
+  beforeEach(() => resetStores());
+
+  it('answers a new list when a selected record, the selection or the drawing order changes, and only then', () => {
+    const [a, b, c] = [10, 20, 30].map((x) => addShape('rectangle', { x }));
+    const select = selectSelectedRecords();
+    const d = () => useDesignStore.getState();
+    act(() => d().selectShape(c));
+    act(() => d().selectShape(a, true));
+    let last = select(d());
+    const steps: [string, () => void, boolean, number[]][] = [
+      ['nothing changed', () => undefined, false, [10, 30]],
+      ['an unselected shape changed', () => d().updateShapes([{ id: b, props: { x: 25 } }]), false, [10, 30]],
+      ['a selected shape changed', () => d().updateShapes([{ id: c, props: { x: 35 } }]), true, [10, 35]],
+      ['the selected shapes swapped in the drawing order', () => d().moveShapesToLayer([c], 0), true, [35, 10]],
+      [
+        'another shape selected and let go again',
+        () => {
+          d().selectShape(b, true);
+          d().selectShape(b, true);
+        },
+        false,
+        [35, 10],
+      ],
+      ['one shape left the selection', () => d().selectShape(a, true), true, [35]],
+    ];
+    for (const [step, change, renewed, xs] of steps) {
+      act(change);
+      const records = select(d());
+      expect([step, records !== last, records.map((shape) => shape.x)]).toEqual([step, renewed, xs]);
+      last = records;
     }
   });
 });

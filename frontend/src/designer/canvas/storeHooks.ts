@@ -1,5 +1,6 @@
-import { useCallback, useRef, useSyncExternalStore } from 'react';
-import { useDesignStore, type DesignStore } from '../designStore';
+import { useCallback, useMemo, useRef, useSyncExternalStore } from 'react';
+import { useDesignStore, type DesignState, type DesignStore } from '../designStore';
+import { selectedInOrder } from '../shapeIndex';
 import type { Shape } from '../shapes/types';
 import { gestureEnds, gestureRunning, onGesturesEnded } from './gestureFrames';
 
@@ -90,6 +91,29 @@ export function useHeldDuringGestures<T>(
     return next;
   };
   return useSyncExternalStore(subscribe, snapshot, snapshot);
+}
+
+/**
+ * A selector of the selected records in drawing order that answers one list for as long as they are the
+ * same records, so that what shows only the selection is not drawn again by a change of another shape (a
+ * panel following the whole list of 1,000 shapes went over all of them for each edit of any one).
+ */
+export function selectSelectedRecords(): (state: Pick<DesignState, 'shapes' | 'selectedShapes'>) => readonly Shape[] {
+  let last: { shapes: readonly Shape[]; selected: readonly string[]; records: readonly Shape[] } | null = null;
+  return ({ shapes, selectedShapes }) => {
+    if (last?.shapes === shapes && last.selected === selectedShapes) return last.records;
+    const found = selectedInOrder(shapes, selectedShapes);
+    const kept = last?.records;
+    const records = kept && kept.length === found.length && found.every((shape, i) => shape === kept[i]) ? kept : found;
+    last = { shapes, selected: selectedShapes, records };
+    return records;
+  };
+}
+
+/** The selected records in drawing order, as `selectSelectedRecords` answers them. */
+export function useSelectedRecords(): readonly Shape[] {
+  const select = useMemo(selectSelectedRecords, []);
+  return useDesignStore(select);
 }
 
 /**

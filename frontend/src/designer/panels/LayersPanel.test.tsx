@@ -164,6 +164,16 @@ describe('reordering by drag and drop', () => {
     expect(order()).toEqual(['A', 'B', 'C']);
   });
 
+  it('a second drag moves the shape its row shows after the first', () => {
+    threeLayers();
+    const { container } = render(<PropertiesPanel />);
+    dragRow(container, 2, 0);
+    expect(rowNames(container)).toEqual(['A', 'C', 'B']);
+    dragRow(container, 2, 0);
+    expect(order()).toEqual(['C', 'A', 'B']);
+    expect(rowNames(container)).toEqual(['B', 'A', 'C']);
+  });
+
   it('changes nothing when a row is dropped onto itself', () => {
     threeLayers();
     const depth = history().past.length;

@@ -5,7 +5,7 @@ import { Fragment, memo, useEffect, useMemo, type ComponentType } from 'react';
 import { useShallow } from 'zustand/react/shallow';
 import { useUiStore } from '../uiStore';
 import { gestureRunning, sameButPlace } from '../canvas/gestureFrames';
-import { useGestureEnds } from '../canvas/storeHooks';
+import { useGestureEnds, useSelectedRecords } from '../canvas/storeHooks';
 import { useDesignStore } from '../designStore';
 import { BarcodeStylePanel, showsBarcodeStyle } from './BarcodeStylePanel';
 import { BasicsPanel } from './BasicsPanel';
@@ -74,10 +74,15 @@ export function panelTitle(activePanel: string, selected: readonly { name: strin
   return `${selected.length} Objects`;
 }
 
+/** The layer list of the page's design: only it follows every change of any shape. */
+function DesignLayers({ selectedShapes }: { selectedShapes: readonly string[] }) {
+  const shapes = useDesignStore((s) => s.shapes);
+  return <LayersPanel shapes={shapes} selectedShapes={selectedShapes} />;
+}
+
 export function PropertiesPanel() {
-  const { shapes, selectedShapes, updateShapes } = useDesignStore(
-    useShallow((s) => ({ shapes: s.shapes, selectedShapes: s.selectedShapes, updateShapes: s.updateShapes })),
-  );
+  const { selectedShapes, updateShapes } = useDesignStore(useShallow((s) => ({ selectedShapes: s.selectedShapes, updateShapes: s.updateShapes })));
+  const selectedRecords = useSelectedRecords();
   // The panels below Basics skip a gesture's moves; its end draws them with what it left in the store.
   useGestureEnds();
   const { activePanel, selectionSource, rulerUnit, selectedTableCell } = useUiStore(
@@ -98,12 +103,12 @@ export function PropertiesPanel() {
     if (selectedTableCell && !selectedShapes.includes(selectedTableCell.tableId)) useUiStore.getState().setSelectedTableCell(null);
   }, [selectedShapes, selectedTableCell]);
 
-  const selection = useMemo(() => panelSelection(shapes, selectedShapes), [shapes, selectedShapes]);
+  const selection = useMemo(() => panelSelection(selectedRecords, selectedShapes), [selectedRecords, selectedShapes]);
   const controls = useMemo(() => createPanelControls({ selectedShapes, updateShapes }), [selectedShapes, updateShapes]);
   const title = panelTitle(activePanel, selection.selectedShapeData);
 
   let body;
-  if (activePanel === 'layers') body = <LayersPanel shapes={shapes} selectedShapes={selectedShapes} />;
+  if (activePanel === 'layers') body = <DesignLayers selectedShapes={selectedShapes} />;
   else if (!selection.generalProps) body = <NoSelectionHelp />;
   else {
     const props: PanelProps = {

@@ -19,7 +19,7 @@ import { useUiStore } from '../uiStore';
 import { joinClassNames } from '../../kit/classNames';
 import { ColorPicker } from '../color/ColorPicker';
 import { sameButPlaces } from '../canvas/gestureFrames';
-import { useHeldDuringGestures } from '../canvas/storeHooks';
+import { selectSelectedRecords, useHeldDuringGestures } from '../canvas/storeHooks';
 import { useDesignStore } from '../designStore';
 import { getLabelMargin } from '../labelParameters';
 import { isValidBarcodeValue } from '../shapes/barcode/barcodeFormats';
@@ -105,12 +105,13 @@ const Item = ({ children, testId }: { children: ReactNode; testId: string }) => 
 
 export function QuickPropertiesBar({ canvasSizePixels }: QuickPropertiesBarProps) {
   // The bar shows nothing of where the selection lies: while the canvas moves shapes it need not follow.
-  const shapes = useHeldDuringGestures((s) => s.shapes, (held, next) => sameButPlaces(held, next));
+  const selectSelected = useMemo(selectSelectedRecords, []);
+  const selectedRecords = useHeldDuringGestures(selectSelected, (held, next) => sameButPlaces(held, next));
   const selectedShapes = useDesignStore((s) => s.selectedShapes);
   const updateShapes = useDesignStore((s) => s.updateShapes);
   const fontFamilies = useUiStore((s) => s.fontFamilies);
   const [openList, setOpenList] = useState<OpenList>(null);
-  const view = useMemo(() => quickSelection(shapes, selectedShapes), [shapes, selectedShapes]);
+  const view = useMemo(() => quickSelection(selectedRecords, selectedShapes), [selectedRecords, selectedShapes]);
   const typed = useFrameWrites();
   // The shapes the fields' keys were last typed for.
   const typedFor = useRef<readonly string[]>([]);
