@@ -109,6 +109,8 @@ export default defineConfig({
       { find: /^react-konva$/, replacement: 'react-konva/es/ReactKonvaCore.js' },
       // The readable build, whose plug-ins can be told apart (see leaveOutPdfPlugins).
       { find: /^jspdf$/, replacement: 'jspdf/dist/jspdf.es.js' },
+      // The PDF writer's PNG reader inflates through the writer's own zlib code (see pngInflate.ts).
+      { find: /^pako$/, replacement: fileURLToPath(new URL('./src/print/pngInflate.ts', import.meta.url)) },
     ],
   },
   build: {
