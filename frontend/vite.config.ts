@@ -97,10 +97,41 @@ function leaveOutPdfPlugins(markers: readonly string[]): Plugin {
   };
 }
 
+/**
+ * Modules of libraries that their own code imports but that nothing the program calls reaches, each
+ * answered by a module with only what the importer reads of it: the scene graph's tweens and animations
+ * (the program moves nodes itself, frame by frame) and the barcode encoder's canvas and SVG renderers (the
+ * program hands the encoder a plain object and draws the bars itself). Whoever starts using one of them
+ * must take its entry out here first.
+ */
+const MODULES_LEFT_OUT: readonly { importer: string; source: string; code: string }[] = [
+  { importer: 'konva/lib/_CoreInternals.js', source: './Tween.js', code: 'export const Tween = undefined; export const Easings = undefined;' },
+  { importer: 'konva/lib/_CoreInternals.js', source: './Animation.js', code: 'export const Animation = undefined;' },
+  {
+    importer: 'jsbarcode/bin/help/getRenderProperties.js',
+    source: '../renderers',
+    code: "import objectRenderer from 'jsbarcode/bin/renderers/object.js'; export default { ObjectRenderer: objectRenderer.default ?? objectRenderer };",
+  },
+];
+const LEFT_OUT_PREFIX = '\0left-out:';
+function leaveOutModules(modules: typeof MODULES_LEFT_OUT): Plugin {
+  return {
+    name: 'quorix-left-out-modules',
+    enforce: 'pre',
+    resolveId(source, importer) {
+      const at = modules.findIndex((m) => m.source === source && importer?.replaceAll('\\', '/').endsWith(`node_modules/${m.importer}`));
+      return at < 0 ? null : `${LEFT_OUT_PREFIX}${at}`;
+    },
+    load(id) {
+      return id.startsWith(LEFT_OUT_PREFIX) ? modules[Number(id.slice(LEFT_OUT_PREFIX.length))]!.code : null;
+    },
+  };
+}
+
 // The build output is embedded into the executable, so names must be stable in shape:
 // scripts under assets/js, the style sheet under assets/css, each with a content hash.
 export default defineConfig({
-  plugins: [leaveOutPdfPlugins(PDF_PLUGINS_LEFT_OUT), react(), tailwindcss()],
+  plugins: [leaveOutModules(MODULES_LEFT_OUT), leaveOutPdfPlugins(PDF_PLUGINS_LEFT_OUT), react(), tailwindcss()],
   base: '/',
   resolve: {
     alias: [
