@@ -1,7 +1,8 @@
 // The QR Code symbol of a shape's text, and its picture: one rectangle per dark module, the symbol
 // stretched over the whole box without a quiet zone.
 
-import QRCode from 'qrcode';
+// The symbol's encoder alone: the package's entry also carries picture renderers the program does not use.
+import { create as createQrSymbol } from 'qrcode/lib/core/qrcode';
 import { makePlaceholderImage, SVG_NS, svgDataUrl, xmlAttribute } from '../image/pictureUrl';
 import type { QrLevel, ShapeOf } from '../types';
 
@@ -64,7 +65,7 @@ export function encodeQr(text: unknown, level: unknown): QrMatrix {
   const value = typeof text === 'string' ? text : String(text ?? '');
   if (value === '') throw new Error('No text to encode');
   if (!isQrLevel(level)) throw new Error(`Unknown error correction level: ${String(level)}`);
-  const symbol = QRCode.create([{ data: qrBytes(value), mode: 'byte' }], { errorCorrectionLevel: level });
+  const symbol = createQrSymbol([{ data: qrBytes(value), mode: 'byte' }], { errorCorrectionLevel: level });
   const { size } = symbol.modules;
   const segment = symbol.segments[0];
   return {
