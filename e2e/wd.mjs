@@ -170,8 +170,16 @@ export class Session {
     const end = Date.now() + timeoutMs;
     let last;
     while (Date.now() < end) {
-      last = await this.execute(script, ...args);
-      if (last) return last;
+      try {
+        last = await this.execute(script, ...args);
+        if (last) return last;
+      } catch (error) {
+        // The driver answers "unknown error" when the page cannot run a script just then (on a busy machine,
+        // while the application's page is still being set up); the next poll gets through. A fault of the
+        // script itself is a "javascript error", and fails at once.
+        if (!/: unknown error/.test(String(error.message))) throw error;
+        last = error.message;
+      }
       await sleep(intervalMs);
     }
     throw new Error(`timed out waiting for: ${script} (last: ${JSON.stringify(last)})`);
