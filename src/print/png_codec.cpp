@@ -73,24 +73,26 @@ int most_channels(int color_type) {
 constexpr const char* kTooLarge = "Picture too large: a label picture has at most 4800 pixels a side";
 static_assert(kMaxPictureSide == 4800, "the refusal names the bound");
 
+} // namespace
+
 // Read from the first chunk before libpng sees it: libpng sizes its row buffers by the declared width as
 // soon as it starts, and its own limits would answer with another text. Within the side bound a picture
 // takes at most 4800 x 4800 x 8 bytes, well inside the memory limit, which then guards only pictures
 // alive at once (lease_decoded_bytes).
-DeclaredPicture read_declared(std::span<const std::uint8_t> bytes) {
+DeclaredPicture declared_picture(std::span<const std::uint8_t> bytes) {
     DeclaredPicture d;
     if (bytes.size() < 8 + 8 + 13) return d;
     const std::uint8_t* chunk = bytes.data() + 8;
     if (be32(chunk) != 13 || std::memcmp(chunk + 4, "IHDR", 4) != 0) return d; // libpng refuses it
-    d.has_header = true;
-    d.width = be32(chunk + 8);
-    d.height = be32(chunk + 12);
+    const std::uint32_t width = be32(chunk + 8), height = be32(chunk + 12);
     const int depth = chunk[16], color_type = chunk[17];
-    d.most_bytes = std::uint64_t{d.width} * d.height * most_channels(color_type) * (depth == 16 ? 2 : 1);
+    d.most_bytes = std::uint64_t{width} * height * most_channels(color_type) * (depth == 16 ? 2 : 1);
     // A side of 0 is libpng's to refuse, with its own text.
-    if (d.width > kMaxPictureSide || d.height > kMaxPictureSide) d.refusal = kTooLarge;
+    if (width > kMaxPictureSide || height > kMaxPictureSide) d.refusal = kTooLarge;
     return d;
 }
+
+namespace {
 
 struct Header {
     png_uint_32 width, height;
@@ -165,7 +167,7 @@ class Reader {
 
     // Reads everything up to the pixel data and checks the picture's size before any row buffer exists.
     Result<Header> open() {
-        if (const char* refusal = read_declared(bytes_).refusal; *refusal) return Err(refusal);
+        if (const char* refusal = declared_picture(bytes_).refusal; *refusal) return Err(refusal);
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, on_error, on_warning);
         if (!png_) return Err("out of memory");
         info_ = png_create_info_struct(png_);
@@ -265,8 +267,6 @@ PixelLease lease_decoded_bytes(std::uint64_t bytes) {
     share->bytes = bytes;
     return share;
 }
-
-DeclaredPicture declared_picture(std::span<const std::uint8_t> bytes) { return read_declared(bytes); }
 
 bool looks_like_png(std::span<const std::uint8_t> bytes) {
     return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;

@@ -25,8 +25,6 @@ inline constexpr std::uint32_t kMaxPictureSide = 4800;
 
 // What a PNG's header declares, as the decoder judges it before reading any pixel.
 struct DeclaredPicture {
-    bool has_header = false;
-    std::uint32_t width = 0, height = 0;
     // The decoded size at most: palettes and low bit depths expanded, and a transparency chunk, which the
     // header cannot tell of, counted as if present.
     std::uint64_t most_bytes = 0;
