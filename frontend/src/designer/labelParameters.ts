@@ -7,6 +7,8 @@ export type LengthUnit = 'px' | RulerUnit;
 
 /** Canvas pixels per millimetre: 96 per inch. */
 export const PIXELS_PER_MM = 3.779528;
+/** Canvas pixels per inch: a picture for a printer of N dpi is drawn at N / 96 of its pixels a canvas pixel. */
+export const CANVAS_DPI = 96;
 export const MM_PER_INCH = 25.4;
 
 export interface LabelParameters {

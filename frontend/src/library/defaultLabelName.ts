@@ -1,8 +1,6 @@
 // The name offered for a design saved for the first time without one: its outline and size, rectangle_60x30.
 
-import { defaultLabelName, formatNameNumber } from '../designer/labelParameters';
-
-export { formatNameNumber };
+import { defaultLabelName } from '../designer/labelParameters';
 
 const FALLBACK_SIDE_MM = 50;
 

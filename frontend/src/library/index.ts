@@ -14,7 +14,7 @@ export {
 } from './designContent';
 export { buildDescription } from './designDescription';
 export { DESIGN_KEY_ALPHABET, DESIGN_KEY_LENGTH, generateDesignKey, type RandomSource } from './designKey';
-export { formatNameNumber, makeDefaultLabelName } from './defaultLabelName';
+export { makeDefaultLabelName } from './defaultLabelName';
 export { designSizeRefusal, loadContent } from './designLoader';
 export { filterLoadableShapes } from './loadableShapes';
 export { RESET_UNSAVED_CHANGES_EVENT, type SaveLabelArgs, type UpdateLabelArgs } from './saveDesign';

@@ -1,6 +1,7 @@
 // The files of the export: the suggested name, the PNG's bytes with their resolution and the one-page PDF.
 
 import { getLabelSize } from '../designer/labelParameters';
+import { joinBytes } from './bytes';
 
 const PNG_DATA_URL_PREFIX = 'data:image/png;base64,';
 const POINTS_PER_INCH = 72;
@@ -62,16 +63,6 @@ function crc32(bytes: Uint8Array): number {
   let crc = 0xffffffff;
   for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff]! ^ (crc >>> 8);
   return (crc ^ 0xffffffff) >>> 0;
-}
-
-function joinBytes(parts: readonly Uint8Array[]): Uint8Array {
-  const out = new Uint8Array(parts.reduce((n, part) => n + part.length, 0));
-  let offset = 0;
-  for (const part of parts) {
-    out.set(part, offset);
-    offset += part.length;
-  }
-  return out;
 }
 
 function chunk(type: string, data: Uint8Array): Uint8Array {

@@ -3,6 +3,7 @@
 // a picture's data chunks one by one into one Inflate and reads the whole result once the picture ends.
 
 import { unzlibSync } from 'fflate';
+import { joinBytes } from './bytes';
 
 /** A whole zlib stream, inflated. */
 export function inflate(data: Uint8Array): Uint8Array {
@@ -25,13 +26,7 @@ export class Inflate {
 
   get result(): Uint8Array {
     if (this.inflated) return this.inflated;
-    const all = new Uint8Array(this.parts.reduce((n, part) => n + part.length, 0));
-    let at = 0;
-    for (const part of this.parts) {
-      all.set(part, at);
-      at += part.length;
-    }
-    this.inflated = unzlibSync(all);
+    this.inflated = unzlibSync(joinBytes(this.parts));
     return this.inflated;
   }
 }

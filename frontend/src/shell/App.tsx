@@ -30,7 +30,6 @@ function numberOr(value: unknown, fallback: number): number {
   return Number.isFinite(n) && n !== 0 ? n : fallback;
 }
 
-/** A label side in the default name: whole numbers without decimals, others in their shortest form. */
 /**
  * Settles the label parameters before any other part reads them: the stored label settings when no design
  * is handed in, then the defaults for what is still missing, and the default name.

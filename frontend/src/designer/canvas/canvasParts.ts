@@ -24,6 +24,19 @@ export function unite(a: Box, b: Box): Box {
 export const intersects = (a: Box, b: Box) =>
   !isEmpty(a) && !isEmpty(b) && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 
+/**
+ * The box in whole pixels of a canvas `width` x `height`: scaled by `ratio` (pixels per unit of the box),
+ * rounded outwards by `pad` pixels, then cut to the canvas; nothing when nothing is left.
+ */
+export function wholePixels(box: Box, pad: number, width: number, height: number, ratio = 1): Box {
+  if (isEmpty(box)) return NOTHING;
+  const x = Math.max(0, Math.floor(box.x * ratio - pad));
+  const y = Math.max(0, Math.floor(box.y * ratio - pad));
+  const right = Math.min(width, Math.ceil((box.x + box.width) * ratio + pad));
+  const bottom = Math.min(height, Math.ceil((box.y + box.height) * ratio + pad));
+  return right > x && bottom > y ? { x, y, width: right - x, height: bottom - y } : NOTHING;
+}
+
 /** Clears `device` (device pixels) of a context and runs `draw` cut to it, in the context's own transform. */
 export function withinPart(context: CanvasRenderingContext2D, device: Box, draw: () => void): void {
   const base = context.getTransform();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { opaqueBounds, unite, wholePixels } from './dragSnapshot';
+import { unite, wholePixels } from './canvasParts';
+import { opaqueBounds } from './dragSnapshot';
 
 describe('the part of a still picture that is pasted on every frame', () => {
   /** A 5 x 4 picture whose alpha is set at the given pixels. */

@@ -17,7 +17,7 @@
 
 import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
-import { NOTHING, copyPart, intersects, isEmpty, unite, withinPart, type Box } from './canvasParts';
+import { NOTHING, copyPart, intersects, isEmpty, unite, wholePixels, withinPart, type Box } from './canvasParts';
 
 /** Nodes drawn live above everything else: the snap guides, the transformer, the lock badges. */
 export const LIVE_AID_NAME = 'live-aid';
@@ -26,20 +26,9 @@ function isLiveAid(node: Konva.Node): boolean {
   return node instanceof Konva.Transformer || node.hasName(LIVE_AID_NAME);
 }
 
-/** Boxes here are in device pixels of the layer's canvas. */
-export { unite, type Box };
+// Boxes here are in device pixels of the layer's canvas.
 
 const sameBox = (a: Box, b: Box) => a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height;
-
-/** Whole pixels: rounded outwards by `pad` pixels, then cut to the canvas; nothing when nothing is left. */
-export function wholePixels(box: Box, pad: number, width: number, height: number): Box {
-  if (isEmpty(box)) return NOTHING;
-  const x = Math.max(0, Math.floor(box.x - pad));
-  const y = Math.max(0, Math.floor(box.y - pad));
-  const right = Math.min(width, Math.ceil(box.x + box.width + pad));
-  const bottom = Math.min(height, Math.ceil(box.y + box.height + pad));
-  return right > x && bottom > y ? { x, y, width: right - x, height: bottom - y } : NOTHING;
-}
 
 /** A node's bounds on the canvas, device pixels. */
 function boundsOf(node: Konva.Node, ratio: number): Box {

@@ -1,6 +1,7 @@
 import Konva from 'konva';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { devicePixels, reachOf } from './layerDrawing';
+import { wholePixels } from './canvasParts';
+import { reachOf } from './layerDrawing';
 
 const EDGE = 2;
 
@@ -56,6 +57,6 @@ describe('whole device pixels of a box', () => {
     ['cut to the canvas', { x: -5, y: 90, width: 20, height: 50 }, 1, { x: 0, y: 90, width: 15, height: 10 }],
     ['nothing outside it', { x: 200, y: 0, width: 5, height: 5 }, 1, { x: 0, y: 0, width: 0, height: 0 }],
   ])('%s', (_name, box, ratio, expected) => {
-    expect(devicePixels(box, ratio, 100, 100)).toEqual(expected);
+    expect(wholePixels(box, 0, 100, 100, ratio)).toEqual(expected);
   });
 });

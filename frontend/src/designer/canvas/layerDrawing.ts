@@ -17,23 +17,13 @@
 
 import Konva from 'konva';
 import type { Canvas, HitCanvas, SceneCanvas } from 'konva/lib/Canvas';
-import { NOTHING, copyPart, intersects, isEmpty, unite, withinPart, type Box } from './canvasParts';
+import { NOTHING, copyPart, intersects, isEmpty, unite, wholePixels, withinPart, type Box } from './canvasParts';
 import { HIT_BAND } from './rendererContract';
 
 /** Where a node of unknown extent may draw: anywhere. */
 const EVERYWHERE: Box = { x: -1e9, y: -1e9, width: 2e9, height: 2e9 };
 
 const grow = (b: Box, by: number): Box => (isEmpty(b) ? NOTHING : { x: b.x - by, y: b.y - by, width: b.width + 2 * by, height: b.height + 2 * by });
-
-/** The box in whole device pixels of a canvas `width` x `height` at `ratio` pixels per container pixel. */
-export function devicePixels(b: Box, ratio: number, width: number, height: number): Box {
-  if (isEmpty(b)) return NOTHING;
-  const x = Math.max(0, Math.floor(b.x * ratio));
-  const y = Math.max(0, Math.floor(b.y * ratio));
-  const right = Math.min(width, Math.ceil((b.x + b.width) * ratio));
-  const bottom = Math.min(height, Math.ceil((b.y + b.height) * ratio));
-  return right > x && bottom > y ? { x, y, width: right - x, height: bottom - y } : NOTHING;
-}
 
 /**
  * Device pixels drawn around a part that is drawn again, and not copied: a stroke cut at the edge of a
@@ -508,6 +498,7 @@ export class LayerDrawing {
     this.whole = true;
   }
 
+  // The view is checked once here: the steps below, knowTransformers and drawWithin included, measure in it.
   private drawScene(drawWhole: () => void): void {
     this.checkView();
     const changed = this.touched;
@@ -523,14 +514,14 @@ export class LayerDrawing {
     if (!this.whole) {
       for (const [node, { before }] of changed) {
         this.reach.delete(node);
-        const now = node.getLayer() === this.layer ? this.reachNow(node) : NO_REACH;
+        const now = node.getLayer() === this.layer ? this.reachInView(node) : NO_REACH;
         area = unite(area, unite(before.scene, now.scene));
         hitArea = unite(hitArea, unite(before.hit, now.hit));
       }
     }
     const canvas = this.layer.getCanvas();
     const ratio = canvas.getPixelRatio();
-    const device = devicePixels(area, ratio, canvas.width, canvas.height);
+    const device = wholePixels(area, 0, canvas.width, canvas.height, ratio);
     if (this.whole || device.width * device.height > PARTIAL_AREA_LIMIT * canvas.width * canvas.height) {
       this.whole = false;
       this.reach.clear();
@@ -558,7 +549,6 @@ export class LayerDrawing {
    * changed, when measuring it would show where it is going to be: where it was drawn is measured now.
    */
   private knowTransformers(): void {
-    this.checkView();
     for (const child of this.layer.getChildren()) if (child instanceof Konva.Transformer) this.reachInView(child);
   }
 
@@ -600,10 +590,9 @@ export class LayerDrawing {
   private drawWithin(canvas: SceneCanvas, device: Box, ratio: number): void {
     const layer = this.layer;
     const frame = (this.frame = sized(this.frame, canvas));
-    const drawn = devicePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), ratio, canvas.width, canvas.height);
+    const drawn = wholePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), 0, canvas.width, canvas.height, ratio);
     const reached = scaled(drawn, 1 / ratio);
     (layer as unknown as { _fire(type: string, evt: object): void })._fire('beforeDraw', { node: layer });
-    this.checkView();
     withinPart(frame.getContext()._context, drawn, () => {
       for (const child of layer.getChildren()) {
         if (intersects(this.reachInView(child).scene, reached)) child.drawScene(frame);
@@ -631,9 +620,9 @@ export class LayerDrawing {
     const frame = (this.hitFrame = sized(this.hitFrame, hit));
     this.checkView();
     for (const changed of areas) {
-      const device = devicePixels(changed, ratio, hit.width, hit.height);
+      const device = wholePixels(changed, 0, hit.width, hit.height, ratio);
       if (isEmpty(device)) continue;
-      const drawn = devicePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), ratio, hit.width, hit.height);
+      const drawn = wholePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), 0, hit.width, hit.height, ratio);
       const reached = scaled(drawn, 1 / ratio);
       withinPart(frame.getContext()._context, drawn, () => {
         for (const child of layer.getChildren()) {

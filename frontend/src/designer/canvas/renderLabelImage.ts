@@ -4,7 +4,7 @@
 
 import type Konva from 'konva';
 import { useDesignStore } from '../designStore';
-import { getLabelSize, getLabelType, MM_PER_INCH } from '../labelParameters';
+import { CANVAS_DPI, getLabelSize, getLabelType, MM_PER_INCH } from '../labelParameters';
 import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
 import { getShapeDefaults } from '../shapes/model';
 import type { Shape } from '../shapes/types';
@@ -32,8 +32,6 @@ export interface RenderLabelImageOptions {
 export const STAGE_NOT_FOUND = 'Stage is not found!';
 export const LAYER_NOT_FOUND = 'Layer is not found!';
 
-/** Canvas pixels per inch. */
-const CANVAS_DPI = 96;
 
 export interface PictureGeometry {
   pixelRatio: number;

@@ -19,6 +19,7 @@ import { shapeById } from '../shapeIndex';
 import type { Shape, ShapeChanges, ShapeOf, ShapeType } from '../shapes/types';
 import { gestureMoves, sameButPlace } from './gestureFrames';
 import type { ShapeRendererProps } from './rendererContract';
+import { shapeLabel } from '../loadValidation';
 import { ShapeFaultBoundary } from './shapeFault';
 import { subscribeToShape, useHeldDuringGestures } from './storeHooks';
 import { scaleBox, type ResizeFold } from './transform';
@@ -84,7 +85,7 @@ export const ShapeNode = memo(function ShapeNode({ id }: { id: string }) {
   const Renderer = renderingOf(shape?.type)?.component as ComponentType<ShapeRendererProps> | null | undefined;
   if (!merged || merged.visible === false || !Renderer) return null;
   return (
-    <ShapeFaultBoundary shape={merged} name={typeof merged.name === 'string' && merged.name !== '' ? merged.name : merged.id}>
+    <ShapeFaultBoundary shape={merged} name={shapeLabel(merged)}>
       <Renderer shapeProps={merged} isBackground={false} />
     </ShapeFaultBoundary>
   );

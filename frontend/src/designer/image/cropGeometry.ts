@@ -1,6 +1,8 @@
 // Sizes of the image import: the shown picture and its crop, the working raster tied to the label, and
 // the new image shape.
 
+import { CANVAS_DPI } from '../labelParameters';
+
 export interface Size {
   width: number;
   height: number;
@@ -57,7 +59,6 @@ export function cropInPicture(crop: Area, shown: Size, natural: Size): Area {
 
 /** The working raster is never finer than the label at this resolution along its longer side. */
 export const MAX_WORKING_DPI = 600;
-const CANVAS_DPI = 96;
 
 /**
  * The working raster: five times the label's shorter side in canvas pixels wide (the fraction dropped),

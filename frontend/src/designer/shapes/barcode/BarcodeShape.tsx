@@ -3,14 +3,13 @@ import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
 import { Image as PictureNode } from 'react-konva';
 import { trackAssetLoad } from '../../canvas/assetLoads';
 import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { CANVAS_DPI } from '../../labelParameters';
 import { usePrintResolution } from '../../printResolution';
 import { barcodeDotsRaster, measureValue } from './barcodeDots';
 import { valueFont } from './barcodeLayout';
 import { barcodeFontOptions, paintStretchedBarcode } from './barcodePicture';
 import { drawDotsInBox } from './crispBarcodes';
 
-/** Canvas pixels per inch. */
-const CANVAS_DPI = 96;
 
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 

@@ -2,14 +2,12 @@
 // cannot be drawn at all (an invalid value, less than one dot per module), a warning when it prints on
 // fewer dots per module than scanners read reliably. Print, export and the barcode panel say the same.
 
-import { getLabelSize } from '../../labelParameters';
+import { CANVAS_DPI, getLabelSize } from '../../labelParameters';
 import { useUiStore } from '../../uiStore';
 import type { ShapeOf } from '../types';
 import { barcodeFormatLabel, isValidBarcodeValue } from './barcodeFormats';
 import { barcodeDotsFit, MIN_WIDE_RATIO, ratioText, WARN_BELOW_DOTS_PER_MODULE, type DotsFit } from './barcodeDots';
 
-/** Canvas pixels per inch. */
-const CANVAS_DPI = 96;
 
 /** A length in the ruler's unit, rounded up to the hundredth that the panels show, so that it is enough. */
 function lengthInRulerUnit(pixels: number): string {
