@@ -1,6 +1,6 @@
 import type Konva from 'konva';
 import { getDummyContext } from 'konva/lib/shapes/Text';
-import { useLayoutEffect, type RefObject } from 'react';
+import { useLayoutEffect, useRef, type RefObject } from 'react';
 import { trackAssetLoad } from './assetLoads';
 import { redrawChanged } from './layerDrawing';
 
@@ -26,18 +26,19 @@ function relayout(node: Konva.Shape | null): void {
 }
 
 /**
- * Text drawn on a canvas before its web font has arrived stays in the fallback font (and the engine here
- * may report a face as available before it is). So the font is always asked for; once it is there, and
- * again when the engine has taken it up two frames later, the node's text is laid out anew and redrawn.
- * The load counts as pending for pictures of the label until then.
+ * Calls `onArrived` once `font` has arrived, and again two frames later, when the engine has taken it up
+ * (it may report a face as available before it is). The font is always asked for; the load counts as
+ * pending for pictures of the label until then.
  */
-export function useCanvasFont(node: RefObject<Konva.Shape | null>, font: string): void {
+export function useFontArrival(font: string, onArrived: () => void): void {
+  const arrived = useRef(onArrived);
+  arrived.current = onArrived;
   useLayoutEffect(() => {
     const fonts = typeof document === 'undefined' ? undefined : document.fonts;
     if (!fonts) return;
     let alive = true;
     const refresh = () => {
-      if (alive) relayout(node.current);
+      if (alive) arrived.current();
     };
     let loading: Promise<unknown>;
     try {
@@ -55,5 +56,13 @@ export function useCanvasFont(node: RefObject<Konva.Shape | null>, font: string)
     return () => {
       alive = false;
     };
-  }, [node, font]);
+  }, [font]);
+}
+
+/**
+ * Text drawn on a canvas before its web font has arrived stays in the fallback font: once it is there the
+ * node's text is laid out anew and redrawn.
+ */
+export function useCanvasFont(node: RefObject<Konva.Shape | null>, font: string): void {
+  useFontArrival(font, () => relayout(node.current));
 }

@@ -1,7 +1,7 @@
 import type Konva from 'konva';
-import { useCallback, useLayoutEffect, useMemo, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
 import { Image as PictureNode } from 'react-konva';
-import { trackAssetLoad } from '../../canvas/assetLoads';
+import { useFontArrival } from '../../canvas/canvasFonts';
 import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { CANVAS_DPI } from '../../labelParameters';
 import { usePrintResolution } from '../../printResolution';
@@ -10,34 +10,10 @@ import { valueFont } from './barcodeLayout';
 import { barcodeFontOptions, paintStretchedBarcode } from './barcodePicture';
 import { drawDotsInBox } from './crispBarcodes';
 
-
-const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
-
-/**
- * A counter that moves on once the value's font has arrived, and again two frames later, when the engine
- * has taken it up (it may report a face as there before it is): the dots are painted anew each time. The
- * load counts as pending for pictures of the label meanwhile.
- */
+/** A counter that moves on as the value's font arrives: the dots are painted anew each time. */
 function useFontArrivals(font: string): number {
   const [arrivals, setArrivals] = useState(0);
-  useLayoutEffect(() => {
-    const fonts = typeof document === 'undefined' ? undefined : document.fonts;
-    if (!fonts) return;
-    let alive = true;
-    const arrived = () => {
-      if (alive) setArrivals((n) => n + 1);
-    };
-    let loading: Promise<unknown>;
-    try {
-      loading = fonts.load(font);
-    } catch {
-      return;
-    }
-    trackAssetLoad(loading.then(arrived).then(nextFrame).then(nextFrame).then(arrived));
-    return () => {
-      alive = false;
-    };
-  }, [font]);
+  useFontArrival(font, () => setArrivals((n) => n + 1));
   return arrivals;
 }
 

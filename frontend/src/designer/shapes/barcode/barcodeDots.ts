@@ -4,7 +4,7 @@
 // at the print dialog's resolution, and every picture of the label at a resolution draws it dot for dot.
 
 import { isBarcodeFormat } from './barcodeFormats';
-import { layoutSymbol, valueFont, type MeasureText, type SymbolDrawing } from './barcodeLayout';
+import { layoutSymbol, setValueText, type MeasureText, type SymbolDrawing } from './barcodeLayout';
 import { barcodeRenderOptions, type BarcodeFields } from './barcodePicture';
 import { symbolParts, type SymbolPart } from './symbology';
 
@@ -164,8 +164,7 @@ export function paintDots(drawing: SymbolDrawing, look: DotsLook, makeRaster: ()
   pen.lineJoin = 'round';
   pen.textBaseline = 'alphabetic';
   for (const text of drawing.texts) {
-    pen.font = valueFont({ fontOptions: look.fontOptions, fontSize: text.fontSize, font: look.font });
-    pen.textAlign = text.anchor === 'start' ? 'left' : text.anchor === 'end' ? 'right' : 'center';
+    setValueText(pen, text, look);
     pen.fillText(text.text, text.x, text.y);
     pen.strokeText(text.text, text.x, text.y);
   }

@@ -41,6 +41,12 @@ export function valueFont(options: Pick<PartOptions, 'fontOptions' | 'fontSize' 
   return `${options.fontOptions} ${options.fontSize}px "${family}", sans-serif`;
 }
 
+/** Sets a 2D context's font and alignment for one value text of a drawing. */
+export function setValueText(context: CanvasRenderingContext2D, text: ValueText, look: Pick<PartOptions, 'fontOptions' | 'font'>): void {
+  context.font = valueFont({ fontOptions: look.fontOptions, fontSize: text.fontSize, font: look.font });
+  context.textAlign = text.anchor === 'start' ? 'left' : text.anchor === 'end' ? 'right' : 'center';
+}
+
 /** The runs of bar modules of a pattern, as [first module, module count]. */
 export function barRuns(data: string): Array<[number, number]> {
   const runs: Array<[number, number]> = [];

@@ -3,7 +3,7 @@
 
 import type { ShapeOf } from '../types';
 import { isBarcodeFormat } from './barcodeFormats';
-import { layoutSymbol, valueFont, type MeasureText, type SymbolDrawing } from './barcodeLayout';
+import { layoutSymbol, setValueText, type MeasureText, type SymbolDrawing } from './barcodeLayout';
 import { barcodeModuleCount, symbolParts } from './symbology';
 
 export type BarcodeFields = Pick<
@@ -88,8 +88,7 @@ export function paintStretchedBarcode(context: CanvasRenderingContext2D, shape: 
   for (const bar of drawing.bars) context.fillRect(bar.x, bar.y, bar.width, bar.height);
   context.textBaseline = 'alphabetic';
   for (const text of drawing.texts) {
-    context.font = valueFont({ fontOptions: barcodeFontOptions(shape), fontSize: text.fontSize, font: shape.fontFamily });
-    context.textAlign = text.anchor === 'start' ? 'left' : text.anchor === 'end' ? 'right' : 'center';
+    setValueText(context, text, { fontOptions: barcodeFontOptions(shape), font: shape.fontFamily });
     context.fillText(text.text, text.x, text.y);
   }
   context.restore();
