@@ -590,16 +590,26 @@ export class LayerDrawing {
   private drawWithin(canvas: SceneCanvas, device: Box, ratio: number): void {
     const layer = this.layer;
     const frame = (this.frame = sized(this.frame, canvas));
-    const drawn = wholePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), 0, canvas.width, canvas.height, ratio);
-    const reached = scaled(drawn, 1 / ratio);
     (layer as unknown as { _fire(type: string, evt: object): void })._fire('beforeDraw', { node: layer });
+    this.redrawPart(frame, canvas, device, ratio, 'scene');
+    (layer as unknown as { _fire(type: string, evt: object): void })._fire('draw', { node: layer });
+  }
+
+  /**
+   * Draws the top nodes reaching into `device` (device pixels of `target`) on `frame`, cut to it and a
+   * margin around it, and copies the part itself to `target`: the scene or the hit graph.
+   */
+  private redrawPart(frame: SceneCanvas | HitCanvas, target: SceneCanvas | HitCanvas, device: Box, ratio: number, graph: 'scene' | 'hit'): void {
+    const drawn = wholePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), 0, target.width, target.height, ratio);
+    const reached = scaled(drawn, 1 / ratio);
     withinPart(frame.getContext()._context, drawn, () => {
-      for (const child of layer.getChildren()) {
-        if (intersects(this.reachInView(child).scene, reached)) child.drawScene(frame);
+      for (const child of this.layer.getChildren()) {
+        if (!intersects(this.reachInView(child)[graph], reached)) continue;
+        if (graph === 'scene') child.drawScene(frame as SceneCanvas);
+        else child.drawHit(frame as HitCanvas);
       }
     });
-    copyPart(frame._canvas, canvas.getContext()._context, device);
-    (layer as unknown as { _fire(type: string, evt: object): void })._fire('draw', { node: layer });
+    copyPart(frame._canvas, target.getContext()._context, device);
   }
 
   /** Draws what the hit graph lacks, before a hit test reads it. */
@@ -621,15 +631,7 @@ export class LayerDrawing {
     this.checkView();
     for (const changed of areas) {
       const device = wholePixels(changed, 0, hit.width, hit.height, ratio);
-      if (isEmpty(device)) continue;
-      const drawn = wholePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), 0, hit.width, hit.height, ratio);
-      const reached = scaled(drawn, 1 / ratio);
-      withinPart(frame.getContext()._context, drawn, () => {
-        for (const child of layer.getChildren()) {
-          if (intersects(this.reachInView(child).hit, reached)) child.drawHit(frame);
-        }
-      });
-      copyPart(frame._canvas, hit.getContext()._context, device);
+      if (!isEmpty(device)) this.redrawPart(frame, hit, device, ratio, 'hit');
     }
     this.counts.hitPartial += 1;
   }
