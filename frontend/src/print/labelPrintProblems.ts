@@ -16,21 +16,22 @@ function qrCodeProblem(shape: ShapeOf<'qrcode'>): string | null {
   return problem && `The QR code "${shape.name}" cannot be drawn. ${problem.reason}`;
 }
 
+/** The shapes a picture of the label shows, each laid over its type's defaults as the renderers draw it. */
+function printedShapes(shapes: readonly Shape[]): Shape[] {
+  return shapes.filter((record) => record.visible !== false).map((record) => ({ ...getShapeDefaults(record.type), ...record }) as Shape);
+}
+
 /** One sentence for each shape of the design that keeps it from a picture at `dpi`; none when it prints. */
 export function labelPrintProblems(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
-  const problems: string[] = [];
-  for (const record of shapes) {
-    if (record.visible === false) continue;
-    const shape = { ...getShapeDefaults(record.type), ...record } as Shape;
-    const problem =
+  return printedShapes(shapes)
+    .map((shape) =>
       shape.type === 'barcode'
         ? barcodePrintRefusal(shape as ShapeOf<'barcode'>, dpi)
         : shape.type === 'qrcode'
           ? qrCodeProblem(shape as ShapeOf<'qrcode'>)
-          : null;
-    if (problem) problems.push(problem);
-  }
-  return problems;
+          : null,
+    )
+    .filter((problem): problem is string => !!problem);
 }
 
 /**
@@ -38,13 +39,10 @@ export function labelPrintProblems(dpi: number, shapes: readonly Shape[] = useDe
  * reliably; none when every barcode prints at that or more.
  */
 export function labelPrintWarnings(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
-  const warnings: string[] = [];
-  for (const record of shapes) {
-    if (record.visible === false || record.type !== 'barcode') continue;
-    const warning = barcodePrintWarning({ ...getShapeDefaults('barcode'), ...record } as ShapeOf<'barcode'>, dpi);
-    if (warning) warnings.push(warning);
-  }
-  return warnings;
+  return printedShapes(shapes)
+    .filter((shape) => shape.type === 'barcode')
+    .map((shape) => barcodePrintWarning(shape as ShapeOf<'barcode'>, dpi))
+    .filter((warning): warning is string => !!warning);
 }
 
 /**
