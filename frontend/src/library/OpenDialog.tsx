@@ -123,6 +123,10 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
       console.error(logText, text);
       void showErrorAlert(failTitle, text);
     };
+    const fail = (failure: unknown) => {
+      console.error(logText, failure);
+      void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
+    };
     setLoading(true);
     try {
       const row = await invokeCommand<StoredLabel>('get_label_by_key', { key });
@@ -156,8 +160,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
             const warning = loadStoredDesign(row, read, as);
             announceLoad(warning, as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
           } catch (failure) {
-            console.error(logText, failure);
-            void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
+            fail(failure);
             return false;
           }
           current.current.onClose();
@@ -165,8 +168,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         },
       });
     } catch (failure) {
-      console.error(logText, failure);
-      void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
+      fail(failure);
     } finally {
       setLoading(false);
     }
