@@ -13,7 +13,7 @@ import { join, resolve } from 'node:path';
 import { withApp, OUT, ELEMENT, sleep, until } from '../wd.mjs';
 import { keys, onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
-import { confirmAlert } from './frame.helpers.mjs';
+import { alertOpened, confirmAlert } from './frame.helpers.mjs';
 
 const CUPS = join(resolve(import.meta.dirname, '..', '..'), 'scripts', 'cups-test-server.sh');
 let cups;
@@ -206,8 +206,16 @@ async function refusals(s) {
   await clickText(s, '[data-print-dialog] button', 'Print');
   const asked = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)'); return p && p.querySelector('.swal2-title')?.textContent;`);
   assert.equal(asked, 'Barcode May Not Scan');
+  // A click while the question still grows in can miss its button on a slow machine.
+  await alertOpened(s);
   await clickText(s, '.swal2-popup button', 'Print Anyway');
-  await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 15000 });
+  // What shows next, the toast or an alert, so that a failure says which.
+  const outcome = await s.waitFor(`const toast = document.querySelector('.swal2-toast .swal2-title');
+    if (toast) return toast.textContent;
+    const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
+    const title = p?.querySelector('.swal2-title')?.textContent;
+    return title && title !== 'Barcode May Not Scan' && [title, p.querySelector('.swal2-html-container')?.textContent].join(': ');`, { timeoutMs: 15000 });
+  assert.equal(outcome, 'Print job sent successfully');
   await until(() => jobs().length > before, 'the job to reach the queue');
   assert.equal(jobs().length, before + 1);
 }

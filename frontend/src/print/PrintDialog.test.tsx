@@ -350,6 +350,23 @@ describe('printing', () => {
     expect(native.argsOf('print_label_protocol')).toHaveLength(sent + 1);
   });
 
+  it('a design changed while the question is up is printed as it stands then, not as the preview showed it at the click', async () => {
+    useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Code', x: 100, y: 50, width: 80, height: 40, text: 'FIRST' }]);
+    vi.mocked(renderLabelImage).mockImplementation(async () => `data:image/png;base64,${btoa(String(useDesignStore.getState().shapes[0]!.text))}`);
+    let answer!: (goOn: boolean) => void;
+    vi.mocked(showConfirm).mockImplementationOnce(() => new Promise<boolean>((resolve) => (answer = resolve)));
+    printers(['Zebra']);
+    await mountOpen();
+    await print();
+    expect(showConfirm).toHaveBeenCalledTimes(1);
+    act(() => useDesignStore.getState().updateShapes([{ id: 'b1', props: { text: 'SECOND' } }]));
+    await flush();
+    expect(previewImage()!.src).toBe(`data:image/png;base64,${btoa('SECOND')}`);
+    answer(true);
+    await flush();
+    expect((native.argsOf('print_label_protocol')[0]!.payload as { imageData: string }).imageData).toBe(`data:image/png;base64,${btoa('SECOND')}`);
+  });
+
   it('tells the canvas the resolution it prints at, the stored one from the start', async () => {
     localStorage.setItem(PRINT_SETTINGS_KEY, JSON.stringify({ dpi: 600 }));
     usePrintResolution.setState({ dpi: 203 });

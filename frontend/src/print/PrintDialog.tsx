@@ -65,7 +65,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
   const [preview, setPreview] = useState('');
-  const previewSource = useRef<PreviewSource | null>(null);
+  // The picture last drawn and what it was drawn from, together: Print reads them after the question about
+  // fine barcodes, when the preview shown at the click may have been replaced meanwhile.
+  const previewRendered = useRef<{ image: string; source: PreviewSource } | null>(null);
   const [previewing, setPreviewing] = useState(false);
   const [printing, setPrinting] = useState(false);
   // Followed only while open: a closed dialog is not drawn again for every frame of a drag.
@@ -176,7 +178,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
         const result = await generatePreview();
         if (!latest.current.isOpen) break;
         setPreview(result?.image ?? '');
-        previewSource.current = result?.source ?? null;
+        previewRendered.current = result && result.image ? result : null;
       } while (renderAgain.current);
     } finally {
       rendering.current = false;
@@ -200,7 +202,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       }
       if (refuseUnprintableLabel('Print Failed', chosen.dpi)) return;
       if (!(await confirmFineBarcodes(chosen.dpi, 'Print Anyway'))) return;
-      let image = matchesDesign(previewSource.current) ? preview : '';
+      const rendered = previewRendered.current;
+      let image = rendered && matchesDesign(rendered.source) ? rendered.image : '';
       if (!image) image = (await generatePreview())?.image ?? '';
       if (!image) {
         void showErrorAlert('Print Failed', 'Failed to generate print image');
