@@ -304,9 +304,18 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
       '-background', '#888', '-gravity', 'center', '+append', join(OUT, 'i21-canvas-vs-job.png'),
     ]);
 
-    // System printing: the margins and the print depth are disabled, with a note.
+    // System printing: the margins and the print depth are disabled, with a note; Print stays where it was.
     await openPrintDialog(s);
+    const still = `const d = document.querySelector('[data-print-dialog]');
+      return !!d && document.getAnimations().every((a) => a.playState !== 'running');`;
+    await s.waitFor(still);
+    const printButtonAt = `const b = [...document.querySelectorAll('[data-print-dialog] button')].find((e) => e.textContent.trim() === 'Print');
+      const r = b.getBoundingClientRect(); return [r.x, r.y];`;
+    const rawAt = await s.execute(printButtonAt);
     await chooseProtocol(s, 'Linux Printing (CUPS)');
+    await settle(s);
+    await s.waitFor(still);
+    assert.deepEqual(await s.execute(printButtonAt), rawAt, 'the Print button does not move when the print path changes');
     const disabled = await s.execute(`const d = document.querySelector('[data-print-dialog]');
       return [d.querySelector('#print-offset-x').disabled, d.querySelector('#print-offset-y').disabled,
               d.querySelectorAll('button[aria-haspopup="listbox"]')[3].disabled, d.querySelector('[data-print-system-note]')?.textContent];`);

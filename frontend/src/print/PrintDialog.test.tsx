@@ -384,7 +384,10 @@ describe('printing', () => {
       dialog()!.querySelector<HTMLInputElement>('#print-offset-y')!.disabled,
       selects()[DEPTH]!.disabled,
     ];
-    const note = () => dialog()!.querySelector('[data-print-system-note]')?.textContent ?? null;
+    const note = () => {
+      const shown = dialog()!.querySelector<HTMLElement>('[data-print-system-note]');
+      return shown && shown.style.visibility !== 'hidden' && shown.getAttribute('aria-hidden') !== 'true' ? shown.textContent : null;
+    };
     expect(fields()).toEqual([true, true, true]);
     expect(note()).toBe("With system printing, the printer's own settings set the margins and the print depth.");
     await choose(PROTOCOL, 'ZPL Protocol');

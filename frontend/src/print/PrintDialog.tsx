@@ -316,11 +316,17 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                   </div>
                 ))}
               </div>
-              {systemPrinting && (
-                <p id="print-system-note" className="-mt-2 text-xs text-[#6b7280]" data-print-system-note="">
-                  With system printing, the printer's own settings set the margins and the print depth.
-                </p>
-              )}
+              {/* Its room is kept for the raw jobs too: the dialog keeps its height, and Print stays under the
+                  pointer, when the print path changes. */}
+              <p
+                id="print-system-note"
+                className="-mt-2 text-xs text-[#6b7280]"
+                data-print-system-note=""
+                aria-hidden={!systemPrinting}
+                style={systemPrinting ? undefined : { visibility: 'hidden' }}
+              >
+                With system printing, the printer's own settings set the margins and the print depth.
+              </p>
               <div className="flex items-center justify-between">
                 <span className="text-sm font-medium text-[rgb(55,65,81)]">Rotate 90°</span>
                 <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />
