@@ -17,7 +17,7 @@ import { join } from 'node:path';
 import { sleep, withApp } from '../e2e/wd.mjs';
 import { execFileSync } from 'node:child_process';
 import { openCanvas, settle } from '../e2e/tests/canvas.helpers.mjs';
-import { clickButtonWithText } from '../e2e/tests/frame.helpers.mjs';
+import { clickButtonWithText, pageStill } from '../e2e/tests/frame.helpers.mjs';
 
 const counts = (process.argv[2] ?? '1000,2500,5000,10000').split(',').map(Number);
 const MM = 3.779528;
@@ -100,7 +100,7 @@ await withApp('design-load-bench', async (s) => {
     void t0;
     // The change is timed once nothing on the page animates any more (the load's toast): a frame of the
     // toast's animation takes 20 ms and more here with no change at all, and so would every change in it.
-    await s.waitFor(`return document.getAnimations().every((a) => a.playState !== 'running')`, { timeoutMs: 30000, intervalMs: 50 });
+    await pageStill(s);
     // Beside the time to the next frame, the page's own work in it: the store and what renders for the change
     // until the frame (the microtasks after the update), and the layer's drawing in the frame. The clock is
     // 1 ms coarse here, so these are means over the ten changes, not medians.

@@ -154,9 +154,7 @@ async function alertShown(s, shot) {
   const shown = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
     return p && [p.querySelector('.swal2-title')?.textContent, p.querySelector('.swal2-html-container')?.textContent];`);
   if (shot) {
-    // Once the alert's opening animation has run, so that the picture shows it.
-    await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
-      return p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running');`);
+    await alertOpened(s);
     await sleep(100);
     execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
   }

@@ -25,6 +25,11 @@ export async function alertOpened(s) {
   await s.waitFor(`const p = ${popup}; return !!p && p.getAnimations({ subtree: true }).every((a) => a.playState !== 'running');`);
 }
 
+/** Waits until nothing on the page animates (dialogs grown in, toasts gone or still), e.g. before measuring it. */
+export async function pageStill(s) {
+  await s.waitFor(`return document.getAnimations().every((a) => a.playState !== 'running')`);
+}
+
 /**
  * Closes the alert on screen with its OK button, once its opening animation has run: a click while it
  * still grows in can be lost on a slow machine, and the next step would then find the alert in its way.

@@ -13,7 +13,7 @@ import { dirname, join, resolve } from 'node:path';
 import { withApp, OUT, APP, ELEMENT, sleep } from '../wd.mjs';
 import { onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
-import { alertOpened, popup } from './frame.helpers.mjs';
+import { alertOpened, pageStill, popup } from './frame.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -306,15 +306,13 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
 
     // System printing: the margins and the print depth are disabled, with a note; Print stays where it was.
     await openPrintDialog(s);
-    const still = `const d = document.querySelector('[data-print-dialog]');
-      return !!d && document.getAnimations().every((a) => a.playState !== 'running');`;
-    await s.waitFor(still);
+    await pageStill(s);
     const printButtonAt = `const b = [...document.querySelectorAll('[data-print-dialog] button')].find((e) => e.textContent.trim() === 'Print');
       const r = b.getBoundingClientRect(); return [r.x, r.y];`;
     const rawAt = await s.execute(printButtonAt);
     await chooseProtocol(s, 'Linux Printing (CUPS)');
     await settle(s);
-    await s.waitFor(still);
+    await pageStill(s);
     assert.deepEqual(await s.execute(printButtonAt), rawAt, 'the Print button does not move when the print path changes');
     const disabled = await s.execute(`const d = document.querySelector('[data-print-dialog]');
       return [d.querySelector('#print-offset-x').disabled, d.querySelector('#print-offset-y').disabled,

@@ -32,7 +32,6 @@ export interface RenderLabelImageOptions {
 export const STAGE_NOT_FOUND = 'Stage is not found!';
 export const LAYER_NOT_FOUND = 'Layer is not found!';
 
-
 export interface PictureGeometry {
   pixelRatio: number;
   /** The picture's size in pixels. */

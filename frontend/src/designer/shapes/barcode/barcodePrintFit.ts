@@ -8,7 +8,6 @@ import type { ShapeOf } from '../types';
 import { barcodeFormatLabel, isValidBarcodeValue } from './barcodeFormats';
 import { barcodeDotsFit, MIN_WIDE_RATIO, ratioText, WARN_BELOW_DOTS_PER_MODULE, type DotsFit } from './barcodeDots';
 
-
 /** A length in the ruler's unit, rounded up to the hundredth that the panels show, so that it is enough. */
 function lengthInRulerUnit(pixels: number): string {
   const unit = useUiStore.getState().rulerUnit;
