@@ -9,6 +9,7 @@ add_library(quorix_framework STATIC
   src/framework/core_plugins.cpp
   src/framework/event_bus.cpp
   src/framework/fs_scope.cpp
+  src/framework/page_recovery.cpp
   src/framework/runtime.cpp
 )
 target_link_libraries(quorix_framework
@@ -21,6 +22,7 @@ if(QUORIX_BUILD_TESTS)
     tests/acl_test.cpp
     tests/assets_test.cpp
     tests/bridge_test.cpp
+    tests/page_recovery_test.cpp
     tests/runtime_test.cpp
   )
   target_include_directories(quorix_framework_tests PRIVATE tests)

@@ -31,6 +31,9 @@ struct WindowDefinition {
     // The label of a window made before this one whose web process this window's page shares; empty: a
     // process of its own (one page's crash then takes no other window's page with it).
     std::string web_process_of;
+    // The page reports when it is ready (the editor does): the shell then starts it again when it has not
+    // done so some seconds after its window was shown.
+    bool reports_ready = false;
 };
 
 struct SemVer {

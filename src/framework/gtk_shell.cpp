@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "common/paths.h"
 #include "framework/app_core.h"
@@ -139,8 +140,14 @@ struct GtkShell::Window {
     int last_height = 0;
     // The page of a window created hidden, until load_hidden_pages asks for it.
     std::string hidden_page;
-    // The page is being loaded again after its web process died; cleared once it has loaded.
-    bool reloading_after_death = false;
+    // The address of the window's page, loaded again when the page fails.
+    std::string page_url;
+    std::unique_ptr<PageRecovery> recovery;
+    guint ready_deadline = 0;
+    guint retry_timer = 0;
+    guint end_timer = 0;
+    // The short word over the web view while the page is being started again.
+    GtkWidget* restarting_word = nullptr;
     GtkWidget* death_message = nullptr;
 };
 
@@ -271,6 +278,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     auto w = std::make_unique<Window>();
     w->shell = this;
     w->label = def.label;
+    w->recovery = std::make_unique<PageRecovery>(def.reports_ready);
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
@@ -337,14 +345,24 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     g_signal_connect(w->view, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                          auto* win = static_cast<Window*>(data);
-                         if (event == WEBKIT_LOAD_COMMITTED) {
+                         if (event == WEBKIT_LOAD_STARTED) {
+                             win->shell->page_event(*win, PageEvent::LoadStarted);
+                         } else if (event == WEBKIT_LOAD_COMMITTED) {
                              win->shell->end_hold(*win);
                              win->close_pending = false;
                              win->web_process_dead = false;
                              win->shell->app_.core()->events().forget_window(win->label);
                          } else if (event == WEBKIT_LOAD_FINISHED) {
-                             win->reloading_after_death = false;
+                             win->shell->page_event(*win, PageEvent::LoadFinished);
                          }
+                     }),
+                     w.get());
+    // The web view's own word that the page's process stopped answering (it asks it now and then).
+    g_signal_connect(w->view, "notify::is-web-process-responsive",
+                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                         if (webkit_web_view_get_is_web_process_responsive(view)) return;
+                         auto* win = static_cast<Window*>(data);
+                         win->shell->page_event(*win, PageEvent::Unresponsive);
                      }),
                      w.get());
     // window.close() from the page, and WebDriver ending its session.
@@ -357,8 +375,9 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     // A shown window's page loads (and the web process starts) as soon as the view can answer for it, while the
     // window around it is still being made: that process's start is the longest wait of start-up.
     std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
+    w->page_url = url;
     if (def.visible || hidden_pages_loaded_)
-        webkit_web_view_load_uri(w->view, url.c_str());
+        load_page(*w);
     else
         w->hidden_page = url;
 
@@ -390,7 +409,14 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     }
 
     w->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
-    gtk_box_pack_end(w->box, GTK_WIDGET(w->view), TRUE, TRUE, 0);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(w->view));
+    w->restarting_word = gtk_label_new("Starting the editor again\u2026");
+    gtk_widget_set_halign(w->restarting_word, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(w->restarting_word, GTK_ALIGN_CENTER);
+    gtk_widget_set_no_show_all(w->restarting_word, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), w->restarting_word);
+    gtk_box_pack_end(w->box, overlay, TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->box));
     gtk_widget_show_all(GTK_WIDGET(w->box));
 
@@ -398,6 +424,11 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                          auto* win = static_cast<Window*>(data);
                          // TRUE keeps the window: the page decides, or the watchdog closes it.
                          return win->shell->begin_close(*win) ? FALSE : TRUE;
+                     }),
+                     w.get());
+    g_signal_connect(w->window, "show", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         win->shell->page_event(*win, PageEvent::Shown);
                      }),
                      w.get());
     g_signal_connect(w->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
@@ -444,8 +475,8 @@ void GtkShell::load_hidden_pages() {
     hidden_pages_loaded_ = true;
     for (auto& [label, w] : windows_) {
         if (w->hidden_page.empty() || w->destroying) continue;
-        webkit_web_view_load_uri(w->view, w->hidden_page.c_str());
         w->hidden_page.clear();
+        load_page(*w);
     }
 }
 
@@ -570,6 +601,8 @@ void GtkShell::window_gone(const std::string& gone) {
     if (it == windows_.end()) return;
     Window* w = it->second.get();
     if (w->close_watchdog) g_source_remove(w->close_watchdog);
+    for (guint source : {w->ready_deadline, w->retry_timer, w->end_timer})
+        if (source) g_source_remove(source);
     end_hold(*w);
     if (w->death_message) gtk_widget_destroy(w->death_message);
     // The web view may outlive this record for a moment; it must not call back into it.
@@ -641,57 +674,216 @@ void GtkShell::release_close(const std::string& label) {
 
 namespace {
 
-const char* termination_cause(WebKitWebProcessTerminationReason reason) {
+PageFault termination_fault(WebKitWebProcessTerminationReason reason) {
     switch (reason) {
-    case WEBKIT_WEB_PROCESS_CRASHED: return "its web process crashed";
-    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "its web process used more memory than it may";
-    default: return "its web process was ended";
+    case WEBKIT_WEB_PROCESS_CRASHED: return PageFault::Crashed;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return PageFault::MemoryLimit;
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return PageFault::None;
+    default: return PageFault::Killed;
     }
 }
 
+// Whether a child of this process has ended and not yet been reaped. A web process is started anew only
+// once the one that died is gone: WebKit's process launcher ends the whole program when a process it is
+// starting dies within moments, and a restart beside a dying one is where that is met.
+bool has_exiting_child() {
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        while (children >> pid) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            auto close = text.rfind(')');
+            if (close != std::string::npos && close + 2 < text.size()) {
+                char state = text[close + 2];
+                if (state == 'Z' || state == 'X') return true;
+            }
+        }
+    }
+    return false;
+}
+
+// How long a process the shell ended may take to be reported gone before the page is loaded anyway.
+constexpr guint kEndGraceMs = 3000;
+// How often the retry looks again whether the dead process is gone, and for how long at most.
+constexpr guint kGonePollMs = 50;
+constexpr int kGonePolls = 100;
+
 } // namespace
+
+void GtkShell::page_ready(const std::string& label) {
+    auto self = shared_from_this();
+    with_window(label, [self](Window& w) { self->page_event(w, PageEvent::ReportedReady); });
+}
+
+void GtkShell::load_page(Window& w) {
+    webkit_web_view_load_uri(w.view, w.page_url.c_str());
+    // Watched from the request on: a web process that never comes up never reports the load started.
+    page_event(w, PageEvent::LoadStarted);
+}
+
+void GtkShell::page_event(Window& w, PageEvent event, PageFault fault) {
+    if (w.destroying) return;
+    auto step = w.recovery->on(event, std::chrono::steady_clock::now(), fault);
+    apply(w, step);
+}
+
+void GtkShell::apply(Window& w, const PageTransition& t) {
+    if (!t.log.empty())
+        std::fprintf(stderr, "The page of window %s: %s (%s -> %s)\n", w.label.c_str(), t.log.c_str(),
+                     to_string(t.from), to_string(t.to));
+    const auto& e = t.effects;
+    if ((e.cancel_deadline || e.arm_ready_deadline) && w.ready_deadline) {
+        g_source_remove(w.ready_deadline);
+        w.ready_deadline = 0;
+    }
+    if (e.arm_ready_deadline) {
+        auto ms = static_cast<guint>(w.recovery->policy().ready_deadline.count());
+        w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
+            auto* win = static_cast<Window*>(data);
+            win->ready_deadline = 0;
+            win->shell->page_event(*win, PageEvent::ReadyDeadline);
+            return G_SOURCE_REMOVE;
+        }, &w);
+    }
+    if (e.show_restarting) gtk_widget_show(w.restarting_word);
+    if (e.hide_restarting) gtk_widget_hide(w.restarting_word);
+    if (e.end_process) {
+        webkit_web_view_terminate_web_process(w.view);
+        // A process that never came up may never be reported ended: the page is loaded anyway after a while.
+        if (w.end_timer) g_source_remove(w.end_timer);
+        w.end_timer = g_timeout_add(kEndGraceMs, +[](gpointer data) -> gboolean {
+            auto* win = static_cast<Window*>(data);
+            win->end_timer = 0;
+            if (win->recovery->state() == PageState::Ending) {
+                std::fprintf(stderr, "The page of window %s: its web process was not reported ended; going on\n",
+                             win->label.c_str());
+                win->shell->page_event(*win, PageEvent::ProcessEnded);
+            }
+            return G_SOURCE_REMOVE;
+        }, &w);
+    }
+    if (e.schedule_retry) retry_when_gone(w.label, static_cast<guint>(e.retry_delay.count()));
+    if (e.load) webkit_web_view_load_uri(w.view, w.page_url.c_str());
+    if (e.tell_restarted) show_restarted_message(w);
+    if (e.tell_gave_up) show_gave_up_message(w);
+}
+
+void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {
+    Window* w = find(label);
+    if (!w) return;
+    if (w->retry_timer) g_source_remove(w->retry_timer);
+    struct Wait {
+        std::weak_ptr<GtkShell> shell;
+        std::string label;
+        int polls = 0;
+    };
+    auto* wait = new Wait{shared_from_this(), label};
+    // The first tick comes after the delay; later ticks only look again whether the dead process is gone.
+    w->retry_timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, delay_ms,
+        +[](gpointer data) -> gboolean {
+            auto* wait = static_cast<Wait*>(data);
+            auto shell = wait->shell.lock();
+            Window* win = shell ? shell->find(wait->label) : nullptr;
+            if (!win) return G_SOURCE_REMOVE;
+            if (has_exiting_child() && ++wait->polls < kGonePolls) {
+                win->retry_timer = g_timeout_add_full(G_PRIORITY_DEFAULT, kGonePollMs,
+                                                      +[](gpointer d) -> gboolean {
+                                                          auto* again = static_cast<Wait*>(d);
+                                                          auto s = again->shell.lock();
+                                                          Window* target = s ? s->find(again->label) : nullptr;
+                                                          if (!target) return G_SOURCE_REMOVE;
+                                                          if (has_exiting_child() && ++again->polls < kGonePolls)
+                                                              return G_SOURCE_CONTINUE;
+                                                          target->retry_timer = 0;
+                                                          s->page_event(*target, PageEvent::RetryDue);
+                                                          return G_SOURCE_REMOVE;
+                                                      },
+                                                      new Wait(*wait), +[](gpointer d) { delete static_cast<Wait*>(d); });
+                return G_SOURCE_REMOVE;
+            }
+            win->retry_timer = 0;
+            shell->page_event(*win, PageEvent::RetryDue);
+            return G_SOURCE_REMOVE;
+        },
+        wait, +[](gpointer d) { delete static_cast<Wait*>(d); });
+}
 
 void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
     w.web_process_dead = true;
     app_.core()->events().forget_window(w.label);
-    const char* cause = termination_cause(reason);
+    const PageFault fault = termination_fault(reason);
     auto self = shared_from_this();
     // The user asked to close, and nobody is left to ask: the request stands. Not from inside the view's
     // own signal, though.
     if (w.close_held) {
-        std::fprintf(stderr, "The page of window %s stopped while it asked to close: %s\n", w.label.c_str(), cause);
+        std::fprintf(stderr, "The page of window %s stopped while it asked to close: %s\n", w.label.c_str(),
+                     fault_cause(fault));
         post_to_main([self, label = w.label] { self->destroy(label); });
         return;
     }
-    // Ended on purpose by this process (or its test harness): nothing went wrong that the user must hear of.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
-        std::fprintf(stderr, "The page of window %s stopped: %s\n", w.label.c_str(), cause);
-        return;
+    if (w.end_timer) {
+        g_source_remove(w.end_timer);
+        w.end_timer = 0;
     }
-    // A page that dies again while it is being loaded anew would die on every load: it is not retried.
-    const bool retry = !w.reloading_after_death;
-    std::fprintf(stderr, "The page of window %s stopped: %s; %s\n", w.label.c_str(), cause,
-                 retry ? "loading it again" : "it stopped again while it was loaded anew, so it is left");
-    if (retry) {
-        w.reloading_after_death = true;
-        post_to_main([self, label = w.label] {
-            if (Window* win = self->find(label)) webkit_web_view_reload(win->view);
-        });
-    }
+    // Not from inside the view's own signal: a load started there would meet the process being torn down.
+    post_to_main([self, label = w.label, fault] {
+        if (Window* win = self->find(label)) self->page_event(*win, PageEvent::ProcessEnded, fault);
+    });
+}
+
+namespace {
+
+// One message at a time over a window; the window keeps it until the user answers or the window goes.
+GtkWidget* window_message(GtkWindow* parent, const std::string& title, const char* headline, const std::string& text) {
+    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", headline);
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    return dialog;
+}
+
+constexpr gint kTryAgain = 1;
+
+} // namespace
+
+void GtkShell::show_restarted_message(Window& w) {
     if (w.death_message) return;
-    // Without a word the window would keep its last picture and answer nothing, and a close would end the
-    // program silently.
-    // Destroyed with its window by window_gone.
-    GtkWidget* dialog =
-        gtk_message_dialog_new(w.window, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_OK, "The editor stopped");
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(dialog), "%s (%s). Changes that were not saved could not be kept.%s",
-        retry ? "The editor stopped working and has been started again" : "The editor stopped working again as soon as it was started",
-        cause, retry ? "" : " Close the window and start the program again.");
-    gtk_window_set_title(GTK_WINDOW(dialog), product_name_.c_str());
+    // Without a word the user would not know that the changes on screen a moment ago are gone.
+    GtkWidget* dialog = window_message(
+        w.window, product_name_, "The editor stopped",
+        std::string("The editor stopped working and has been started again (") + fault_cause(w.recovery->last_fault()) +
+            "). Changes that were not saved could not be kept.");
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     w.death_message = dialog;
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }),
                      nullptr);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                         static_cast<Window*>(data)->death_message = nullptr;
+                     }),
+                     &w);
+    gtk_widget_show(dialog);
+}
+
+void GtkShell::show_gave_up_message(Window& w) {
+    if (w.death_message) gtk_widget_destroy(w.death_message);
+    GtkWidget* dialog = window_message(
+        w.window, product_name_, "The editor cannot run",
+        "The editor failed " + std::to_string(w.recovery->recent_failures()) + " times in a short time (" +
+            fault_cause(w.recovery->last_fault()) +
+            "), so it is not started again. Changes that were not saved could not be kept. Try again, or close the "
+            "window and start the program again.");
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "Close", GTK_RESPONSE_CLOSE);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "Try Again", kTryAgain);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), kTryAgain);
+    w.death_message = dialog;
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         gtk_widget_destroy(GTK_WIDGET(d));
+                         if (response == kTryAgain) win->shell->page_event(*win, PageEvent::RetryRequested);
+                     }),
+                     &w);
     g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
                          static_cast<Window*>(data)->death_message = nullptr;
                      }),

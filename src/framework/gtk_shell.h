@@ -16,6 +16,7 @@
 #include "framework/app_handle.h"
 #include "framework/bridge.h"
 #include "framework/context.h"
+#include "framework/page_recovery.h"
 #include "framework/window_service.h"
 
 namespace quorix_lib::framework {
@@ -63,6 +64,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void destroy(const std::string& label) override;
     bool hold_close(const std::string& label) override;
     void release_close(const std::string& label) override;
+    void page_ready(const std::string& label) override;
     void minimize(const std::string& label) override;
     void maximize(const std::string& label) override;
     void unmaximize(const std::string& label) override;
@@ -90,8 +92,17 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool begin_close(Window& window);
     void finish_close(const std::string& label);
     void end_hold(Window& window);
-    // The page's web process has died: says so, logs why and loads the page again.
+    // The page's web process has died: a held close goes through; otherwise the recovery hears of it.
     void page_died(Window& window, WebKitWebProcessTerminationReason reason);
+    // Feeds the window's page recovery one event and carries out what it answers.
+    void page_event(Window& window, PageEvent event, PageFault fault = PageFault::None);
+    // Loads the window's page and starts watching it.
+    void load_page(Window& window);
+    void apply(Window& window, const PageTransition& transition);
+    // Loads the page again once the process that died is gone; polls until then.
+    void retry_when_gone(const std::string& label, guint delay_ms);
+    void show_restarted_message(Window& window);
+    void show_gave_up_message(Window& window);
     // One tick of a held close: closes the window of a page that has died or stayed silent too long.
     bool probe_held(Window& window);
     void window_gone(const std::string& label);

@@ -29,6 +29,8 @@ class WindowService {
     }
     // The user chose to stay: the close request is over and the window simply stays.
     virtual void release_close(const std::string& label) { (void)label; }
+    // The window's page has reported that it is up and working.
+    virtual void page_ready(const std::string& label) { (void)label; }
     virtual void minimize(const std::string& label) = 0;
     virtual void maximize(const std::string& label) = 0;
     virtual void unmaximize(const std::string& label) = 0;

@@ -28,6 +28,7 @@ framework::AppContext build_app_context() {
     main.visible = false;
     main.decorations = true;
     main.always_on_top = false;
+    main.reports_ready = true;
 
     framework::WindowDefinition splash;
     splash.label = "splashscreen";

@@ -33,6 +33,8 @@ Result<ordered_json> set_complete(const CommandCall& call) {
     auto task = call.args.string("task");
     if (!task.ok()) return Err(task.error());
     if (auto done = splash::set_complete(call.app, task.value()); !done.ok()) return Err(done.error());
+    // The shell watches that the page it loaded comes up; this is its word that it has.
+    if (task.value() == "frontend") call.app.core()->windows().page_ready(call.window_label);
     return null_answer();
 }
 
