@@ -144,6 +144,8 @@ struct GtkShell::Window {
     std::string page_url;
     std::unique_ptr<PageRecovery> recovery;
     guint ready_deadline = 0;
+    // How often a page at work but not yet ready was given more time since its load began.
+    int deadline_extensions = 0;
     guint retry_timer = 0;
     guint end_timer = 0;
     // The short word over the web view while the page is being started again.
@@ -318,7 +320,10 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                                     -> gboolean { return TRUE; }),
                      nullptr);
 
-    // Only our own pages may be shown: a dropped file or a followed link must not replace the application.
+    // Only our own pages may be shown: a dropped file or link, a followed link or a script must not replace
+    // the application. That holds for about:blank too, which would take the editor and every command with
+    // it (WebKitGTK does not say which frame a navigation is for); a sub-frame keeps the about:blank
+    // document it is made with, which no navigation brings.
     g_signal_connect(w->view, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                     gpointer) -> gboolean {
@@ -331,7 +336,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                              WEBKIT_NAVIGATION_POLICY_DECISION(decision));
                          const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
                          std::string target = uri ? uri : "";
-                         if (is_own_origin(target) || target == "about:blank") return FALSE;
+                         if (is_own_origin(target)) return FALSE;
                          webkit_policy_decision_ignore(decision);
                          return TRUE;
                      }),
@@ -739,13 +744,8 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
         w.ready_deadline = 0;
     }
     if (e.arm_ready_deadline) {
-        auto ms = static_cast<guint>(w.recovery->policy().ready_deadline.count());
-        w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
-            auto* win = static_cast<Window*>(data);
-            win->ready_deadline = 0;
-            win->shell->page_event(*win, PageEvent::ReadyDeadline);
-            return G_SOURCE_REMOVE;
-        }, &w);
+        w.deadline_extensions = 0;
+        arm_ready_deadline(w);
     }
     if (e.show_restarting) gtk_widget_show(w.restarting_word);
     if (e.hide_restarting) gtk_widget_hide(w.restarting_word);
@@ -768,6 +768,81 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
     if (e.load) webkit_web_view_load_uri(w.view, w.page_url.c_str());
     if (e.tell_restarted) show_restarted_message(w);
     if (e.tell_gave_up) show_gave_up_message(w);
+}
+
+void GtkShell::arm_ready_deadline(Window& w) {
+    auto ms = static_cast<guint>(w.recovery->policy().ready_deadline.count());
+    w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
+        auto* win = static_cast<Window*>(data);
+        win->ready_deadline = 0;
+        win->shell->probe_slow_page(*win);
+        return G_SOURCE_REMOVE;
+    }, &w);
+}
+
+namespace {
+
+// How long a page that has not reported ready has to answer whether it is still at work, and how many
+// times a page at work gets more time: a busy machine makes a page slow, and starting it again would
+// only make it slower.
+constexpr guint kSlowProbeMs = 3000;
+constexpr int kDeadlineExtensions = 3;
+
+struct SlowProbe {
+    std::weak_ptr<GtkShell> shell;
+    std::string label;
+    bool settled = false;
+};
+
+} // namespace
+
+void GtkShell::probe_slow_page(Window& w) {
+    // Our own page, its scripts still running: it answers. A hung process or a page that never came does not
+    // (or answers from another document).
+    auto probe = std::make_shared<SlowProbe>(SlowProbe{shared_from_this(), w.label});
+    auto settle = [](const std::shared_ptr<SlowProbe>& p, bool at_work) {
+        if (p->settled) return;
+        p->settled = true;
+        auto shell = p->shell.lock();
+        Window* win = shell ? shell->find(p->label) : nullptr;
+        if (!win || win->recovery->state() != PageState::Loading) return;
+        if (at_work && ++win->deadline_extensions <= kDeadlineExtensions) {
+            std::fprintf(stderr, "The page of window %s has not reported ready but is at work; it gets more time\n",
+                         p->label.c_str());
+            shell->arm_ready_deadline(*win);
+            return;
+        }
+        shell->page_event(*win, PageEvent::ReadyDeadline);
+    };
+    auto* timer_ref = new std::shared_ptr<SlowProbe>(probe);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, kSlowProbeMs,
+        +[](gpointer data) -> gboolean {
+            auto& p = *static_cast<std::shared_ptr<SlowProbe>*>(data);
+            if (!p->settled) {
+                p->settled = true;
+                auto shell = p->shell.lock();
+                Window* win = shell ? shell->find(p->label) : nullptr;
+                if (win && win->recovery->state() == PageState::Loading) shell->page_event(*win, PageEvent::ReadyDeadline);
+            }
+            return G_SOURCE_REMOVE;
+        },
+        timer_ref, +[](gpointer data) { delete static_cast<std::shared_ptr<SlowProbe>*>(data); });
+    auto* call_ref = new std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>(probe, settle);
+    webkit_web_view_call_async_javascript_function(
+        w.view, "return window.location.origin === 'app://localhost' && !!window.__QUORIX_WINDOW__;", -1, nullptr,
+        nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>> ref(
+                static_cast<std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>*>(data));
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            bool ours = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+            if (value) g_object_unref(value);
+            if (error) g_error_free(error);
+            ref->second(ref->first, ours);
+        },
+        call_ref);
 }
 
 void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {

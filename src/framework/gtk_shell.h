@@ -101,6 +101,9 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void apply(Window& window, const PageTransition& transition);
     // Loads the page again once the process that died is gone; polls until then.
     void retry_when_gone(const std::string& label, guint delay_ms);
+    void arm_ready_deadline(Window& window);
+    // The page has not reported ready in time: asks it whether it is at work before it is taken for failed.
+    void probe_slow_page(Window& window);
     void show_restarted_message(Window& window);
     void show_gave_up_message(Window& window);
     // One tick of a held close: closes the window of a page that has died or stayed silent too long.

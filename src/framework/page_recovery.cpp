@@ -92,6 +92,7 @@ PageTransition PageRecovery::on(PageEvent event, Clock::time_point now, PageFaul
         t.effects.arm_ready_deadline = watch_ready;
     };
     auto to_ready = [&] {
+        if (!failures_.empty()) t.log = "it is up again";
         state_ = PageState::Ready;
         t.effects.cancel_deadline = true;
         t.effects.hide_restarting = true;

@@ -92,7 +92,7 @@ struct PageTransition {
 struct PagePolicy {
     // The page must report ready within this time of its window being shown (or of a load started while the
     // window is shown).
-    std::chrono::milliseconds ready_deadline{8000};
+    std::chrono::milliseconds ready_deadline{5000};
     // The wait before the first load after a failure; each further failure within `failure_window` doubles it.
     std::chrono::milliseconds first_retry_delay{500};
     std::chrono::milliseconds max_retry_delay{8000};
