@@ -363,6 +363,17 @@ describe('opening and duplicating', () => {
     ['content that is not JSON', 'open', { content: '{not json' }, 'Open Failed', 'Invalid design data format.'],
     ['a key no longer stored', 'duplicate', { key: 'GONE000000' }, 'Duplicate Failed', 'Failed to duplicate design'],
     ['content that is not JSON', 'duplicate', { content: '{not json' }, 'Duplicate Failed', 'Invalid design data format.'],
+    // Content that parses but holds no design: the loader would read each as an empty one, and a save then
+    // write that nothing over the row.
+    ...[
+      ['a stage whose children are an object', { className: 'Stage', attrs: {}, children: {} }],
+      ['a stage whose children are a text', { className: 'Stage', attrs: {}, children: 'layers' }],
+      ['a stage whose children are null', { className: 'Stage', attrs: {}, children: null }],
+      ['a stage without children', { className: 'Stage', attrs: {} }],
+      ['an empty list', []],
+      ['a number', 7],
+      ['a text', 'design'],
+    ].map(([what, value]) => [`content that is ${what}`, 'open', { content: JSON.stringify(value) }, 'Open Failed', 'Invalid design data format.'] as const),
     ['a label 5000 mm wide', 'open', { width: 5000 }, 'Open Failed', 'This design cannot be opened. The label width 5000 mm is outside 10 to 200 mm.'],
     ['an unknown label type', 'duplicate', { shape_type: 'hexagon' }, 'Duplicate Failed', 'This design cannot be opened. The label type "hexagon" is neither "rectangle" nor "circle".'],
     ['a width that is no number', 'open', { width: 'abc' as unknown as number }, 'Open Failed', 'This design cannot be opened. The label width "abc" is not a number.'],
@@ -423,8 +434,9 @@ describe('opening and duplicating', () => {
     vi.mocked(showErrorAlert).mockImplementation(async () => undefined);
   });
 
-  it('content that parses but holds no shapes opens an empty design under the stored name and size', async () => {
-    library([stored(4, { content: '{}' })]);
+  it('a stage that holds no shapes opens an empty design under the stored name and size', async () => {
+    const emptyStage = { attrs: { width: 226, height: 151 }, className: 'Stage', children: [{ attrs: {}, className: 'Layer', children: [] }] };
+    library([stored(4, { content: JSON.stringify(emptyStage) })]);
     await mountOpen();
     click(cards()[0]);
     await flush();

@@ -14,7 +14,9 @@ import { errorText, messageOr } from '../kit/errorText';
 import { storedLabelProblem } from './labelProperties';
 import { pageCount as countPages, pageToShow } from './libraryPaging';
 import { guardUnsavedChanges } from './unsavedChanges';
-import { designSizeRefusal } from './designLoader';
+import { designSizeRefusal, holdsDesign } from './designLoader';
+
+const INVALID_DESIGN_DATA = 'Invalid design data format.';
 import {
   allShapesInvalidRefusal,
   announceLoad,
@@ -140,7 +142,12 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         content = JSON.parse(row.content);
       } catch (parseError) {
         console.error('JSON parse error:', parseError);
-        void showErrorAlert(failTitle, 'Invalid design data format.');
+        void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
+        return;
+      }
+      if (!holdsDesign(content)) {
+        console.error('Open error: the stored content holds no design:', row.content.slice(0, 80));
+        void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
         return;
       }
       const sizeRefusal = designSizeRefusal(content);

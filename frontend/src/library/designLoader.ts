@@ -53,6 +53,20 @@ function takeShapeList(content: unknown): unknown {
   return list;
 }
 
+/**
+ * Whether parsed content has the form of a design: a stage whose children are a list (an empty design
+ * included), a record with a list of shapes under "designContent", or a list of shapes. A stage whose
+ * children are no list, an empty list, a number or a text hold no design, though the loader reads each as
+ * an empty one; opened, such content would replace the design on screen by nothing, and a save then
+ * write that nothing over the stored row.
+ */
+export function holdsDesign(content: unknown): boolean {
+  if (Array.isArray(content)) return content.length > 0;
+  if (!isRecord(content)) return false;
+  if (Array.isArray(content.designContent) && content.designContent.length > 0) return true;
+  return Array.isArray(content.children);
+}
+
 /** The number of items the content holds where `loadContent` takes its shapes from, none of them read. */
 export function contentShapeCount(content: unknown): number {
   if (!content) return 0;
