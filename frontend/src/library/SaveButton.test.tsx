@@ -208,6 +208,27 @@ describe('saving a design that is not new', () => {
     expect([resets, onSaved.mock.calls]).toEqual([1, [['Crate']]]);
   });
 
+  it('a row deleted meanwhile: says so, offers the name dialog and stores the design anew, then does what waited', async () => {
+    native = fakeNative({ save_label: () => 51, update_label: () => { throw 'DB update error: Label not found'; } });
+    setLabelGlobals({ ...labelGlobals(), designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
+    mount();
+    // The save was asked for by the unsaved-changes question, before a navigation.
+    await callHandle((ref) => ref.showSavePrompt('app://localhost/next'));
+    click(button(unsavedDialog()!, 'Save & Continue'));
+    await flush();
+    expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', expect.stringContaining('"Crate" is no longer in the library'));
+    expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', isNewDesign: true });
+    expect(hasUnsavedChanges()).toBe(true);
+    expect([unsavedDialog(), navigate.mock.calls.length]).toEqual([null, 0]);
+    expect(nameField().value).toBe('Crate');
+    await confirmName('Crate again');
+    const args = native.argsOf('save_label')[0]!.args as Record<string, unknown>;
+    expect(args.name).toBe('Crate again');
+    expect(args.key).not.toBe('KEY0000007');
+    expect(labelGlobals()).toMatchObject({ designId: 51, isNewDesign: false });
+    expect(navigate).toHaveBeenCalledWith('app://localhost/next');
+  });
+
   it('stores a design without a row as a new row under its name, and updates that row afterwards', async () => {
     setLabelGlobals({ labelName: 'Loose', labelWidth: 0, labelHeight: 25 });
     mount();

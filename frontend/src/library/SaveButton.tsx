@@ -9,7 +9,7 @@ import { Save } from 'lucide-react';
 import { NameInputDialog } from './NameInputDialog';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
 import { makeDefaultLabelName } from './defaultLabelName';
-import { FALLBACK_DESIGN_NAME, currentSaveName, dispatchResetUnsavedChanges, saveDesign } from './saveDesign';
+import { DesignGoneError, FALLBACK_DESIGN_NAME, currentSaveName, dispatchResetUnsavedChanges, saveDesign } from './saveDesign';
 import { markUnsaved, type PendingAction } from './unsavedChanges';
 
 export interface SaveButtonProps {
@@ -101,6 +101,13 @@ export function SaveButton({ onSaveSuccess, onNavigateAfterSave }: SaveButtonPro
     try {
       await saveDesign(name, (saved) => callbacks.current.onSaveSuccess?.(saved));
       return true;
+    } catch (error) {
+      if (!(error instanceof DesignGoneError)) throw error;
+      markUnsaved();
+      // The row is gone: once the user has read why, the name dialog offers to store the design anew, and
+      // whatever waited for this save waits for that one.
+      void error.alerted.then(() => latest.current.openNameDialog());
+      return false;
     } finally {
       savingNow.current = false;
       setSaving(false);
@@ -176,8 +183,8 @@ export function SaveButton({ onSaveSuccess, onNavigateAfterSave }: SaveButtonPro
     );
   };
 
-  const latest = useRef({ handleSave, showSavePrompt });
-  latest.current = { handleSave, showSavePrompt };
+  const latest = useRef({ handleSave, showSavePrompt, openNameDialog });
+  latest.current = { handleSave, showSavePrompt, openNameDialog };
   useEffect(() => {
     const page = window as unknown as SaveHandleWindow;
     const handle: SaveDialogRef = {

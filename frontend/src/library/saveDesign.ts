@@ -18,6 +18,23 @@ export const FALLBACK_DESIGN_NAME = 'New Label';
 /** Width of a library card's picture, pixels. */
 export const THUMBNAIL_WIDTH = 200;
 
+/** The library's answer to an update of a row that is no longer there. */
+export const ROW_GONE = 'DB update error: Label not found';
+
+/**
+ * A save that found the design's row gone (deleted meanwhile, by another window of the program): the design
+ * on screen has become a new one, which the name dialog stores anew. `alerted` settles once the user has
+ * read why.
+ */
+export class DesignGoneError extends Error {
+  constructor(
+    name: string,
+    readonly alerted: Promise<void>,
+  ) {
+    super(`The design "${name}" is no longer in the library`);
+  }
+}
+
 export const STAGE_MISSING = 'Stage is not found!';
 export const LAYER_MISSING = 'Layer is not found!';
 
@@ -101,7 +118,19 @@ export async function saveDesign(name: string, onSaved?: (name: string) => void)
     const designId = window.designId;
     if (designId && !window.isNewDesign) {
       const args: UpdateLabelArgs = { id: designId, ...fields };
-      await invokeCommand('update_label', { args });
+      try {
+        await invokeCommand('update_label', { args });
+      } catch (failure) {
+        if (errorText(failure) !== ROW_GONE) throw failure;
+        console.error('Save error: the design\'s row is gone:', failure);
+        // Nothing is stored and nothing is lost: the design stays on screen as a new, unsaved one.
+        setLabelParameters({ designId: undefined, designKey: '', isNewDesign: true });
+        const alerted = showErrorAlert(
+          'Save Failed',
+          `The design "${name}" is no longer in the library: it was deleted, perhaps in another window of the program. Save it as a new design to keep your work.`,
+        );
+        throw new DesignGoneError(name, Promise.resolve(alerted).then(() => undefined));
+      }
       showSuccessToast(`Design "${name}" updated successfully!`);
     } else {
       const key = window.designKey ? window.designKey : generateDesignKey();
@@ -112,6 +141,7 @@ export async function saveDesign(name: string, onSaved?: (name: string) => void)
       showSuccessToast(`Design "${name}" saved successfully!`);
     }
   } catch (error) {
+    if (error instanceof DesignGoneError) throw error;
     console.error('Save error:', error);
     void showErrorAlert('Save Failed', errorText(error));
     throw error;
