@@ -29,17 +29,55 @@ export function sourceForLog(source: unknown): string {
   return text.length > 80 ? `${text.slice(0, 80)}…` : text;
 }
 
+const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
+/** The largest side of a picture a design may hold; larger ones do not decode on a canvas. */
+export const MAX_PICTURE_SIDE = 16_384;
+
+function bytesOf(base64: string): Uint8Array {
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i++) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
 /**
- * The shape with its picture source dropped when the page must not load it, with a warning naming it. The
- * same record comes back when it may keep its picture.
+ * Why a PNG or JPEG data picture cannot be drawn, from its data alone: Base64 that does not decode, bytes of
+ * no PNG or JPEG, a PNG cut short or declaring a picture too large to decode. Undefined when it looks whole.
  */
-export function withLoadablePicture(shape: Shape): Shape {
-  if (shape.type !== 'image' || !('src' in shape) || shape.src === '' || isLoadablePicture(shape.src)) return shape;
-  console.warn(
-    `loadDesign: Dropping the picture source of shape "${shape.name ?? ''}" (${shape.id}): only PNG and JPEG data pictures are loaded:`,
-    sourceForLog(shape.src),
-  );
-  return { ...shape, src: '' };
+export function pictureDataProblem(source: string): string | undefined {
+  const payload = source.slice(source.indexOf(',') + 1);
+  if (payload.length === 0 || payload.length % 4 !== 0 || !BASE64.test(payload)) return 'its data is not valid Base64';
+  const head = bytesOf(payload.slice(0, 44));
+  const tail = bytesOf(payload.slice(-16));
+  const isPng = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a].every((b, i) => head[i] === b);
+  if (isPng) {
+    const view = new DataView(head.buffer);
+    if (head.length < 24 || String.fromCharCode(...head.slice(12, 16)) !== 'IHDR') return 'it is a damaged PNG picture';
+    const [width, height] = [view.getUint32(16), view.getUint32(20)];
+    if (width === 0 || height === 0) return 'it is a damaged PNG picture';
+    if (width > MAX_PICTURE_SIDE || height > MAX_PICTURE_SIDE) return `it declares ${width} × ${height} pixels, more than can be drawn`;
+    const end = String.fromCharCode(...tail.slice(tail.length - 8, tail.length - 4));
+    if (end !== 'IEND') return 'it is a PNG picture cut short';
+    return undefined;
+  }
+  if (head[0] === 0xff && head[1] === 0xd8) {
+    if (tail[tail.length - 2] !== 0xff || tail[tail.length - 1] !== 0xd9) return 'it is a JPEG picture cut short';
+    return undefined;
+  }
+  return 'its data is no PNG or JPEG picture';
+}
+
+/**
+ * The shape with its picture source dropped when the page must not load it or cannot draw it, with a
+ * warning naming it and why. The same record comes back when it may keep its picture.
+ */
+export function withLoadablePicture(shape: Shape): { shape: Shape; dropped?: string } {
+  if (shape.type !== 'image' || !('src' in shape) || shape.src === '') return { shape };
+  const src = shape.src;
+  const why = isLoadablePicture(src) ? pictureDataProblem(String(src)) : 'only PNG and JPEG data pictures are loaded';
+  if (!why) return { shape };
+  console.warn(`loadDesign: Dropping the picture source of shape "${shape.name ?? ''}" (${shape.id}): ${why}:`, sourceForLog(shape.src));
+  return { shape: { ...shape, src: '' }, dropped: why };
 }
 
 const isFiniteNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
@@ -100,10 +138,12 @@ export interface LoadReport {
   cutTexts: string[];
   /** Pictures left out because their source was no PNG or JPEG data picture. */
   droppedPictures: number;
+  /** Pictures left out because their PNG or JPEG data cannot be drawn: the shapes, and why. */
+  damagedPictures: { shape: string; why: string }[];
 }
 
 export function emptyLoadReport(given = 0): LoadReport {
-  return { given, kept: 0, resetMembers: [], cutTexts: [], droppedPictures: 0 };
+  return { given, kept: 0, resetMembers: [], cutTexts: [], droppedPictures: 0, damagedPictures: [] };
 }
 
 export function shapeLabel(shape: { name?: unknown; id?: unknown }): string {
@@ -130,8 +170,9 @@ export function prepareLoadedShapes(list: unknown): { shapes: Shape[]; report: L
     }
     const clamped = clampLoadedShape(texts.shape);
     const pictured = withLoadablePicture(clamped);
-    if (pictured !== clamped) report.droppedPictures += 1;
-    return pictured;
+    if (pictured.dropped && clamped.type === 'image' && isLoadablePicture(clamped.src)) report.damagedPictures.push({ shape: label, why: pictured.dropped });
+    else if (pictured.dropped) report.droppedPictures += 1;
+    return pictured.shape;
   });
   report.kept = shapes.length;
   return { shapes, report };

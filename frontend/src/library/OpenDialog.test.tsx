@@ -69,7 +69,7 @@ function stored(n: number, extra: Partial<StoredLabel> = {}): StoredLabel {
     shape_type: 'rectangle',
     margin: 2,
     content: JSON.stringify({ className: 'Stage', attrs: { width: 100, height: 50 }, children: [{ className: 'Layer', attrs: {}, children: [] }] }),
-    thumbnail: 'data:image/png;base64,iVBORw0KGgo=',
+    thumbnail: 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAX+XDSwAAAABJRU5ErkJggg==',
     created_at: `2025-03-0${1 + (n % 9)}T10:20:30.123+00:00`,
     updated_at: '2025-03-09T10:20:30+00:00',
     ...extra,
@@ -188,11 +188,11 @@ describe('listing', () => {
   });
 
   it('shows a thumbnail only when it is a PNG or JPEG data picture, warning about each other one', async () => {
-    const sources = ['http://example.com/t.png', 'file:///etc/hosts', 'data:image/svg+xml;base64,PHN2Zy8+', 'data:image/jpeg;base64,/9j/4AA='];
+    const sources = ['http://example.com/t.png', 'file:///etc/hosts', 'data:image/svg+xml;base64,PHN2Zy8+', 'data:image/jpeg;base64,/9j/4AAQ/9k='];
     library(sources.map((thumbnail, i) => stored(i + 1, { thumbnail })));
     await mountOpen();
     const pictures = cards().map((card) => card.querySelector('img')?.getAttribute('src') ?? null);
-    expect(pictures).toEqual(['data:image/jpeg;base64,/9j/4AA=', null, null, null]);
+    expect(pictures).toEqual(['data:image/jpeg;base64,/9j/4AAQ/9k=', null, null, null]);
     const warned = vi.mocked(console.warn).mock.calls.map(([text]) => text);
     expect(warned).toEqual([3, 2, 1].map((n) => `Dropping the thumbnail of design "Label ${n}" (KEY000000${n}): only PNG and JPEG data pictures are shown:`));
   });
@@ -631,8 +631,8 @@ describe('importing a design file', () => {
   });
 
   it('loads only PNG and JPEG data pictures and warns, naming each shape whose picture it drops', async () => {
-    const png = 'data:image/png;base64,iVBORw0KGgo=';
-    const jpeg = 'data:image/jpeg;base64,/9j/4AA=';
+    const png = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAX+XDSwAAAABJRU5ErkJggg==';
+    const jpeg = 'data:image/jpeg;base64,/9j/4AAQ/9k=';
     const sources: Record<string, string> = {
       png,
       jpeg,

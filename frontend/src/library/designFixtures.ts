@@ -21,7 +21,7 @@ export function everyTypeDesign(): TestDesigner {
   d.add('polygon', { sides: 6 });
   d.add('text', { text: 'Grüße "quoted" \\ line\nbreak ✓', fontSize: 14, bold: true });
   d.add('path-text', { text: 'Around the bend', pathStyle: 'wave' });
-  d.add('image', { src: 'data:image/png;base64,iVBORw0KGgo=', originalWidth: 640, originalHeight: 480, cropRight: 640, cropBottom: 480 });
+  d.add('image', { src: 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAX+XDSwAAAABJRU5ErkJggg==', originalWidth: 640, originalHeight: 480, cropRight: 640, cropBottom: 480 });
   d.add('barcode', { text: 'ABC-123', format: 'CODE39' });
   d.add('qrcode', { text: 'https://example.invalid/ä', level: 'H' });
   const table = d.add('table');

@@ -91,7 +91,7 @@ export function loadWarning(read: ReadShapes, report: LoadReport): string | unde
     console.warn(`Some shapes were invalid: ${dropped} invalid, ${report.kept} valid`);
     sentences.push(`Design loaded with ${report.kept} valid shapes. ${dropped} invalid shapes were ignored.`);
   }
-  else if (resets.length > 0 || report.cutTexts.length > 0 || report.droppedPictures > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
+  else if (resets.length > 0 || report.cutTexts.length > 0 || report.droppedPictures > 0 || report.damagedPictures.length > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
   if (resets.length > 0) {
     const named = resets.map(({ shape, member }) => `"${member}" of ${quotedValue(shape)}`);
     const took = resets.length === 1 ? 'value of the wrong type took its default' : 'values of the wrong type took their defaults';
@@ -105,6 +105,11 @@ export function loadWarning(read: ReadShapes, report: LoadReport): string | unde
   if (report.droppedPictures > 0) {
     const left = report.droppedPictures === 1 ? 'picture was left out' : 'pictures were left out';
     sentences.push(`${report.droppedPictures} ${left}: only PNG and JPEG pictures held in the design are loaded.`);
+  }
+  if (report.damagedPictures.length > 0) {
+    const n = report.damagedPictures.length;
+    const named = report.damagedPictures.map(({ shape, why }) => `${quotedValue(shape)} (${why})`);
+    sentences.push(`${n} ${n === 1 ? 'picture was' : 'pictures were'} left out because ${n === 1 ? 'it cannot' : 'they cannot'} be drawn: ${fewOf(named)}.`);
   }
   return sentences.length === 0 ? undefined : sentences.join(' ');
 }

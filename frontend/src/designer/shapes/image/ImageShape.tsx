@@ -4,11 +4,13 @@ import { Group, Image as PictureNode, Rect } from 'react-konva';
 import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { cropWindow } from './cropWindow';
 import { tintOf, tintPixelRatio, tintPixels } from './tint';
-import { useShapePicture } from './usePicture';
+import { usePicture } from './usePicture';
 
 export function ImageShape({ shapeProps: s, isBackground }: ShapeRendererProps<'image'>) {
   const pictureRef = useRef<Konva.Image>(null);
-  const picture = useShapePicture(s.src ?? '', s);
+  // A picture that does not decode (or was left out at load) draws nothing: a box in the stroke colour
+  // would print as a black block that the user never put there.
+  const picture = usePicture(s.src ?? '', '');
   const crop = cropWindow(s);
 
   // The tint is an off-screen rendering of the picture node at the picture's own resolution, recoloured.

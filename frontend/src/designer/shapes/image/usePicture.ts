@@ -37,10 +37,17 @@ export function usePicture(src: string, fallbackSrc: string): HTMLImageElement |
         }
       };
       // An empty source fires no load in every engine; it is a broken picture from the start.
-      element.src = src || fallbackSrc;
+      if (!src && !fallbackSrc) resolve(null);
+      else element.src = src || fallbackSrc;
     });
     trackAssetLoad(
       loaded.then((next) => {
+        // Without a stand-in, a source that does not decode takes the picture away: no earlier one stays.
+        if (alive && next === null && !fallbackSrc && shownRef.current !== null) {
+          onShown.current = markShown;
+          setPicture(null);
+          return shown;
+        }
         if (!alive || next === null || next === shownRef.current) {
           markShown();
           return;
