@@ -70,6 +70,16 @@ function childPids(pid) {
   }
 }
 
+/** Whether a process of this id still runs. */
+export function isAlive(pid) {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export class Driver {
   constructor(proc, base, log) {
     this.proc = proc;
@@ -120,14 +130,7 @@ export class Driver {
     const apps = childPids(this.proc.pid);
     this.proc.kill('SIGTERM');
     await new Promise((r) => (this.proc.exitCode !== null ? r() : this.proc.once('exit', r)));
-    const alive = (pid) => {
-      try {
-        process.kill(pid, 0);
-        return true;
-      } catch {
-        return false;
-      }
-    };
+    const alive = isAlive;
     const end = Date.now() + 10000;
     while (apps.some(alive) && Date.now() < end) await sleep(50);
     for (const pid of apps.filter(alive)) process.kill(pid, 'SIGKILL');

@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { Driver, freshHome, sleep, withApp } from '../wd.mjs';
+import { Driver, freshHome, isAlive, sleep, withApp } from '../wd.mjs';
 import { appPid, appWindows } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
 import { screenshotRoot } from './frame.helpers.mjs';
@@ -23,14 +23,7 @@ function webProcesses(app) {
   }
 }
 
-const alive = (pid) => {
-  try {
-    process.kill(pid, 0);
-    return true;
-  } catch {
-    return false;
-  }
-};
+const alive = isAlive;
 
 async function until(check, timeoutMs, what) {
   const end = Date.now() + timeoutMs;
