@@ -22,6 +22,8 @@ constexpr const char* kResizedEvent = "quorix://resize";
 // may hold the request while it asks the user (see hold_close): then it is the page's answering that
 // keeps the window, not a clock.
 constexpr guint kCloseAckTimeoutMs = 3000;
+// How long a web process the web view says stopped answering may stay so before it is ended.
+constexpr guint kUnresponsiveGraceMs = 10000;
 
 gboolean run_closure(gpointer data) {
     (*static_cast<std::function<void()>*>(data))();
@@ -144,6 +146,7 @@ struct GtkShell::Window {
     std::string page_url;
     std::unique_ptr<PageRecovery> recovery;
     guint ready_deadline = 0;
+    guint unresponsive_grace = 0;
     // How often a page at work but not yet ready was given more time since its load began.
     int deadline_extensions = 0;
     guint retry_timer = 0;
@@ -363,11 +366,21 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                      }),
                      w.get());
     // The web view's own word that the page's process stopped answering (it asks it now and then).
+    // A busy machine makes a page that loads slow to answer for a few seconds: only one that stays silent
+    // for a while longer is taken for hung.
     g_signal_connect(w->view, "notify::is-web-process-responsive",
                      G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
-                         if (webkit_web_view_get_is_web_process_responsive(view)) return;
                          auto* win = static_cast<Window*>(data);
-                         win->shell->page_event(*win, PageEvent::Unresponsive);
+                         if (win->unresponsive_grace) g_source_remove(win->unresponsive_grace);
+                         win->unresponsive_grace = 0;
+                         if (webkit_web_view_get_is_web_process_responsive(view)) return;
+                         win->unresponsive_grace = g_timeout_add(kUnresponsiveGraceMs, +[](gpointer d) -> gboolean {
+                             auto* target = static_cast<Window*>(d);
+                             target->unresponsive_grace = 0;
+                             if (!webkit_web_view_get_is_web_process_responsive(target->view))
+                                 target->shell->page_event(*target, PageEvent::Unresponsive);
+                             return G_SOURCE_REMOVE;
+                         }, win);
                      }),
                      w.get());
     // window.close() from the page, and WebDriver ending its session.
@@ -606,7 +619,7 @@ void GtkShell::window_gone(const std::string& gone) {
     if (it == windows_.end()) return;
     Window* w = it->second.get();
     if (w->close_watchdog) g_source_remove(w->close_watchdog);
-    for (guint source : {w->ready_deadline, w->retry_timer, w->end_timer})
+    for (guint source : {w->ready_deadline, w->retry_timer, w->end_timer, w->unresponsive_grace})
         if (source) g_source_remove(source);
     end_hold(*w);
     if (w->death_message) gtk_widget_destroy(w->death_message);
