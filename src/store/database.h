@@ -44,7 +44,4 @@ Result<void> delete_label(const framework::AppHandle& app, std::int64_t id);
 // The key rule of saving: exactly 10 bytes, each below 128.
 bool is_valid_key(const std::string& key);
 
-// The search word of a listing with Unicode white space removed from both ends.
-std::string trim_keyword(const std::string& keyword);
-
 } // namespace quorix_lib::database
