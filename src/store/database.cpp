@@ -478,25 +478,4 @@ Result<StoredLabel> get_label_by_key(const fs::path& data_dir, const std::string
     return Err(error);
 }
 
-// ---- the dispatcher's forms: the handle is not needed, the folder is the platform's ----
-
-Result<std::int64_t> save_label(const framework::AppHandle&, const SaveLabelArgs& args) {
-    return save_label(paths::app_data_dir(), args);
-}
-Result<LabelListPage> list_labels(const framework::AppHandle&, const ListLabelsArgs& args) {
-    return list_labels(paths::app_data_dir(), args);
-}
-Result<LabelDetailRow> get_label(const framework::AppHandle&, std::int64_t id) {
-    return get_label(paths::app_data_dir(), id);
-}
-Result<void> update_label(const framework::AppHandle&, const UpdateLabelArgs& args) {
-    return update_label(paths::app_data_dir(), args);
-}
-Result<StoredLabel> get_label_by_key(const framework::AppHandle&, const std::string& key) {
-    return get_label_by_key(paths::app_data_dir(), key);
-}
-Result<void> delete_label(const framework::AppHandle&, std::int64_t id) {
-    return delete_label(paths::app_data_dir(), id);
-}
-
 } // namespace quorix_lib::database
