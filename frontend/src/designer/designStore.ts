@@ -8,7 +8,7 @@ import { measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit'
 import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
-import { emptyLoadReport, MAX_DESIGN_SHAPES, prepareLoadedShapes, type LoadReport } from './loadValidation';
+import { emptyLoadReport, MAX_DESIGN_SHAPES, prepareLoadedShapes, shapeLabel, type LoadReport } from './loadValidation';
 import { shapeById, withRecords } from './shapeIndex';
 import { applyFieldUpdate, restoreFields } from './shapes/fieldRules';
 import { getShapeDefaults, nextShapeName } from './shapes/model';
@@ -393,9 +393,11 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
           taken.add(id);
           seen.add(id);
           console.warn('loadDesign: Shape has a duplicate id, giving it a new one:', shape.id, id);
+          report.changes.push({ id, shape: shapeLabel(shape), change: 'id' });
           return { ...shape, id };
         });
         const fitted = fittedTexts(shapes);
+        report.refitted = [...fitted.keys()];
         past.clear();
         set({ shapes: shapes.map((shape) => fitted.get(shape.id) ?? shape), selectedShapes: [], history: historyView([]) });
         return report;

@@ -3,7 +3,8 @@
 import { deepCopy } from './copy';
 import { clampLoadedShape, cutLongTexts, repairMemberTypes } from './shapes/fieldRules';
 import { MAX_SHAPE_TEXT } from './shapes/base';
-import { isShapeType } from './shapes/registry';
+import { toFiniteNumber } from './shapes/numbers';
+import { findShapeSchema, isShapeType } from './shapes/registry';
 import type { Shape } from './shapes/types';
 
 /**
@@ -127,6 +128,63 @@ export interface MemberReset {
   member: string;
 }
 
+/**
+ * A change a load made to a shape beyond filling in defaults: a size raised to the smallest or lowered to
+ * the largest a shape may have, a text box of no size fitted to its text, a position far off the label
+ * brought nearer, a table whose row and column lists did not fit its grid rebuilt, an id that another
+ * shape already had renewed.
+ */
+export type LoadChange = 'raised' | 'lowered' | 'fitted' | 'moved' | 'table' | 'id';
+
+export interface ShapeChange {
+  /** The id of the shape as it entered the store. */
+  id: string;
+  /** The shape's name, or its id. */
+  shape: string;
+  change: LoadChange;
+}
+
+type Fields = Record<string, unknown>;
+
+/** Whether a table's track list, as written, is the one the table now has. */
+function sameTracks(written: unknown, kept: unknown, read: (value: unknown) => number): boolean {
+  if (!Array.isArray(written)) return true;
+  return Array.isArray(kept) && written.length === kept.length && written.every((size, i) => read(size) === kept[i]);
+}
+
+/** Whether a table's cells, as written, have the rows and columns the table now has. */
+function sameGrid(written: unknown, shape: Fields): boolean {
+  if (!Array.isArray(written)) return true;
+  return written.length === shape.rows && written.every((row) => Array.isArray(row) && row.length === shape.cols);
+}
+
+/**
+ * What loading changed of one shape: `written` is the record as the design holds it, `shape` what became
+ * of it, `read` how the load read a number from the record. A member the record lacks or holds as no
+ * number changes nothing here: the first takes its default, the second is named as a value of the wrong
+ * type. A table's box is the sum of its tracks whatever the record says, and a fixed height is the type's.
+ */
+export function loadChangesOf(written: Fields, shape: Shape, read: (value: unknown) => number = toFiniteNumber): LoadChange[] {
+  const kept = shape as unknown as Fields;
+  const changes = new Set<LoadChange>();
+  const fixedHeight = findShapeSchema(shape.type)?.capabilities.fixedHeight ?? false;
+  const differs = (field: string) => {
+    const n = read(written[field]);
+    return Number.isFinite(n) && n !== kept[field] ? n : undefined;
+  };
+  if (shape.type === 'table') {
+    const tracksFit = sameTracks(written.rowHeights, kept.rowHeights, read) && sameTracks(written.colWidths, kept.colWidths, read);
+    if (!tracksFit || !sameGrid(written.cells, kept)) changes.add('table');
+  } else {
+    for (const field of fixedHeight ? ['width'] : ['width', 'height']) {
+      const n = differs(field);
+      if (n !== undefined) changes.add(n < (kept[field] as number) ? 'raised' : 'lowered');
+    }
+  }
+  if (differs('x') !== undefined || differs('y') !== undefined) changes.add('moved');
+  return [...changes];
+}
+
 /** What a load left out or changed, for the message that follows it. */
 export interface LoadReport {
   /** Elements handed to the load. */
@@ -140,10 +198,13 @@ export interface LoadReport {
   droppedPictures: number;
   /** Pictures left out because their PNG or JPEG data cannot be drawn: the shapes, and why. */
   damagedPictures: { shape: string; why: string }[];
+  changes: ShapeChange[];
+  /** The ids of the texts whose boxes were fitted to their text as they were loaded. */
+  refitted: string[];
 }
 
 export function emptyLoadReport(given = 0): LoadReport {
-  return { given, kept: 0, resetMembers: [], cutTexts: [], droppedPictures: 0, damagedPictures: [] };
+  return { given, kept: 0, resetMembers: [], cutTexts: [], droppedPictures: 0, damagedPictures: [], changes: [], refitted: [] };
 }
 
 export function shapeLabel(shape: { name?: unknown; id?: unknown }): string {
@@ -169,6 +230,7 @@ export function prepareLoadedShapes(list: unknown): { shapes: Shape[]; report: L
       report.cutTexts.push(label);
     }
     const clamped = clampLoadedShape(texts.shape);
+    for (const change of loadChangesOf(texts.shape as unknown as Fields, clamped)) report.changes.push({ id: clamped.id, shape: label, change });
     const pictured = withLoadablePicture(clamped);
     if (pictured.dropped && clamped.type === 'image' && isLoadablePicture(clamped.src)) report.damagedPictures.push({ shape: label, why: pictured.dropped });
     else if (pictured.dropped) report.droppedPictures += 1;

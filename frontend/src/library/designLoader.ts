@@ -2,7 +2,7 @@
 // holding one under "designContent") into the list of shape records for the document store. It never
 // fails: every problem is logged and gives a shorter or an empty list.
 
-import { MAX_DESIGN_SHAPES, shapeLabel, type MemberReset } from '../designer/loadValidation';
+import { MAX_DESIGN_SHAPES, shapeLabel, type MemberReset, type ShapeChange } from '../designer/loadValidation';
 import { isRecord, readContentNumber } from './contentValues';
 import { normalizeShape } from './normalizeShape';
 
@@ -91,7 +91,15 @@ export function designSizeRefusal(content: unknown): string | undefined {
   return count > MAX_DESIGN_SHAPES ? tooManyShapesText(count) : undefined;
 }
 
-function normalizeAll(list: unknown[], resets?: MemberReset[]): unknown[] {
+/** What the loader learns of the shapes it rebuilds, beyond the records themselves. */
+export interface LoadNotes {
+  /** Members that held a value of the wrong kind. */
+  resets: MemberReset[];
+  /** What else the rebuild changed of a shape as written. */
+  changes: ShapeChange[];
+}
+
+function normalizeAll(list: unknown[], notes?: LoadNotes): unknown[] {
   const shapes: unknown[] = [];
   list.forEach((item, index) => {
     try {
@@ -101,8 +109,9 @@ function normalizeAll(list: unknown[], resets?: MemberReset[]): unknown[] {
         const label = shapeLabel(outcome.shape);
         for (const member of outcome.reset) {
           console.warn(`loadContent: Shape "${label}" at index ${index} has a "${member}" of the wrong type; it takes the default`);
-          resets?.push({ shape: label, member });
+          notes?.resets.push({ shape: label, member });
         }
+        for (const change of outcome.changes) notes?.changes.push({ id: outcome.shape.id, shape: label, change });
       } else if (outcome.rejected === 'invalid') console.warn(`loadContent: Skipping invalid shape at index ${index}:`, item);
       else console.warn(`loadContent: Unknown shape type at index ${index}:`, outcome.type);
     } catch (error) {
@@ -124,9 +133,10 @@ function unwrapNode(item: unknown): unknown {
  * The shape records of a parsed design, ready to be checked and handed to `loadDesign`. Content without a
  * version (or below 1) is rebuilt shape by shape over the type defaults; versioned content is handed back
  * as found, apart from the shapes it holds as nodes, so its items are not necessarily shapes and callers
- * check them. `resets`, when given, learns each member of a rebuilt shape that held a value of the wrong kind.
+ * check them. `notes`, when given, learns each member of a rebuilt shape that held a value of the wrong
+ * kind, and what else the rebuild changed.
  */
-export function loadContent(content?: unknown, resets?: MemberReset[]): unknown[] {
+export function loadContent(content?: unknown, notes?: LoadNotes): unknown[] {
   if (!content) {
     console.warn('loadContent: No content data provided');
     return [];
@@ -139,7 +149,7 @@ export function loadContent(content?: unknown, resets?: MemberReset[]): unknown[
       return [];
     }
     if (!(version < 1)) return list.map(unwrapNode);
-    return normalizeAll(list, resets);
+    return normalizeAll(list, notes);
   } catch (error) {
     console.error('loadContent: Error processing content:', error, content);
     return [];

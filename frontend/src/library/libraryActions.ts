@@ -4,12 +4,12 @@
 
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
-import { holdsLoadableShape, isLoadablePicture, sourceForLog, type LoadReport, type MemberReset } from '../designer/loadValidation';
+import { holdsLoadableShape, isLoadablePicture, sourceForLog, type LoadChange, type LoadReport, type MemberReset, type ShapeChange } from '../designer/loadValidation';
 import { MAX_SHAPE_TEXT } from '../designer/shapes/base';
 import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from './designFile';
 import { showErrorAlert, showSuccessToast } from '../kit';
 import { quotedValue } from '../kit/errorText';
-import { contentShapeCount, designSizeRefusal, loadContent } from './designLoader';
+import { contentShapeCount, designSizeRefusal, loadContent, type LoadNotes } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
 import { markUnsaved } from './unsavedChanges';
@@ -58,12 +58,14 @@ export interface ReadShapes {
   shapes: Record<string, unknown>[];
   /** Numeric members the loader found without a number. */
   resets: MemberReset[];
+  /** What else the loader changed of the shapes it rebuilt. */
+  changes: ShapeChange[];
 }
 
 export function readShapes(content: unknown): ReadShapes {
-  const resets: MemberReset[] = [];
-  const loaded = loadContent(content, resets);
-  return { found: Math.max(contentShapeCount(content), loaded.length), shapes: filterLoadableShapes(loaded), resets };
+  const notes: LoadNotes = { resets: [], changes: [] };
+  const loaded = loadContent(content, notes);
+  return { found: Math.max(contentShapeCount(content), loaded.length), shapes: filterLoadableShapes(loaded), ...notes };
 }
 
 const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
@@ -76,13 +78,38 @@ function fewOf(items: string[], shown = 3): string {
   return head.length > 1 ? `${head.slice(0, -1).join(', ')} and ${head[head.length - 1]}` : head.join('');
 }
 
+/** The sentence of the load warning for each kind of change, given how many shapes it names. */
+const CHANGE_SENTENCES: Readonly<Record<LoadChange, (n: number) => string>> = {
+  raised: (n) => `${count(n, 'shape was', 'shapes were')} smaller than a shape can be and ${n === 1 ? 'was' : 'were'} raised to the smallest size`,
+  lowered: (n) => `${count(n, 'shape was', 'shapes were')} larger than a shape can be and ${n === 1 ? 'was' : 'were'} reduced to the largest size`,
+  fitted: (n) => `${count(n, 'text box was', 'text boxes were')} smaller than a shape can be and ${n === 1 ? 'was fitted to its text' : 'were fitted to their texts'}`,
+  moved: (n) => `${count(n, 'shape lay', 'shapes lay')} far off the label and ${n === 1 ? 'was' : 'were'} moved closer to it`,
+  table: (n) => `${count(n, 'table was', 'tables were')} rebuilt because ${n === 1 ? 'its' : 'their'} row and column lists did not fit ${n === 1 ? 'its grid' : 'their grids'}`,
+  id: (n) => `${count(n, 'shape had the id of another shape and was given a new one', 'shapes had the ids of other shapes and were given new ones')}`,
+};
+
 /**
- * The warning after a load that left shapes out, reset members of the wrong type or dropped pictures; none
- * when the design came in whole.
+ * The changes of a load, in the order of the warning's sentences. A text raised to the smallest size whose
+ * box was then fitted to its text was fitted; other fits of a loaded text are no change of the design, only
+ * of how this machine's fonts measure it.
+ */
+function loadChanges(read: ReadShapes, report: LoadReport): Map<LoadChange, string[]> {
+  const refitted = new Set(report.refitted);
+  const byKind = new Map<LoadChange, string[]>(Object.keys(CHANGE_SENTENCES).map((kind) => [kind as LoadChange, []]));
+  for (const { id, shape, change } of [...read.changes, ...report.changes]) {
+    byKind.get(change === 'raised' && refitted.has(id) ? 'fitted' : change)!.push(shape);
+  }
+  return byKind;
+}
+
+/**
+ * The warning after a load that left shapes out, reset members of the wrong type, changed shapes or
+ * dropped pictures; none when the design came in whole.
  */
 export function loadWarning(read: ReadShapes, report: LoadReport): string | undefined {
   const dropped = Math.max(0, read.found - report.kept);
   const resets = [...read.resets, ...report.resetMembers];
+  const changes = [...loadChanges(read, report)].filter(([, shapes]) => shapes.length > 0);
   const sentences: string[] = [];
   if (report.kept === 0 && dropped > 0) {
     console.warn('All shapes were invalid, opening empty design');
@@ -91,12 +118,13 @@ export function loadWarning(read: ReadShapes, report: LoadReport): string | unde
     console.warn(`Some shapes were invalid: ${dropped} invalid, ${report.kept} valid`);
     sentences.push(`Design loaded with ${report.kept} valid shapes. ${dropped} invalid shapes were ignored.`);
   }
-  else if (resets.length > 0 || report.cutTexts.length > 0 || report.droppedPictures > 0 || report.damagedPictures.length > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
+  else if (resets.length > 0 || changes.length > 0 || report.cutTexts.length > 0 || report.droppedPictures > 0 || report.damagedPictures.length > 0) sentences.push(`Design loaded with ${count(report.kept, 'shape', 'shapes')}.`);
   if (resets.length > 0) {
     const named = resets.map(({ shape, member }) => `"${member}" of ${quotedValue(shape)}`);
     const took = resets.length === 1 ? 'value of the wrong type took its default' : 'values of the wrong type took their defaults';
     sentences.push(`${resets.length} ${took}: ${fewOf(named)}.`);
   }
+  for (const [kind, shapes] of changes) sentences.push(`${CHANGE_SENTENCES[kind](shapes.length)}: ${fewOf(shapes.map((name) => quotedValue(name)))}.`);
   if (report.cutTexts.length > 0) {
     const whose = fewOf(report.cutTexts.map((name) => quotedValue(name)));
     const limit = MAX_SHAPE_TEXT.toLocaleString('en-US');

@@ -5,6 +5,7 @@ import { v4 as uuidv4 } from 'uuid';
 import { deepCopy } from '../designer/copy';
 import { MIN_SHAPE_SIZE } from '../designer/shapes/base';
 import { clampLoadedShape, numericFieldsOf, repairMemberTypes } from '../designer/shapes/fieldRules';
+import { loadChangesOf, type LoadChange } from '../designer/loadValidation';
 import { getShapeDefaults } from '../designer/shapes/model';
 import { getShapeSchema, isShapeType } from '../designer/shapes/registry';
 import type { Shape, ShapeType } from '../designer/shapes/types';
@@ -50,8 +51,11 @@ function sizeTable(source: Fields, result: Fields): Set<string> {
 }
 
 export type NormalizeOutcome =
-  /** `reset`: the members whose value was of the wrong kind (a number that read as none included) and that took their defaults. */
-  | { shape: Shape; reset: string[] }
+  /**
+   * `reset`: the members whose value was of the wrong kind (a number that read as none included) and that
+   * took their defaults; `changes`: what else the rebuild changed of the shape as written.
+   */
+  | { shape: Shape; reset: string[]; changes: LoadChange[] }
   | { rejected: 'invalid'; item: unknown }
   | { rejected: 'unknown-type'; type: unknown };
 
@@ -96,5 +100,6 @@ export function normalizeShape(item: unknown): NormalizeOutcome {
   if (isMissing(result.name)) result.name = result.id;
   // Before the ranges, which would repair a list of the wrong kind without a word.
   const typed = repairMemberTypes(result as unknown as Shape);
-  return { shape: clampLoadedShape(typed.shape), reset: [...reset, ...typed.reset] };
+  const shape = clampLoadedShape(typed.shape);
+  return { shape, reset: [...reset, ...typed.reset], changes: loadChangesOf(source, shape, readContentNumber) };
 }
