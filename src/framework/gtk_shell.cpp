@@ -329,7 +329,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     // document it is made with, which no navigation brings.
     g_signal_connect(w->view, "decide-policy",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                    gpointer) -> gboolean {
+                                    gpointer data) -> gboolean {
                          if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
                              webkit_policy_decision_ignore(decision);
                              return TRUE;
@@ -341,9 +341,15 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                          std::string target = uri ? uri : "";
                          if (is_own_origin(target)) return FALSE;
                          webkit_policy_decision_ignore(decision);
+                         // Said, so that a page that seems not to react to a drop or a click can be told from one
+                         // that never saw it. A dropped address can be long: its start names it well enough.
+                         constexpr std::size_t kShown = 80;
+                         std::fprintf(stderr, "The page of window %s stays: it may not be replaced by %s%s\n",
+                                      static_cast<Window*>(data)->label.c_str(), target.substr(0, kShown).c_str(),
+                                      target.size() > kShown ? "…" : "");
                          return TRUE;
                      }),
-                     nullptr);
+                     w.get());
     g_signal_connect(w->view, "web-process-terminated",
                      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
                          auto* win = static_cast<Window*>(data);
