@@ -88,6 +88,10 @@ if(QUORIX_BUILD_TESTS)
   # Needs an X server: each run gets its own Xvfb.
   add_test(NAME gui.shell COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_tests>)
   set_tests_properties(gui.shell PROPERTIES TIMEOUT 120 LABELS gui)
+  add_executable(quorix_gui_recovery_tests tests/gui/recovery_test.cpp)
+  target_link_libraries(quorix_gui_recovery_tests PRIVATE quorix_shell_gtk GTest::gtest_main quorix_warnings)
+  add_test(NAME gui.recovery COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_recovery_tests>)
+  set_tests_properties(gui.recovery PROPERTIES TIMEOUT 180 LABELS gui)
   # Offers a link or a text to drag onto the application, for the end-to-end tests.
   add_executable(quorix_drag_source tests/tools/drag_source.cpp)
   target_link_libraries(quorix_drag_source PRIVATE PkgConfig::GTK quorix_warnings)

@@ -283,7 +283,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     auto w = std::make_unique<Window>();
     w->shell = this;
     w->label = def.label;
-    w->recovery = std::make_unique<PageRecovery>(def.reports_ready);
+    w->recovery = std::make_unique<PageRecovery>(def.reports_ready, page_policy_);
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
@@ -789,6 +789,11 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
     if (e.tell_gave_up) show_gave_up_message(w);
 }
 
+void GtkShell::set_page_policy(const PagePolicy& policy) {
+    page_policy_ = policy;
+    for (auto& [label, w] : windows_) w->recovery->set_policy(policy);
+}
+
 void GtkShell::arm_ready_deadline(Window& w) {
     auto ms = static_cast<guint>(w.recovery->policy().ready_deadline.count());
     w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
@@ -800,12 +805,6 @@ void GtkShell::arm_ready_deadline(Window& w) {
 }
 
 namespace {
-
-// How long a page that has not reported ready has to answer whether it is still at work, and how many
-// times a page at work gets more time: a busy machine makes a page slow, and starting it again would
-// only make it slower.
-constexpr guint kSlowProbeMs = 3000;
-constexpr int kDeadlineExtensions = 3;
 
 struct SlowProbe {
     std::weak_ptr<GtkShell> shell;
@@ -825,7 +824,7 @@ void GtkShell::probe_slow_page(Window& w) {
         auto shell = p->shell.lock();
         Window* win = shell ? shell->find(p->label) : nullptr;
         if (!win || win->recovery->state() != PageState::Loading) return;
-        if (at_work && ++win->deadline_extensions <= kDeadlineExtensions) {
+        if (at_work && ++win->deadline_extensions <= win->recovery->policy().extensions_at_work) {
             std::fprintf(stderr, "The page of window %s has not reported ready but is at work; it gets more time\n",
                          p->label.c_str());
             shell->arm_ready_deadline(*win);
@@ -835,7 +834,7 @@ void GtkShell::probe_slow_page(Window& w) {
     };
     auto* timer_ref = new std::shared_ptr<SlowProbe>(probe);
     g_timeout_add_full(
-        G_PRIORITY_DEFAULT, kSlowProbeMs,
+        G_PRIORITY_DEFAULT, static_cast<guint>(w.recovery->policy().at_work_answer.count()),
         +[](gpointer data) -> gboolean {
             auto& p = *static_cast<std::shared_ptr<SlowProbe>*>(data);
             if (!p->settled) {

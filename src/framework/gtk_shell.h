@@ -72,6 +72,10 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool is_maximized(const std::string& label) override;
     bool is_visible(const std::string& label) override;
 
+    // How the pages of the windows are watched as they come up: the windows made so far and those made later.
+    // Tests shorten the times.
+    void set_page_policy(const PagePolicy& policy);
+
     // How often a held close asks the page whether it still answers, and how long it may stay silent
     // before its window is closed. Tests shorten both.
     void set_close_hold_timing(guint probe_ms, guint silent_limit_ms) {
@@ -126,6 +130,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     GMainLoop* loop_ = nullptr;
     guint hold_probe_ms_ = 1000;
     guint hold_silent_limit_ms_ = 10000;
+    PagePolicy page_policy_;
 };
 
 } // namespace quorix_lib::framework

@@ -93,6 +93,11 @@ struct PagePolicy {
     // The page must report ready within this time of its window being shown (or of a load started while the
     // window is shown).
     std::chrono::milliseconds ready_deadline{5000};
+    // When that time has run out, the page is asked whether it is still at work, and has this long to answer.
+    // A page at work gets the time again, this many times: a busy machine makes a page slow, and starting it
+    // again would only make it slower.
+    std::chrono::milliseconds at_work_answer{3000};
+    int extensions_at_work = 3;
     // The wait before the first load after a failure; each further failure within `failure_window` doubles it.
     std::chrono::milliseconds first_retry_delay{500};
     std::chrono::milliseconds max_retry_delay{8000};
@@ -115,6 +120,8 @@ class PageRecovery {
 
     PageState state() const { return state_; }
     const PagePolicy& policy() const { return policy_; }
+    // Takes effect from the next event on.
+    void set_policy(const PagePolicy& policy) { policy_ = policy; }
     bool shown() const { return shown_; }
     // The fault that led to the current failure, or to giving up.
     PageFault last_fault() const { return last_fault_; }

@@ -1,0 +1,213 @@
+// A window whose page never says it is ready, under an X server: the shell ends its web process and loads
+// it again, a few times, then gives up with its message; "Try Again" loads it once more, and a page that
+// then reports ready is left to work.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "framework/app.h"
+#include "framework/app_core.h"
+#include "framework/gtk_shell.h"
+#include "shell/context.h"
+#include "shell/dispatcher.h"
+#include "shell/splash.h"
+
+using namespace quorix_lib;
+using framework::GtkShell;
+
+namespace {
+
+void after(guint ms, std::function<void()> fn) {
+    auto* f = new std::function<void()>(std::move(fn));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, ms,
+        +[](gpointer d) -> gboolean {
+            (*static_cast<std::function<void()>*>(d))();
+            return G_SOURCE_REMOVE;
+        },
+        f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
+}
+
+// Runs `check` every 50 ms until it answers true, then `then`; after `limit_ms` runs `then` all the same,
+// and the expectations that follow tell what was missing.
+void when(std::function<bool()> check, std::function<void()> then, gint64 limit_ms = 90000) {
+    gint64 end = g_get_monotonic_time() + limit_ms * 1000;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [check, then, end, poll] {
+        if (check() || g_get_monotonic_time() > end) return then();
+        after(50, [poll] { (*poll)(); });
+    };
+    (*poll)();
+}
+
+GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
+    if (match(root)) return root;
+    if (!GTK_IS_CONTAINER(root)) return nullptr;
+    GtkWidget* found = nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
+    for (GList* c = children; c && !found; c = c->next) found = find_widget(GTK_WIDGET(c->data), match);
+    g_list_free(children);
+    // A dialog's buttons sit in its internal children, which the list above leaves out.
+    if (!found && GTK_IS_DIALOG(root)) {
+        GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(root));
+        found = find_widget(gtk_widget_get_parent(area), match);
+    }
+    return found;
+}
+
+// The message the shell shows over `parent`, with its title and its text; nullptr while there is none.
+GtkWidget* message_over(GtkWindow* parent, std::string* title, std::string* text) {
+    GtkWidget* found = nullptr;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* t = tops; t && !found; t = t->next) {
+        if (!GTK_IS_MESSAGE_DIALOG(t->data) || !gtk_widget_get_visible(GTK_WIDGET(t->data))) continue;
+        if (gtk_window_get_transient_for(GTK_WINDOW(t->data)) != parent) continue;
+        found = GTK_WIDGET(t->data);
+        gchar* primary = nullptr;
+        gchar* secondary = nullptr;
+        g_object_get(found, "text", &primary, "secondary-text", &secondary, nullptr);
+        *title = primary ? primary : "";
+        *text = secondary ? secondary : "";
+        g_free(primary);
+        g_free(secondary);
+    }
+    g_list_free(tops);
+    return found;
+}
+
+struct Seen {
+    int loads = 0;
+    int ends = 0;
+    int ends_with_word_shown = 0;
+    std::string title;
+    std::string text;
+    int loads_at_give_up = -1;
+    int ends_at_give_up = -1;
+    int loads_after_quiet = -1;
+    int ends_after_quiet = -1;
+    int loads_after_try_again = -1;
+    int ends_after_ready = -1;
+    bool word_shown_after_ready = true;
+    bool window_stays = false;
+};
+
+TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessage) {
+    auto home = std::filesystem::temp_directory_path() / ("quorix-gui-recovery-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+
+    // One window that expects its page to report ready, showing a page of ours that never does.
+    framework::AppContext context = build_app_context();
+    framework::WindowDefinition stuck = context.windows.front();
+    stuck.url = "/splashscreen.html";
+    stuck.visible = true;
+    stuck.reports_ready = true;
+    context.windows = {stuck};
+
+    // Times short enough for a test, with the shell's way of watching unchanged: a page at work gets
+    // more time once before it is taken for failed.
+    framework::PagePolicy policy;
+    policy.ready_deadline = std::chrono::milliseconds(1500);
+    policy.at_work_answer = std::chrono::milliseconds(1500);
+    policy.extensions_at_work = 1;
+    policy.first_retry_delay = std::chrono::milliseconds(200);
+    policy.max_retry_delay = std::chrono::milliseconds(800);
+
+    Seen seen;
+    framework::AppBuilder builder;
+    builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
+    builder.invoke_handler(dispatch_command);
+    builder.setup([&seen, policy](framework::AppHandle app) -> Result<void> {
+        auto shell = app.core()->state().try_get<GtkShell>();
+        shell->set_page_policy(policy);
+        WebKitWebView* view = shell->web_view("main");
+        GtkWindow* window = shell->gtk_window("main");
+        // The page was asked for when its window was made, and its load starts after this hook.
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             if (event == WEBKIT_LOAD_STARTED) static_cast<Seen*>(data)->loads++;
+                         }),
+                         &seen);
+        struct Ends {
+            Seen* seen;
+            GtkWindow* window;
+        };
+        g_signal_connect_data(
+            view, "web-process-terminated",
+            G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                auto* ends = static_cast<Ends*>(data);
+                ends->seen->ends++;
+                GtkWidget* word = find_widget(GTK_WIDGET(ends->window), [](GtkWidget* w) {
+                    return GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
+                });
+                if (word && gtk_widget_is_visible(word)) ends->seen->ends_with_word_shown++;
+            }),
+            new Ends{&seen, window}, +[](gpointer data, GClosure*) { delete static_cast<Ends*>(data); },
+            GConnectFlags(0));
+
+        when([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; },
+             [&seen, shell, window] {
+                 seen.loads_at_give_up = seen.loads;
+                 seen.ends_at_give_up = seen.ends;
+                 // Given up means given up: nothing is started again while the message waits.
+                 after(3000, [&seen, shell, window] {
+                     seen.loads_after_quiet = seen.loads;
+                     seen.ends_after_quiet = seen.ends;
+                     std::string title, text;
+                     GtkWidget* message = message_over(window, &title, &text);
+                     GtkWidget* again = message ? find_widget(message, [](GtkWidget* w) {
+                         return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
+                                std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
+                     }) : nullptr;
+                     if (again) gtk_button_clicked(GTK_BUTTON(again));
+                     int before = seen.loads;
+                     when([&seen, before] { return seen.loads > before; }, [&seen, shell, window] {
+                         seen.loads_after_try_again = seen.loads;
+                         // This time the page says it is up, as the editor does once it runs.
+                         when([shell] { return !webkit_web_view_is_loading(shell->web_view("main")); }, [&seen, shell, window] {
+                             shell->page_ready("main");
+                             // Longer than a deadline and its extension: a ready page is not ended.
+                             after(5000, [&seen, shell, window] {
+                                 seen.ends_after_ready = seen.ends;
+                                 GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
+                                     return GTK_IS_LABEL(w) &&
+                                            std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
+                                 });
+                                 seen.word_shown_after_ready = word && gtk_widget_is_visible(word);
+                                 seen.window_stays = shell->exists("main");
+                                 shell->destroy("main");
+                             });
+                         });
+                     });
+                 });
+             });
+        return {};
+    });
+    auto app = builder.build(context);
+    ASSERT_TRUE(app.ok()) << app.error();
+    EXPECT_EQ(app.value()->run(), 0);
+
+    // Three failed loads: each page was ended, the word in the window meanwhile; the first two were loaded
+    // again, the third was not.
+    EXPECT_EQ(seen.ends_at_give_up, 3);
+    EXPECT_EQ(seen.ends_with_word_shown, 3);
+    EXPECT_EQ(seen.loads_at_give_up, 3);
+    EXPECT_EQ(seen.title, "The editor cannot run");
+    EXPECT_NE(seen.text.find("The editor failed 3 times in a short time (the page did not report ready in time)"),
+              std::string::npos)
+        << seen.text;
+    EXPECT_EQ(seen.loads_after_quiet, 3);
+    EXPECT_EQ(seen.ends_after_quiet, 3);
+    EXPECT_EQ(seen.loads_after_try_again, 4);
+    EXPECT_EQ(seen.ends_after_ready, 3);
+    EXPECT_FALSE(seen.word_shown_after_ready);
+    EXPECT_TRUE(seen.window_stays);
+    std::filesystem::remove_all(home);
+}
+
+} // namespace
