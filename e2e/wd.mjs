@@ -118,7 +118,11 @@ export class Driver {
       { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } },
       60000,
     );
-    return new Session(this.base, value.sessionId);
+    const session = new Session(this.base, value.sessionId);
+    // The program asks for its main page once the splash's page has loaded; until then the view holds the
+    // empty document it was made with, whose scripts the bridge does not answer.
+    await session.waitFor(`return location.origin === 'app://localhost'`, { timeoutMs: 60000 });
+    return session;
   }
 
   /**

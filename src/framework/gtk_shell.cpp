@@ -144,6 +144,10 @@ struct GtkShell::Window {
     std::string hidden_page;
     // The address of the window's page, loaded again when the page fails.
     std::string page_url;
+    // The page's last load has finished (or failed); it waits for its turn to be asked for.
+    bool load_finished = false;
+    bool load_queued = false;
+    guint lost_check = 0;
     std::unique_ptr<PageRecovery> recovery;
     guint ready_deadline = 0;
     guint unresponsive_grace = 0;
@@ -206,6 +210,7 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
 }
 
 GtkShell::~GtkShell() {
+    if (load_gate_timer_) g_source_remove(load_gate_timer_);
     if (web_context_) g_object_unref(web_context_);
 }
 
@@ -367,8 +372,29 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                              win->web_process_dead = false;
                              win->shell->app_.core()->events().forget_window(win->label);
                          } else if (event == WEBKIT_LOAD_FINISHED) {
+                             win->load_finished = true;
+                             win->shell->release_load_gate(win->label);
                              win->shell->page_event(*win, PageEvent::LoadFinished);
                          }
+                     }),
+                     w.get());
+    // WebKitGTK (2.50) can drop a page's load while another view of the context starts one: the view then
+    // stops loading, shows no page, and says neither that the load finished nor that it failed. Without a
+    // word the window would stay white until the ready deadline; the page is asked for again at once. The
+    // state is looked at again once the signals of this turn have all come, a finished load among them.
+    g_signal_connect(w->view, "notify::is-loading",
+                     G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         if (webkit_web_view_is_loading(view) || win->load_finished || win->lost_check) return;
+                         win->lost_check = g_idle_add(+[](gpointer d) -> gboolean {
+                             auto* target = static_cast<Window*>(d);
+                             target->lost_check = 0;
+                             if (webkit_web_view_is_loading(target->view) || target->load_finished) return G_SOURCE_REMOVE;
+                             target->load_finished = true;
+                             target->shell->release_load_gate(target->label);
+                             target->shell->page_event(*target, PageEvent::LoadLost);
+                             return G_SOURCE_REMOVE;
+                         }, win);
                      }),
                      w.get());
     // The web view's own word that the page's process stopped answering (it asks it now and then).
@@ -625,8 +651,10 @@ void GtkShell::window_gone(const std::string& gone) {
     if (it == windows_.end()) return;
     Window* w = it->second.get();
     if (w->close_watchdog) g_source_remove(w->close_watchdog);
-    for (guint source : {w->ready_deadline, w->retry_timer, w->end_timer, w->unresponsive_grace})
+    for (guint source : {w->ready_deadline, w->retry_timer, w->end_timer, w->unresponsive_grace, w->lost_check})
         if (source) g_source_remove(source);
+    w->load_queued = false;
+    release_load_gate(label);
     end_hold(*w);
     if (w->death_message) gtk_widget_destroy(w->death_message);
     // The web view may outlive this record for a moment; it must not call back into it.
@@ -742,9 +770,48 @@ void GtkShell::page_ready(const std::string& label) {
 }
 
 void GtkShell::load_page(Window& w) {
-    webkit_web_view_load_uri(w.view, w.page_url.c_str());
+    request_load(w);
     // Watched from the request on: a web process that never comes up never reports the load started.
     page_event(w, PageEvent::LoadStarted);
+}
+
+namespace {
+
+// How long a page between its request and its end keeps the others waiting: one that never ends (a web
+// process that does not come up) must not keep another window's page from loading.
+constexpr guint kLoadGateMs = 10000;
+
+} // namespace
+
+void GtkShell::request_load(Window& w) {
+    if (!load_gate_.empty() && load_gate_ != w.label && find(load_gate_)) {
+        if (!w.load_queued) queued_loads_.push_back(w.label);
+        w.load_queued = true;
+        return;
+    }
+    load_gate_ = w.label;
+    if (load_gate_timer_) g_source_remove(load_gate_timer_);
+    load_gate_timer_ = g_timeout_add(kLoadGateMs, +[](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkShell*>(data);
+        self->load_gate_timer_ = 0;
+        self->release_load_gate(self->load_gate_);
+        return G_SOURCE_REMOVE;
+    }, this);
+    w.load_queued = false;
+    w.load_finished = false;
+    webkit_web_view_load_uri(w.view, w.page_url.c_str());
+}
+
+void GtkShell::release_load_gate(const std::string& label) {
+    if (label.empty() || label != load_gate_) return;
+    load_gate_.clear();
+    if (load_gate_timer_) g_source_remove(load_gate_timer_);
+    load_gate_timer_ = 0;
+    while (!queued_loads_.empty()) {
+        Window* next = find(queued_loads_.front());
+        queued_loads_.pop_front();
+        if (next && next->load_queued) return request_load(*next);
+    }
 }
 
 void GtkShell::page_event(Window& w, PageEvent event, PageFault fault) {
@@ -784,7 +851,7 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
         }, &w);
     }
     if (e.schedule_retry) retry_when_gone(w.label, static_cast<guint>(e.retry_delay.count()));
-    if (e.load) webkit_web_view_load_uri(w.view, w.page_url.c_str());
+    if (e.load) request_load(w);
     if (e.tell_restarted) show_restarted_message(w);
     if (e.tell_gave_up) show_gave_up_message(w);
 }
@@ -906,6 +973,8 @@ void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {
 
 void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
     w.web_process_dead = true;
+    w.load_finished = true;
+    release_load_gate(w.label);
     app_.core()->events().forget_window(w.label);
     const PageFault fault = termination_fault(reason);
     auto self = shared_from_this();

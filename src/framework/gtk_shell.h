@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -102,6 +103,11 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void page_event(Window& window, PageEvent event, PageFault fault = PageFault::None);
     // Loads the window's page and starts watching it.
     void load_page(Window& window);
+    // Asks the web view for the window's page, once no other window's page is between its request and its
+    // end: two pages of one web context that start loading at once can lose one of them.
+    void request_load(Window& window);
+    // The page of `label` is no longer between its request and its end: the next page waiting may load.
+    void release_load_gate(const std::string& label);
     void apply(Window& window, const PageTransition& transition);
     // Loads the page again once the process that died is gone; polls until then.
     void retry_when_gone(const std::string& label, guint delay_ms);
@@ -131,6 +137,10 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     guint hold_probe_ms_ = 1000;
     guint hold_silent_limit_ms_ = 10000;
     PagePolicy page_policy_;
+    // The window whose page load the others wait for, the windows waiting in order, and the bound on the wait.
+    std::string load_gate_;
+    std::deque<std::string> queued_loads_;
+    guint load_gate_timer_ = 0;
 };
 
 } // namespace quorix_lib::framework

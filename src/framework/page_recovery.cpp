@@ -24,6 +24,7 @@ const char* to_string(PageEvent event) {
     case PageEvent::Shown: return "shown";
     case PageEvent::ReadyDeadline: return "ready deadline";
     case PageEvent::Unresponsive: return "unresponsive";
+    case PageEvent::LoadLost: return "load lost";
     case PageEvent::ProcessEnded: return "process ended";
     case PageEvent::RetryDue: return "retry due";
     case PageEvent::RetryRequested: return "retry requested";
@@ -39,6 +40,7 @@ const char* fault_cause(PageFault fault) {
     case PageFault::Killed: return "its web process was ended";
     case PageFault::Unresponsive: return "its web process stopped answering";
     case PageFault::NotReady: return "the page did not report ready in time";
+    case PageFault::LoadLost: return "its load stopped before the page was there";
     }
     return "?";
 }
@@ -119,6 +121,8 @@ PageTransition PageRecovery::on(PageEvent event, Clock::time_point now, PageFaul
         case PageEvent::ReportedReady: to_ready(); break;
         case PageEvent::ReadyDeadline: return fail(PageFault::NotReady, now, true);
         case PageEvent::Unresponsive: return fail(PageFault::Unresponsive, now, true);
+        // The process is well and may hold other pages: only the load is asked for again.
+        case PageEvent::LoadLost: return fail(PageFault::LoadLost, now, false);
         case PageEvent::ProcessEnded:
             if (fault == PageFault::None) {
                 // Ended on purpose by this process or its test harness, not by the machine: nothing is retried.

@@ -44,6 +44,8 @@ enum class PageEvent {
     ReadyDeadline,
     // The web view says the page's web process stopped answering.
     Unresponsive,
+    // The web view stopped loading the page without finishing or failing it: it shows no page at all.
+    LoadLost,
     // The page's web process has ended: it crashed, was killed, or was ended by the shell.
     ProcessEnded,
     // The wait before the next load is over, and the dead process is gone.
@@ -56,7 +58,7 @@ const char* to_string(PageState state);
 const char* to_string(PageEvent event);
 
 // Why a page failed, as the log and the messages name it.
-enum class PageFault { None, Crashed, MemoryLimit, Killed, Unresponsive, NotReady };
+enum class PageFault { None, Crashed, MemoryLimit, Killed, Unresponsive, NotReady, LoadLost };
 
 const char* fault_cause(PageFault fault);
 

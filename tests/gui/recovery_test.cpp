@@ -1,6 +1,7 @@
 // A window whose page never says it is ready, under an X server: the shell ends its web process and loads
 // it again, a few times, then gives up with its message; "Try Again" loads it once more, and a page that
-// then reports ready is left to work.
+// then reports ready is left to work. Beside it, a second window's page, asked for while the first one
+// loads, starts loading only once the first has finished.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,8 @@ GtkWidget* message_over(GtkWindow* parent, std::string* title, std::string* text
 }
 
 struct Seen {
+    gint64 first_finished_us = 0;
+    gint64 second_started_us = 0;
     int loads = 0;
     int ends = 0;
     int ends_with_word_shown = 0;
@@ -108,12 +111,15 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
     stuck.url = "/splashscreen.html";
     stuck.visible = true;
     stuck.reports_ready = true;
-    context.windows = {stuck};
+    framework::WindowDefinition second = stuck;
+    second.label = "second";
+    second.reports_ready = false;
+    context.windows = {stuck, second};
 
     // Times short enough for a test, with the shell's way of watching unchanged: a page at work gets
     // more time once before it is taken for failed.
     framework::PagePolicy policy;
-    policy.ready_deadline = std::chrono::milliseconds(1500);
+    policy.ready_deadline = std::chrono::milliseconds(3000);
     policy.at_work_answer = std::chrono::milliseconds(1500);
     policy.extensions_at_work = 1;
     policy.first_retry_delay = std::chrono::milliseconds(200);
@@ -130,7 +136,17 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         GtkWindow* window = shell->gtk_window("main");
         // The page was asked for when its window was made, and its load starts after this hook.
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-                             if (event == WEBKIT_LOAD_STARTED) static_cast<Seen*>(data)->loads++;
+                             auto* seen = static_cast<Seen*>(data);
+                             if (event == WEBKIT_LOAD_STARTED) seen->loads++;
+                             if (event == WEBKIT_LOAD_FINISHED && !seen->first_finished_us)
+                                 seen->first_finished_us = g_get_monotonic_time();
+                         }),
+                         &seen);
+        g_signal_connect(shell->web_view("second"), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                             auto* seen = static_cast<Seen*>(data);
+                             if (event == WEBKIT_LOAD_STARTED && !seen->second_started_us)
+                                 seen->second_started_us = g_get_monotonic_time();
                          }),
                          &seen);
         struct Ends {
@@ -164,24 +180,24 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
                          return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
                                 std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
                      }) : nullptr;
-                     if (again) gtk_button_clicked(GTK_BUTTON(again));
                      int before = seen.loads;
+                     if (again) gtk_button_clicked(GTK_BUTTON(again));
+                     // This time the page says it is up, as the editor does once it runs; said at once, so that
+                     // however slowly the page loads here, its deadline does not come first.
+                     shell->page_ready("main");
                      when([&seen, before] { return seen.loads > before; }, [&seen, shell, window] {
                          seen.loads_after_try_again = seen.loads;
-                         // This time the page says it is up, as the editor does once it runs.
-                         when([shell] { return !webkit_web_view_is_loading(shell->web_view("main")); }, [&seen, shell, window] {
-                             shell->page_ready("main");
-                             // Longer than a deadline and its extension: a ready page is not ended.
-                             after(5000, [&seen, shell, window] {
-                                 seen.ends_after_ready = seen.ends;
-                                 GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
-                                     return GTK_IS_LABEL(w) &&
-                                            std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
-                                 });
-                                 seen.word_shown_after_ready = word && gtk_widget_is_visible(word);
-                                 seen.window_stays = shell->exists("main");
-                                 shell->destroy("main");
+                         // Longer than a deadline and its extension: a ready page is not ended.
+                         after(6000, [&seen, shell, window] {
+                             seen.ends_after_ready = seen.ends;
+                             GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
+                                 return GTK_IS_LABEL(w) &&
+                                        std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
                              });
+                             seen.word_shown_after_ready = word && gtk_widget_is_visible(word);
+                             seen.window_stays = shell->exists("main");
+                             shell->destroy("second");
+                             shell->destroy("main");
                          });
                      });
                  });
@@ -207,6 +223,9 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
     EXPECT_EQ(seen.ends_after_ready, 3);
     EXPECT_FALSE(seen.word_shown_after_ready);
     EXPECT_TRUE(seen.window_stays);
+    // Asked for while the first page loaded, the second started only once the first had finished.
+    EXPECT_GT(seen.first_finished_us, 0);
+    EXPECT_GE(seen.second_started_us, seen.first_finished_us);
     std::filesystem::remove_all(home);
 }
 
