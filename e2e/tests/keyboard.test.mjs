@@ -127,6 +127,22 @@ test('every dialog holds the keyboard, and Escape on an open list closes the lis
       await keys(s, 'Return');
       assert.deepEqual(await openDialogs(s), ['export']);
       assert.equal(await s.execute(`return document.querySelector('[data-export-format="png"]').getAttribute('aria-pressed')`), 'true');
+      // The user guide's key opens the guide over the dialog, in front of it and holding the keys; closing
+      // it gives the focus back to the dialog, where it was.
+      await keys(s, 'ctrl+slash');
+      await s.execute(`window.__holder = arguments[0]; window.__focusLog = [];`, DIALOGS.guide);
+      await keys(s, 'Tab', 'Tab', 'shift+Tab');
+      assert.deepEqual(await s.execute('return window.__focusLog.filter((e) => !e.inside)'), []);
+      assert.equal(
+        await s.execute(`const r = document.querySelector('[data-user-guide] [role="dialog"]').getBoundingClientRect();
+          return !!document.elementFromPoint(r.left + r.width / 2, r.top + 40)?.closest('[data-user-guide]');`),
+        true,
+        'the guide is drawn in front of the export dialog',
+      );
+      await tabUntil(s, `el.getAttribute('aria-label') === 'Close'`);
+      await keys(s, 'Return');
+      assert.deepEqual(await openDialogs(s), ['export']);
+      await focusIsOn('[data-export-format="png"]');
       await keys(s, 'shift+Tab', 'Return');
       assert.deepEqual(await openDialogs(s), []);
       await focusIsOn('button[title="Export"]');
