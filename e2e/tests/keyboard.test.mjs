@@ -153,6 +153,11 @@ test('every dialog holds the keyboard, and Escape on an open list closes the lis
       await pressOn('button[title="Print"]');
       await s.waitFor(`return document.querySelector('.swal2-title')?.textContent === 'Failed to Load Printers'`);
       await alertOpened(s);
+      // The guide's key does not open the guide behind the alert, nor select the interface's text as the web
+      // view's own Select All on that key would.
+      await keys(s, 'ctrl+slash', 'ctrl+a');
+      assert.deepEqual(await openDialogs(s), ['print', 'alert']);
+      assert.equal(await s.execute('return window.getSelection().toString()'), '');
       const alert = await holdsTheKeyboard(s, 'alert', DIALOGS.alert);
       assert.match(alert.start.what, /^BUTTON OK/);
       await keys(s, 'Return');

@@ -263,13 +263,17 @@ describe('editor key map', () => {
       expect(ui.getState().isShortcutsHelpOpen).toBe(guideOpens);
     });
 
-    it.each(fronts)('under %s, Ctrl+A outside a text field does not select the whole interface either', (_, open) => {
+    // The web view takes Ctrl+/ for Select All as well, as GTK's text fields do.
+    it.each(fronts)('under %s, neither Ctrl+A nor Ctrl+/ outside a text field selects the whole interface', (_, open) => {
       fiveShapes();
       open();
-      expect(key('a', { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);
+      for (const letter of ['a', 'A', '/']) {
+        expect(key(letter, { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);
+      }
       const field = Object.assign(document.createElement('input'), { type: 'text' });
       document.body.appendChild(field);
       expect(key('a', { ctrlKey: true }, field).defaultPrevented).toBe(false);
+      expect(key('/', { ctrlKey: true }, field).defaultPrevented).toBe(false);
     });
 
     it('once the list is closed (by its own Escape) the next Escape is the editor\'s again', () => {

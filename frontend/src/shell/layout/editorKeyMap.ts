@@ -5,10 +5,10 @@
 // opens the guide over a dialog).
 
 import { useDesignStore, type DesignStore } from '../../designer/designStore';
-import { shortcutFor } from '../../designer/shortcuts/shortcuts';
+import { shortcutFor, type ShortcutAction } from '../../designer/shortcuts/shortcuts';
 import { useUiStore, type UiStore } from '../../designer/uiStore';
 import { isModifierHeld } from '../../kit/keyChords';
-import { keysHeldInFront, whatIsInFront } from '../../kit/keyHolders';
+import { whatIsInFront } from '../../kit/keyHolders';
 import { publishedSaveDialog } from '../../library/unsavedChanges';
 import { bringForward, bringToFront, selectedInZOrder, sendBackward, sendToBack } from '../context/contextMenuActions';
 
@@ -94,13 +94,23 @@ export function runShortcutAction(id: string, stores: KeyMapStores = defaultStor
   handler(stores, faster);
 }
 
+/** The shortcuts whose keys the web view also takes for its own Select All: Ctrl+A, and Ctrl+/ as in GTK's fields. */
+const SELECT_ALL_KEYS: ReadonlySet<string> = new Set(['selectAll', 'openGuide']);
+
 /**
  * Select All with something in front and no text field to act in would select the text of the whole
  * interface, the editor behind the dialog included. Listened to before anything else sees the press: an
  * alert stops the presses made in it from going further.
  */
 function keepSelectAllFromTheInterface(event: KeyboardEvent): void {
-  if (shortcutFor(event)?.id === 'selectAll' && !isTextEntryTarget(event.target) && keysHeldInFront()) event.preventDefault();
+  const action = shortcutFor(event);
+  if (action && SELECT_ALL_KEYS.has(action.id) && !isTextEntryTarget(event.target) && !actsWithWhatIsInFront(action)) event.preventDefault();
+}
+
+/** Whether an action acts with what is in front now: with nothing, or (the guide's key) with a dialog. */
+function actsWithWhatIsInFront(action: ShortcutAction): boolean {
+  const front = whatIsInFront();
+  return front === null || (front === 'dialog' && action.overDialogs);
 }
 
 /**
@@ -110,8 +120,7 @@ export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = defaul
   const action = shortcutFor(event);
   if (!action || action.native || event.defaultPrevented) return false;
   if (!action.inTextFields && isTextEntryTarget(event.target)) return false;
-  const front = whatIsInFront();
-  if (front !== null && !(front === 'dialog' && action.overDialogs)) return false;
+  if (!actsWithWhatIsInFront(action)) return false;
   runShortcutAction(action.id, stores, action.fasterWith !== null && isModifierHeld(event, action.fasterWith));
   if (!action.keepsDefault) event.preventDefault();
   return true;
