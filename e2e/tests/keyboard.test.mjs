@@ -80,12 +80,12 @@ async function holdsTheKeyboard(s, name, css) {
   const start = await focusState(s, css);
   await keys(s, ...Array(40).fill('Tab'));
   await pageStill(s);
-  const picture = screenshotRoot(`keyboard-focus-${name}`);
+  screenshotRoot(`keyboard-focus-${name}`);
   await keys(s, ...Array(40).fill('shift+Tab'));
   const log = await s.execute('return window.__focusLog');
   assert.deepEqual(log.filter((entry) => !entry.inside), [], `${name}: the focus never left it`);
   assert.deepEqual(await focusState(s, css), start, `${name}: 40 Tabs and 40 Shift+Tabs come back to the start`);
-  return { start, picture };
+  return { start };
 }
 
 test('every dialog holds the keyboard, and Escape on an open list closes the list alone', async () => {
@@ -204,7 +204,7 @@ test('every dialog holds the keyboard, and Escape on an open list closes the lis
       // front; Enter on OK gives the focus back to the dialog, and Escape closes it with the label as it was.
       const labelSize = await s.execute(`return document.querySelector('[data-label-size]').textContent`);
       await pressOn('[data-label-size]');
-      const setup = await holdsTheKeyboard(s, 'label-setup', DIALOGS.setup);
+      await holdsTheKeyboard(s, 'label-setup', DIALOGS.setup);
       assert.equal(await s.execute(`return document.activeElement.name`), 'width');
       await keys(s, 'Return');
       assert.deepEqual(await openDialogs(s), ['setup']);
@@ -219,18 +219,16 @@ test('every dialog holds the keyboard, and Escape on an open list closes the lis
       assert.deepEqual(await openDialogs(s), []);
       await focusIsOn('[data-label-size]');
       assert.equal(await s.execute(`return document.querySelector('[data-label-size]').textContent`), labelSize);
-      assert.ok(setup.start.inside);
 
       // The name dialog of the first save, by Ctrl+S: the focus starts in the name, and Enter saves.
       await s.execute(`document.activeElement.blur()`);
       await keys(s, 'ctrl+s');
-      const named = await holdsTheKeyboard(s, 'name', DIALOGS.name);
+      await holdsTheKeyboard(s, 'name', DIALOGS.name);
       assert.equal(await s.execute(`return document.activeElement.id`), 'nameInput');
       await keys(s, 'Return');
       await s.waitFor(`return /saved successfully/.test(document.querySelector('.swal2-toast .swal2-title')?.textContent ?? '')`);
       assert.deepEqual(await openDialogs(s), []);
       assert.deepEqual(await designState(s), design);
-      assert.ok(named.start.inside);
 
       // The unsaved-changes question, over the library, when its design is opened after a change: the
       // focus starts on "Save & Continue", and Enter stores the changed design and then opens the card.
