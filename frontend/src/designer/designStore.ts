@@ -4,7 +4,7 @@
 
 import { v4 as uuidv4 } from 'uuid';
 import { create } from 'zustand';
-import { measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
+import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
 import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
@@ -421,9 +421,13 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         );
       },
 
-      updateShapes: (updates, record = true) => {
+      updateShapes: (given, record = true) => {
         const { shapes } = get();
-        const live = updates.filter((update) => shapeById(shapes, update.id) !== undefined);
+        const live = withTextFits(
+          given.filter((update) => shapeById(shapes, update.id) !== undefined),
+          shapes,
+          measureText,
+        );
         if (live.length === 0) return;
         const command: HistoryCommand | undefined = record
           ? {
@@ -514,6 +518,34 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
 
       toggleShapesLocked: (ids, record = true) => toggle(ids, 'locked', record),
     };
+  });
+}
+
+/** The fields of a text that change the size its text needs. */
+const TEXT_MEASURE_FIELDS: readonly string[] = ['text', 'fontSize', 'fontFamily', 'bold', 'italic', 'letterSpacing', 'lineHeight', 'textTransform', 'wrap'];
+
+/**
+ * The updates with each text's box fitted to its text where the update changes what the text needs and
+ * sets no box of its own: in the same change, and so in the same undo step. However an edit of a field
+ * ends (a pause, a click away that clears the selection, Tab, Enter, a shortcut, the panel going away),
+ * the box holds the text, and undo gives back the text with the box it was drawn in. The box fields go
+ * with every such write the text can be measured for, fitted or not, so that the writes of one field
+ * merge into one step. A text whose font has not arrived is left to the canvas's fit.
+ */
+function withTextFits(updates: readonly ShapeUpdate[], shapes: readonly Shape[], measure: TextMeasurer): ShapeUpdate[] {
+  const changed = new Map<string, Shape>();
+  return updates.map((update) => {
+    const before = changed.get(update.id) ?? shapeById(shapes, update.id)!;
+    const after = applyFieldUpdate(before, deepCopy(update.props));
+    changed.set(update.id, after);
+    const fields = Object.keys(update.props);
+    const fits = after.type === 'text' && !('width' in update.props) && !('height' in update.props) && fields.some((field) => TEXT_MEASURE_FIELDS.includes(field));
+    if (!fits) return update;
+    const measured = measure(after);
+    if (!measured) return update;
+    const box = fitTextBox(after, measured) ?? { width: after.width, height: after.height, x: after.x, y: after.y };
+    changed.set(update.id, applyFieldUpdate(after, box));
+    return { id: update.id, props: { ...update.props, ...box } };
   });
 }
 
