@@ -75,6 +75,13 @@ export interface DesignActions {
   moveShapesToLayer(ids: readonly string[], index: number, record?: boolean): void;
   toggleShapesVisibility(ids: readonly string[], record?: boolean): void;
   toggleShapesLocked(ids: readonly string[], record?: boolean): void;
+  /**
+   * Fits text boxes to their text (each update a text's box): worked out from the text, never recorded,
+   * and no change of the user's, so it leaves the unsaved-changes mark as it is (`isFittingTexts`).
+   */
+  applyTextFits(updates: readonly ShapeUpdate[]): void;
+  /** Whether the change being published is such a fit; asked by those who follow every change. */
+  isFittingTexts(): boolean;
 }
 
 export type DesignStore = DesignState & DesignActions;
@@ -260,9 +267,21 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       return new Map(textFits(shapes, measureText, ids).map(({ shape, change }) => [shape.id, applyFieldUpdate(shape, change)]));
     }
 
+    let fitting = false;
+
+    /** Publishes fitted text boxes as a fit, not as a change of the user's. */
+    function publishFits(changed: ReadonlyMap<string, Shape>): void {
+      if (changed.size === 0) return;
+      fitting = true;
+      try {
+        set(replaceShapes(changed));
+      } finally {
+        fitting = false;
+      }
+    }
+
     function refitTexts(record: HistoryCommand): void {
-      const changed = fittedTexts(get().shapes, new Set(shapeIdsOf(record)));
-      if (changed.size > 0) set(replaceShapes(changed));
+      publishFits(fittedTexts(get().shapes, new Set(shapeIdsOf(record))));
     }
 
     function applyUndo(record: HistoryCommand): void {
@@ -517,6 +536,18 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       toggleShapesVisibility: (ids, record = true) => toggle(ids, 'visible', record),
 
       toggleShapesLocked: (ids, record = true) => toggle(ids, 'locked', record),
+
+      applyTextFits: (updates) => {
+        const { shapes } = get();
+        const changed = new Map<string, Shape>();
+        for (const update of updates) {
+          const shape = changed.get(update.id) ?? shapeById(shapes, update.id);
+          if (shape?.type === 'text') changed.set(update.id, applyFieldUpdate(shape, deepCopy(update.props)));
+        }
+        publishFits(changed);
+      },
+
+      isFittingTexts: () => fitting,
     };
   });
 }

@@ -372,7 +372,11 @@ describe('opening and duplicating', () => {
       await flush();
       expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
       expect(hasUnsavedChanges()).toBe(unsaved);
+      // A text box fitted to its text (its font arrived, it was selected) is no change of the user's.
       const [first] = useDesignStore.getState().shapes;
+      useDesignStore.getState().applyTextFits([{ id: first!.id, props: { width: 77 } }]);
+      expect(useDesignStore.getState().shapes[0]!.width).toBe(77);
+      expect(hasUnsavedChanges()).toBe(unsaved);
       useDesignStore.getState().updateShapes([{ id: first!.id, props: { text: 'changed' } }]);
       expect(hasUnsavedChanges()).toBe(true);
     } finally {

@@ -33,7 +33,8 @@ export function markUnchanged(): void {
 export function trackUnsavedChanges(): () => void {
   unsaved = false;
   const stop = useDesignStore.subscribe((next, prev) => {
-    if (next.shapes !== prev.shapes) unsaved = true;
+    // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
+    if (next.shapes !== prev.shapes && !next.isFittingTexts()) unsaved = true;
   });
   const onReset = () => {
     unsaved = false;

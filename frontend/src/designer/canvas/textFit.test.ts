@@ -3,7 +3,7 @@ import { MAX_SHAPE_SIZE } from '../shapes/base';
 import { measureDrawnShapeText, type TextLayouter } from '../shapes/text/measureText';
 import type { Shape } from '../shapes/types';
 import { stubTextLayout, TestDesigner } from '../testDesigner';
-import { autoSizeSelectedText, fitTextBox } from './textFit';
+import { autoSizeSelectedText, fitTextBox, fitTextWhoseFontArrived } from './textFit';
 
 describe('fitting a text box to its text', () => {
   it('takes the measured size and keeps the top-left corner', () => {
@@ -178,6 +178,24 @@ describe('fitting a text with the edit that changes what it needs', () => {
     const id = unmeasured.add('text', { text: 'abc', width: 18, height: 12 });
     unmeasured.update(id, { fontSize: 40 });
     expect(unmeasured.shape(id)).toMatchObject({ width: 18, height: 12 });
+  });
+});
+
+describe('fitting a text once its font has arrived', () => {
+  it('fits the text written while its font was on the way, unrecorded, selected or not; undo gives the text before back fitted', () => {
+    let arrived = false;
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: (shape) => (arrived || shape.fontFamily !== 'Oswald' ? measure(shape) : null) });
+    const id = d.add('text', { text: 'abc', x: 80, y: 40, width: 18, height: 14.4, fontSize: 12 });
+    d.state.clearSelection();
+    d.advance(3000).update(id, { fontFamily: 'Oswald', fontSize: 24 });
+    // Not measured: the box is the one before.
+    expect(d.shape(id)).toMatchObject({ width: 18, height: 14.4 });
+    arrived = true;
+    fitTextWhoseFontArrived(d.store, id, measure);
+    expect(d.shape(id)).toMatchObject({ width: 36, height: expect.closeTo(28.8, 9) });
+    expect(d.pastLength).toBe(2);
+    d.undo();
+    expect(d.shape(id)).toMatchObject({ fontFamily: 'Arial', fontSize: 12, width: 18, height: 14.4 });
   });
 });
 

@@ -1,7 +1,9 @@
 import type Konva from 'konva';
 import { useRef } from 'react';
 import { Text } from 'react-konva';
-import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
+import { canvasFont, useCanvasFont, useFontArrival } from '../../canvas/canvasFonts';
+import { fitTextWhoseFontArrived } from '../../canvas/textFit';
+import { useDesignStore } from '../../designStore';
 import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { openTextEditor } from './openTextEditor';
 import { textBoxEditHandler } from './textEdit';
@@ -10,7 +12,12 @@ import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'text'>) {
   const ref = useRef<Konva.Text>(null);
   const fontStyle = fontStyleOf(s);
-  useCanvasFont(ref, canvasFont(fontStyle, s.fontSize, s.fontFamily));
+  const font = canvasFont(fontStyle, s.fontSize, s.fontFamily);
+  useCanvasFont(ref, font);
+  // The box follows the text into the font once it is there, whether the text is selected or not.
+  useFontArrival(font, () => {
+    if (!isBackground) fitTextWhoseFontArrived(useDesignStore, s.id);
+  });
 
   const edit = () => openTextEditor(ref.current, s.id, textBoxEditHandler, true);
 
