@@ -1,8 +1,8 @@
-// The label background, the margin guide, the label border, the snap guides and the lock badges. All but
-// the background keep their size on screen and take no press.
+// The label background, the shade over what lies outside the label, the margin guide, the label border,
+// the snap guides and the lock badges. All but the background keep their size on screen and take no press.
 
 import type { ReactElement } from 'react';
-import { Circle, Group, Line, Path, Rect } from 'react-konva';
+import { Circle, Group, Line, Path, Rect, Shape as CustomShape } from 'react-konva';
 import { CircleShape } from '../shapes/circle/CircleShape';
 import { RectangleShape } from '../shapes/rectangle/RectangleShape';
 import type { Shape } from '../shapes/types';
@@ -34,6 +34,45 @@ export function renderLabelBackground(labelType: LabelType, size: Size): ReactEl
     return <CircleShape key={BACKGROUND_ID} shapeProps={withDefaults({ ...record, type: 'circle' } as Shape & { type: 'circle' })} isBackground />;
   }
   return <RectangleShape key={BACKGROUND_ID} shapeProps={withDefaults({ ...record, type: 'rectangle' } as Shape & { type: 'rectangle' })} isBackground />;
+}
+
+/**
+ * The shade over what lies outside the label: the canvas area's own grey, mostly opaque, so that a shape
+ * or the part of one that runs past the label's edge (or, on a round label, into the corners of its box)
+ * shows faintly, plainly apart from what prints. Pictures of the label leave it out with the rest of the
+ * decoration, and print only what lies on the label.
+ */
+export const OUTSIDE_SHADE = 'rgba(229, 231, 235, 0.75)';
+/** How far the shade reaches beyond the label on every side, canvas pixels: past any view of the canvas. */
+const OUTSIDE_REACH = 100_000;
+
+export function renderOutsideShade(labelType: LabelType, size: Size): ReactElement {
+  const { width, height } = size;
+  return (
+    <CustomShape
+      key="outside-shade"
+      fill={OUTSIDE_SHADE}
+      listening={false}
+      perfectDrawEnabled={false}
+      sceneFunc={(context, shape) => {
+        context.beginPath();
+        // The whole reach clockwise, the label against it, so the label is left out of the fill.
+        context.rect(-OUTSIDE_REACH, -OUTSIDE_REACH, width + 2 * OUTSIDE_REACH, height + 2 * OUTSIDE_REACH);
+        if (labelType === 'circle') {
+          const radius = Math.min(width, height) / 2;
+          context.moveTo(width / 2 + radius, height / 2);
+          context.arc(width / 2, height / 2, radius, 0, 2 * Math.PI, true);
+        } else {
+          context.moveTo(0, 0);
+          context.lineTo(0, height);
+          context.lineTo(width, height);
+          context.lineTo(width, 0);
+        }
+        context.closePath();
+        context.fillShape(shape);
+      }}
+    />
+  );
 }
 
 export function renderMarginGuide(labelType: LabelType, size: Size, margin: number, scale: number): ReactElement | null {
