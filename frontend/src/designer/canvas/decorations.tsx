@@ -43,33 +43,50 @@ export function renderLabelBackground(labelType: LabelType, size: Size): ReactEl
  * decoration, and print only what lies on the label.
  */
 export const OUTSIDE_SHADE = 'rgba(229, 231, 235, 0.75)';
-/** How far the shade reaches beyond the label on every side, canvas pixels: past any view of the canvas. */
-const OUTSIDE_REACH = 100_000;
 
+/**
+ * Drawn in the pixels of the canvas it is drawn on, over all of it but the label; a rectangular label's
+ * edges are taken out to whole pixels, so no pixel of the label is dimmed. While a selection is dragged it
+ * and the decoration above it are drawn live over the pictures of the still shapes (`LIVE_AID_NAME`): the
+ * rulers' ticks blend with the shade exactly as in a full drawing, which a picture of the two together,
+ * laid over the shapes, would round differently.
+ */
 export function renderOutsideShade(labelType: LabelType, size: Size): ReactElement {
   const { width, height } = size;
   return (
     <CustomShape
       key="outside-shade"
-      fill={OUTSIDE_SHADE}
+      name={LIVE_AID_NAME}
       listening={false}
       perfectDrawEnabled={false}
-      sceneFunc={(context, shape) => {
-        context.beginPath();
-        // The whole reach clockwise, the label against it, so the label is left out of the fill.
-        context.rect(-OUTSIDE_REACH, -OUTSIDE_REACH, width + 2 * OUTSIDE_REACH, height + 2 * OUTSIDE_REACH);
+      sceneFunc={(context) => {
+        const native = (context as unknown as { _context?: CanvasRenderingContext2D })._context;
+        if (!native) return;
+        const m = native.getTransform();
+        const at = (x: number, y: number) => ({ x: m.a * x + m.c * y + m.e, y: m.b * x + m.d * y + m.f });
+        const [topLeft, bottomRight] = [at(0, 0), at(width, height)];
+        native.save();
+        native.setTransform(1, 0, 0, 1, 0, 0);
+        native.beginPath();
+        // The whole canvas clockwise, the label against it, so the label is left out of the fill.
+        native.rect(0, 0, native.canvas.width, native.canvas.height);
         if (labelType === 'circle') {
-          const radius = Math.min(width, height) / 2;
-          context.moveTo(width / 2 + radius, height / 2);
-          context.arc(width / 2, height / 2, radius, 0, 2 * Math.PI, true);
+          const radius = (Math.min(width, height) / 2) * Math.hypot(m.a, m.b);
+          const centre = at(width / 2, height / 2);
+          native.moveTo(centre.x + radius, centre.y);
+          native.arc(centre.x, centre.y, radius, 0, 2 * Math.PI, true);
         } else {
-          context.moveTo(0, 0);
-          context.lineTo(0, height);
-          context.lineTo(width, height);
-          context.lineTo(width, 0);
+          const [left, top] = [Math.floor(Math.min(topLeft.x, bottomRight.x)), Math.floor(Math.min(topLeft.y, bottomRight.y))];
+          const [right, bottom] = [Math.ceil(Math.max(topLeft.x, bottomRight.x)), Math.ceil(Math.max(topLeft.y, bottomRight.y))];
+          native.moveTo(left, top);
+          native.lineTo(left, bottom);
+          native.lineTo(right, bottom);
+          native.lineTo(right, top);
         }
-        context.closePath();
-        context.fillShape(shape);
+        native.closePath();
+        native.fillStyle = OUTSIDE_SHADE;
+        native.fill();
+        native.restore();
       }}
     />
   );
