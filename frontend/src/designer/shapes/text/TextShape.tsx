@@ -9,14 +9,26 @@ import { openTextEditor } from './openTextEditor';
 import { textBoxEditHandler } from './textEdit';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 
+function fontAvailable(font: string): boolean {
+  try {
+    return typeof document === 'undefined' || !document.fonts || document.fonts.check(font);
+  } catch {
+    return true;
+  }
+}
+
 export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'text'>) {
   const ref = useRef<Konva.Text>(null);
   const fontStyle = fontStyleOf(s);
   const font = canvasFont(fontStyle, s.fontSize, s.fontFamily);
   useCanvasFont(ref, font);
-  // The box follows the text into the font once it is there, whether the text is selected or not.
+  // A text drawn while its font was still on the way follows it into its box once it is there, selected
+  // or not; a text whose font was there all along keeps the box it has.
+  const awaited = useRef<string | null>(null);
+  if (!fontAvailable(font)) awaited.current = font;
+  else if (awaited.current !== font) awaited.current = null;
   useFontArrival(font, () => {
-    if (!isBackground) fitTextWhoseFontArrived(useDesignStore, s.id);
+    if (!isBackground && awaited.current === font) fitTextWhoseFontArrived(useDesignStore, s.id);
   });
 
   const edit = () => openTextEditor(ref.current, s.id, textBoxEditHandler, true);
