@@ -202,18 +202,29 @@ std::optional<Graphic> graphic_of(const std::string& language, const std::string
         ok = number(job, at, ',', x) && number(job, at, ',', y) && number(job, at, ',', b) && number(job, at, ',', r) &&
              at + b * r <= job.size();
         if (ok) g.data.assign(job.begin() + at, job.begin() + at + b * r);
-    } else if (language == "zpl" && (at = job.find("^FO")) != std::string::npos) {
-        at += 3;
-        long t2 = 0;
-        ok = number(job, at, ',', x) && number(job, at, '\r', y);
-        at = job.find("^GFA,");
-        ok = ok && at != std::string::npos;
-        if (ok) {
-            at += 5;
-            ok = number(job, at, ',', t) && number(job, at, ',', t2) && number(job, at, ',', b) && b > 0 &&
-                 hex_bytes(job, at, t, g.data);
-            r = b ? t / b : 0;
+    } else if (language == "zpl" && job.find("^FO") != std::string::npos) {
+        // The picture may come in bands, one field each, every band below the one before: read back whole.
+        ok = true;
+        std::size_t fields = 0;
+        for (at = job.find("^FO"); ok && at != std::string::npos; at = job.find("^FO", at)) {
+            at += 3;
+            long fx = 0, fy = 0, t2 = 0, fb = 0;
+            ok = number(job, at, ',', fx) && number(job, at, '\r', fy) && job.compare(at, 6, "\n^GFA,") == 0;
+            if (!ok) break;
+            at += 6;
+            ok = number(job, at, ',', t) && number(job, at, ',', t2) && number(job, at, ',', fb) && fb > 0 && t == t2 &&
+                 t % fb == 0 && hex_bytes(job, at, t, g.data) && job.compare(at + 2 * t, 5, "^FS\r\n") == 0;
+            if (ok && fields == 0) {
+                x = fx;
+                y = fy;
+                b = fb;
+            }
+            ok = ok && fx == x && fy == y + r && fb == b;
+            EXPECT_TRUE(ok) << "ZPL field " << fields + 1 << " does not continue the picture";
+            r += b ? t / b : 0;
+            ++fields;
         }
+        ok = ok && fields > 0;
     } else if (language == "cpcl" && (at = job.find("\nEG ")) != std::string::npos) {
         at += 4;
         ok = number(job, at, ' ', b) && number(job, at, ' ', r) && number(job, at, ' ', x) && number(job, at, ' ', y) &&

@@ -16,6 +16,7 @@ import {
   renderLabelBorder,
   renderLockBadges,
   renderMarginGuide,
+  renderOutsideShade,
   renderSnapGuides,
 } from './decorations';
 import { SelectionDrag } from './dragSelection';
@@ -340,9 +341,11 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
       >
         <Layer key={layerGeneration}>
           {renderLabelBackground(labelType, size)}
-          {isRulerVisible && <Rulers scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {isGridVisible && <Grid scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {shapeNodes}
+          {renderOutsideShade(labelType, size)}
+          {/* Outside the label, over the shade, so that they read as clearly as ever. */}
+          {isRulerVisible && <Rulers scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {renderMarginGuide(labelType, size, margin, canvasScale)}
           {renderLabelBorder(labelType, size, canvasScale)}
           <SnapGuides publish={setGuides} size={size} scale={canvasScale} />

@@ -1,10 +1,11 @@
-// Barcodes in a picture of the label at a resolution (print, export, thumbnail): each is drawn on a whole
-// number of dots per module at the picture's own resolution, centred in its box, pixel for pixel onto the
-// picture's dots. The canvas draws the same dots for the print dialog's resolution; a picture at another
-// resolution gets dots of its own.
+// Barcodes and QR codes in a picture of the label at a resolution (print, export, thumbnail): each is drawn
+// on a whole number of dots per module at the picture's own resolution, centred in its box, pixel for pixel
+// onto the picture's dots. The canvas draws the same dots for the print dialog's resolution; a picture at
+// another resolution gets dots of its own.
 
 import type Konva from 'konva';
 import type { Shape, ShapeOf } from '../types';
+import { qrDotsRaster } from '../qrcode/qrDots';
 import { barcodeDotsRaster, placeOnDots } from './barcodeDots';
 
 interface Prepared {
@@ -17,17 +18,25 @@ interface Prepared {
 
 export type CrispBarcodes = ReadonlyMap<string, Prepared>;
 
+/** A code's dots for `dotsPerPixel` dots per canvas pixel; null for other shapes and codes that do not fit. */
+function codeDots(fields: Shape, dotsPerPixel: number) {
+  if (fields.type === 'barcode') return barcodeDotsRaster(fields as ShapeOf<'barcode'>, dotsPerPixel);
+  if (fields.type === 'qrcode') return qrDotsRaster(fields as ShapeOf<'qrcode'>, dotsPerPixel);
+  return null;
+}
+
 /**
- * Paints the dots of the barcodes among `shapes` (the records, `drawn` their fields as the canvas draws
- * them) for `dotsPerPixel` picture pixels per canvas pixel. A barcode that cannot be drawn on whole dots
- * (an invalid value, a box too narrow for one dot per module) gets none and is drawn as on the canvas.
+ * Paints the dots of the barcodes and QR codes among `shapes` (the records, `drawn` their fields as the
+ * canvas draws them) for `dotsPerPixel` picture pixels per canvas pixel. A code that cannot be drawn on
+ * whole dots (an invalid value, a box too small for one dot per module) gets none and is drawn as on the
+ * canvas.
  */
 export function prepareCrispBarcodes(shapes: readonly Shape[], drawn: (shape: Shape) => Shape, dotsPerPixel: number): CrispBarcodes {
   const prepared = new Map<string, Prepared>();
   for (const shape of shapes) {
-    if (shape.type !== 'barcode' || shape.visible === false) continue;
-    const fields = drawn(shape) as ShapeOf<'barcode'>;
-    const dots = barcodeDotsRaster(fields, dotsPerPixel);
+    if ((shape.type !== 'barcode' && shape.type !== 'qrcode') || shape.visible === false) continue;
+    const fields = drawn(shape);
+    const dots = codeDots(fields, dotsPerPixel);
     if (dots) prepared.set(shape.id, { shape, dots: dots as unknown as Prepared['dots'], fill: String(fields.fill ?? '') });
   }
   return prepared;
@@ -60,6 +69,33 @@ export function drawDotsInBox(
   const py = (a * (place.y - f) - b * (place.x - e)) / det;
   native.drawImage(dots, px, py, dots.width / dotsPerUnit, dots.height / dotsPerUnit);
   return true;
+}
+
+/**
+ * Draws a code's dots into its node on the canvas (`native` in the node's units, `dotsPerPixel` dots per
+ * canvas pixel): on the label's dot grid where the node lies on it, otherwise (turned by an odd angle)
+ * centred in the box, as a picture of the label draws it then; the box's fill under them. Dots larger than
+ * a screen pixel show as the squares they print as; smaller ones are averaged.
+ */
+export function drawDotsOnCanvas(
+  native: CanvasRenderingContext2D,
+  node: Konva.Node,
+  dots: CanvasImageSource & { width: number; height: number },
+  dotsPerPixel: number,
+  fill: string,
+): void {
+  const box = { width: node.width(), height: node.height() };
+  const screen = native.getTransform();
+  native.imageSmoothingEnabled = Math.hypot(screen.a, screen.b) < dotsPerPixel;
+  const toDots = node.getTransform().getMatrix().map((v) => v * dotsPerPixel);
+  if (drawDotsInBox(native, toDots, dotsPerPixel, box, dots, fill)) return;
+  if (fill && fill !== 'transparent') {
+    native.fillStyle = fill;
+    native.fillRect(0, 0, box.width, box.height);
+  }
+  const width = dots.width / dotsPerPixel;
+  const height = dots.height / dotsPerPixel;
+  native.drawImage(dots, (box.width - width) / 2, (box.height - height) / 2, width, height);
 }
 
 function drawOnDots(node: Konva.Image, { dots, fill }: Prepared, dotsPerPixel: number, context: Konva.Context): boolean {
