@@ -93,11 +93,11 @@ for (const screen of SCREENS) {
       const hints = x(display, 'xprop', ['-id', main.id, 'WM_NORMAL_HINTS']);
       const [minWidth, minHeight] = /minimum size: (\d+) by (\d+)/.exec(hints).slice(1).map(Number);
       assert.ok(minWidth <= right - left && minHeight <= bottom - top, `minimum ${minWidth} x ${minHeight}`);
+      await session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
+      execFileSync('import', ['-window', 'root', join(OUT, `screen-fit-${screen.name}.png`)], { env: { ...process.env, DISPLAY: display } });
       const controls = await session.execute(CONTROLS_OFF_PAGE);
       assert.ok(controls.count > 10, `the bars' controls were found: ${controls.count}`);
       assert.deepEqual(controls.off, [], 'controls of the title bar or the status bar off the page');
-      await session.executeAsync(`const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`);
-      execFileSync('import', ['-window', 'root', join(OUT, `screen-fit-${screen.name}.png`)], { env: { ...process.env, DISPLAY: display } });
 
       // Maximised, it fills the screen (openbox's work area is the whole screen), frame and all.
       assert.deepEqual(await session.invoke('toggle_maximize_window'), { ok: true, value: null });
