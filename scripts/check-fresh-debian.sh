@@ -153,7 +153,8 @@ seen=
 while [ $((SECONDS - t)) -lt "$limit" ] && kill -0 "$run_pgid" 2>/dev/null; do
   # The Xvfb of this run: a process of its group, with its display and its authority file (in the shared /tmp).
   for pid in $(pgrep -g "$run_pgid" -x Xvfb 2>/dev/null || true); do
-    read -r -a argv < <(tr '\0' ' ' <"/proc/$pid/cmdline")
+    # (The command line ends without a newline, which read answers with a failure.)
+    read -r -a argv < <(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || true
     display=${argv[1]:-}
     auth=
     for ((i = 0; i < ${#argv[@]}; i++)); do [ "${argv[$i]}" = -auth ] && auth=${argv[$((i + 1))]}; done
