@@ -59,9 +59,29 @@ unmount_all() {
     if mountpoint -q "$m" 2>/dev/null; then umount -l "$m" || true; fi
   done
 }
-run_pgid=
+# The processes that run inside the root: all of them started here. (su starts a session of its own, so
+# the process group of what this script started does not hold them all.)
+in_root_pids() {
+  local p
+  for p in /proc/[0-9]*; do
+    [ "$(readlink "$p/root" 2>/dev/null)" = "$root" ] && echo "${p#/proc/}"
+  done
+  return 0
+}
+stop_in_root() {
+  local pids
+  pids=$(in_root_pids)
+  [ -n "$pids" ] || return 0
+  kill -TERM $pids 2>/dev/null || true
+  for _ in $(seq 100); do
+    pids=$(in_root_pids)
+    [ -n "$pids" ] || return 0
+    sleep 0.1
+  done
+  kill -KILL $pids 2>/dev/null || true
+}
 cleanup() {
-  if [ -n "$run_pgid" ]; then kill -TERM -- "-$run_pgid" 2>/dev/null || true; fi
+  stop_in_root
   unmount_all
   if [ -z "$keep" ] && [ -d "$root" ]; then
     # The machine's /tmp was bound in: nothing is removed while anything is still mounted under the root.
@@ -113,6 +133,8 @@ if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
   cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# As an installed machine has it, so that sudo finds its own host name.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 
 mount -t proc proc "$root/proc"
 mount --rbind /sys "$root/sys"
@@ -148,11 +170,12 @@ t=$SECONDS
 setsid chroot "$root" env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
   PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   "${runner[@]}" "cd $checkout && exec ./scripts/run.sh" </dev/null >"$logs/run.log" 2>&1 &
-run_pgid=$!
+run_pid=$!
 seen=
-while [ $((SECONDS - t)) -lt "$limit" ] && kill -0 "$run_pgid" 2>/dev/null; do
-  # The Xvfb of this run: a process of its group, with its display and its authority file (in the shared /tmp).
-  for pid in $(pgrep -g "$run_pgid" -x Xvfb 2>/dev/null || true); do
+while [ $((SECONDS - t)) -lt "$limit" ] && kill -0 "$run_pid" 2>/dev/null; do
+  # The Xvfb of this run: a process in the root, with its display and its authority file (in the shared /tmp).
+  for pid in $(in_root_pids); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = Xvfb ] || continue
     # (The command line ends without a newline, which read answers with a failure.)
     read -r -a argv < <(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null) || true
     display=${argv[1]:-}
@@ -172,10 +195,7 @@ done
 [ -n "$seen" ] || fail "run.sh: no main window after $((SECONDS - t)) s" "$logs/run.log"
 say "run.sh showed the main window after $((SECONDS - t)) s ($seen); screenshot $logs/run-main-window.png"
 grep -E '^install-deps: installing' "$logs/run.log" | sed 's/^/    /' | cut -c1-400 || true
-kill -TERM -- "-$run_pgid" 2>/dev/null || true
-for _ in $(seq 100); do kill -0 -- "-$run_pgid" 2>/dev/null || break; sleep 0.1; done
-kill -KILL -- "-$run_pgid" 2>/dev/null || true
-run_pgid=
+stop_in_root
 
 [ -n "$run_only" ] && { say "done (run.sh only)"; exit 0; }
 
