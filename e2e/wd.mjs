@@ -108,7 +108,7 @@ export class Driver {
       { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } },
       60000,
     );
-    return new Session(this.base, value.sessionId);
+    return new Session(this.base, value.sessionId, value.capabilities);
   }
 
   /**
@@ -135,9 +135,11 @@ export class Driver {
 }
 
 export class Session {
-  constructor(base, id) {
+  constructor(base, id, capabilities = {}) {
     this.base = base;
     this.id = id;
+    // What the driver says of the application: browserName and browserVersion from its application info.
+    this.capabilities = capabilities;
   }
 
   cmd(method, path, body, timeoutMs) {

@@ -3,11 +3,11 @@
 
 import { X } from 'lucide-react';
 import { invokeCommand } from '../../bridge';
-import { productWebAddress } from '../../designer/buildSettings';
+import { productVersion, productWebAddress } from '../../designer/buildSettings';
 import { ModalWindow } from '../../kit';
 
 export const PRODUCT_NAME = 'Quorix';
-export const VERSION_TEXT = 'Version 1.2.0';
+export const VERSION_TEXT = `Version ${productVersion}`;
 export const FEATURES: readonly string[] = [
   'Design custom labels easily',
   'Support multiple shape types',
