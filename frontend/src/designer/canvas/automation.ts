@@ -5,7 +5,7 @@ import { useDesignStore } from '../designStore';
 import { encodeBarcode } from '../shapes/barcode/symbology';
 import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';
 import { pendingAssetLoads } from './assetLoads';
-import { renderLabelImage } from './renderLabelImage';
+import { renderLabelImage, renderPrintPicture } from './renderLabelImage';
 import { getDesignStage } from './stageAccess';
 import { drawingOf } from './layerDrawing';
 
@@ -22,6 +22,7 @@ export function exposeForAutomation(): void {
     design: useDesignStore,
     ui: useUiStore,
     renderLabelImage,
+    renderPrintPicture,
     stage: getDesignStage,
     layerDrawing: () => drawingOf(getDesignStage()?.getLayers()[0]),
     pendingAssetLoads,
