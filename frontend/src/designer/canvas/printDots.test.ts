@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { inflateSync } from 'node:zlib';
-import { DotPictureWriter, isDot } from './printDots';
+import { DotPictureWriter, dotRowBytes, isDot, packDotRows } from './printDots';
 
 /** The chunks of a PNG data URL, and its rows inflated. */
 function readPng(url: string) {
@@ -62,6 +62,30 @@ describe('the 1-bit print picture', () => {
     expect([png.rows[0], png.rows[stride]]).toEqual([0, 0]); // no filter
     expect(bits(0)).toEqual([...row0.map((_, x) => x % 2), ...padding]);
     expect(bits(1)).toEqual([...row1.map((_, x) => (x === 1 ? 1 : 0)), ...padding]);
+  });
+
+  it('packs runs of one colour, mixed bytes and pixels that lie off a word boundary as the rule gives each pixel', () => {
+    // Runs of white, black and both greys around the threshold, some of 8 or more, some cut short.
+    const colours = [[255, 255, 255, 255], [0, 0, 0, 255], [127, 127, 127, 255], [128, 128, 128, 0]];
+    const width = 45;
+    const rows = 7;
+    const rgba: number[][] = [];
+    let seed = 7;
+    while (rgba.length < width * rows) {
+      seed = (seed * 1103515245 + 12345) % 2 ** 31;
+      rgba.push(...Array(1 + (seed % 19)).fill(colours[seed % 4]));
+    }
+    const flat = pixels(rgba.slice(0, width * rows));
+    const expected = new Uint8Array(dotRowBytes(width) * rows);
+    for (let y = 0; y < rows; y++)
+      for (let x = 0; x < width; x++) {
+        const i = (y * width + x) * 4;
+        if (!isDot(flat[i]!, flat[i + 1]!, flat[i + 2]!)) expected[y * dotRowBytes(width) + 1 + (x >> 3)]! |= 0x80 >> (x & 7);
+      }
+    expect(packDotRows(flat, width, rows)).toEqual(expected);
+    const offWord = new Uint8ClampedArray(flat.length + 1).subarray(1);
+    offWord.set(flat);
+    expect(packDotRows(offWord, width, rows)).toEqual(expected);
   });
 
   it('is written band by band into one stream, and refuses rows beyond its height or a picture short of rows', () => {

@@ -31,28 +31,40 @@ export function packDotRows(rgba: Uint8ClampedArray | Uint8Array, width: number,
   const stride = dotRowBytes(width);
   const out = new Uint8Array(stride * rows);
   // A pixel at a time as one word, and the rule asked once for each run of one colour: a label is mostly
-  // long runs of white and of black, and a 600 dpi picture has millions of pixels.
+  // long runs of white and of black, eight pixels of one colour make a byte at once, and a 600 dpi picture
+  // has millions of pixels.
   const words = LITTLE_ENDIAN && rgba.byteOffset % 4 === 0 ? new Uint32Array(rgba.buffer, rgba.byteOffset, width * rows) : null;
+  const pixel = words ? (p: number) => words[p]! : (p: number) => (rgba[4 * p]! | (rgba[4 * p + 1]! << 8) | (rgba[4 * p + 2]! << 16) | (rgba[4 * p + 3]! << 24)) >>> 0;
   let last = -1;
   let white = 0;
-  for (let y = 0, p = 0; y < rows; y++) {
+  const bitOf = (word: number) => {
+    if (word !== last) {
+      last = word;
+      white = isDot(word & 0xff, (word >>> 8) & 0xff, (word >>> 16) & 0xff) ? 0 : 1;
+    }
+    return white;
+  };
+  const whole = width >> 3;
+  for (let y = 0; y < rows; y++) {
     let at = y * stride + 1;
+    let p = y * width;
+    for (let j = 0; j < whole; j++, p += 8) {
+      const first = pixel(p);
+      if (first === last && words) {
+        let same = true;
+        for (let k = 1; k < 8; k++) if (words[p + k] !== first) same = false;
+        if (same) {
+          out[at++] = white ? 0xff : 0;
+          continue;
+        }
+      }
+      let byte = 0;
+      for (let k = 0; k < 8; k++) byte = (byte << 1) | bitOf(pixel(p + k));
+      out[at++] = byte;
+    }
     let byte = 0;
     let bits = 0;
-    for (let x = 0; x < width; x++, p++) {
-      const word = words ? words[p]! : rgba[4 * p]! | (rgba[4 * p + 1]! << 8) | (rgba[4 * p + 2]! << 16);
-      const colour = word & 0xffffff; // red in the low byte
-      if (colour !== last) {
-        last = colour;
-        white = isDot(colour & 0xff, (colour >>> 8) & 0xff, colour >>> 16) ? 0 : 1;
-      }
-      byte = (byte << 1) | white;
-      if (++bits === 8) {
-        out[at++] = byte;
-        byte = 0;
-        bits = 0;
-      }
-    }
+    for (let x = whole * 8; x < width; x++, p++, bits++) byte = (byte << 1) | bitOf(pixel(p));
     if (bits > 0) out[at] = byte << (8 - bits);
   }
   return out;
@@ -75,12 +87,20 @@ function base64(bytes: Uint8Array): string {
 }
 
 /**
- * Writes the 1-bit PNG of a picture band by band, each compressed as it comes, so that the work can be
- * spread over several tasks of the page.
+ * Rows are handed to the compressor in parts of at least this many bytes: it takes small parts at up to twice
+ * the cost of one whole, and much more in this engine, while a part of this size is a few milliseconds' work.
+ */
+const DEFLATE_PART = 64 * 1024;
+
+/**
+ * Writes the 1-bit PNG of a picture band by band, compressed as it comes, so that the work can be spread
+ * over several tasks of the page.
  */
 export class DotPictureWriter {
   private readonly parts: Uint8Array[] = [];
   private readonly zlib: Zlib;
+  private pending: Uint8Array[] = [];
+  private pendingBytes = 0;
   private written = 0;
 
   constructor(
@@ -94,7 +114,14 @@ export class DotPictureWriter {
   add(rgba: Uint8ClampedArray | Uint8Array, rows: number): void {
     if (this.written + rows > this.height) throw new Error('More rows than the picture has');
     this.written += rows;
-    this.zlib.push(packDotRows(rgba, this.width, rows), this.written === this.height);
+    const packed = packDotRows(rgba, this.width, rows);
+    this.pending.push(packed);
+    this.pendingBytes += packed.length;
+    const last = this.written === this.height;
+    if (this.pendingBytes < DEFLATE_PART && !last) return;
+    this.zlib.push(this.pending.length === 1 ? packed : joinBytes(this.pending), last);
+    this.pending = [];
+    this.pendingBytes = 0;
   }
 
   /** The picture as a PNG data URL, once every row has been added. */
