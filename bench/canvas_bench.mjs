@@ -22,6 +22,7 @@ import { readFileSync } from 'node:fs';
 import { appPid } from '../e2e/x11.mjs';
 import { withApp } from '../e2e/wd.mjs';
 import { mouse, moveTo, openCanvas, page, path, press, release, settle, toScreen } from '../e2e/tests/canvas.helpers.mjs';
+import { shapeGrid } from './designs.mjs';
 
 /** Pointer moves per request: a whole drag in one request ran past the driver's 60 s limit on a busy machine. */
 const MOVES_PER_REQUEST = 40;
@@ -39,26 +40,8 @@ const mean = (xs) => xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
 const fmt = (xs) => `median ${quantile(xs, 0.5).toFixed(1)} ms, p95 ${quantile(xs, 0.95).toFixed(1)} ms`;
 
 /** 500 shapes on a 20 x 25 grid over a 100 x 150 mm label; ids s0 ... s499. */
-function shapes() {
-  const out = [];
-  const kinds = ['rectangle', 'circle', 'polygon', 'line', 'geometry', 'text', 'path-text'];
-  const star = [14, 0, 17, 10, 28, 10, 19, 17, 22, 28, 14, 21, 6, 28, 9, 17, 0, 10, 11, 10];
-  for (let i = 0; i < SHAPES; i++) {
-    const type = kinds[i % kinds.length];
-    const x = 10 + (i % 20) * 18.4;
-    const y = 10 + Math.floor(i / 20) * 22;
-    const props = { id: `s${i}`, x, y, width: 14, height: 14, strokeWidth: 1 };
-    // The shape dragged alone is large enough that a press on its centre misses the transformer's handles.
-    if (i === SINGLE) Object.assign(props, { width: 40, height: 30 });
-    if (type === 'text') Object.assign(props, { width: 16, height: 10, text: `T${i}`, fontSize: 7, fontFamily: 'Oswald' });
-    if (type === 'path-text') Object.assign(props, { text: 'ROUND', fontSize: 4, width: 16, height: 16 });
-    if (type === 'geometry') Object.assign(props, { points: star, fill: '#fde047' });
-    if (type === 'polygon') Object.assign(props, { sides: 5 + (i % 4) });
-    if (type === 'circle') Object.assign(props, { fill: '#93c5fd' });
-    out.push([type, props]);
-  }
-  return out;
-}
+// The shape dragged alone is large enough that a press on its centre misses the transformer's handles.
+const shapes = () => shapeGrid({ count: SHAPES, sized: (i) => (i === SINGLE ? [40, 30] : null) });
 
 // The page's clock is coarse (WebKit rounds performance.now() to a millisecond), so single small steps read
 // as 0 or 1 ms; over hundreds of frames the figures still come out right on average.
