@@ -114,7 +114,7 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
  * is inset by its outline and ends short of a fractional last dot, which would leave the picture a frame
  * of clear and half-clear pixels.
  */
-function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
+function paintBackground(raster: HTMLCanvasElement, disc: boolean, rows?: { from: number; count: number }): void {
   const context = raster.getContext('2d');
   if (!context) throw new Error('No raster could be made for the picture');
   context.save();
@@ -126,7 +126,8 @@ function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
     context.ellipse(raster.width / 2, raster.height / 2, raster.width / 2, raster.height / 2, 0, 0, 2 * Math.PI);
     context.fill();
   } else {
-    context.fillRect(0, 0, raster.width, raster.height);
+    // Only these rows, when given: each pixel gets its white the same, whether in one fill or in bands.
+    context.fillRect(0, rows?.from ?? 0, raster.width, rows?.count ?? raster.height);
   }
   context.restore();
 }
@@ -305,7 +306,6 @@ export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOp
     (raster as unknown as { _releaseIsolationCanvas?: () => void })._releaseIsolationCanvas?.();
     await nextTask();
     stillCurrent();
-    paintBackground(raster._canvas, false);
     const context = raster._canvas.getContext('2d');
     if (!context) throw new Error('No raster could be made for the picture');
     const { width, height } = geometry;
@@ -317,6 +317,7 @@ export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOp
       const until = performance.now() + SLICE_MS;
       do {
         const rows = Math.min(band, height - y);
+        paintBackground(raster._canvas, false, { from: y, count: rows });
         writer.add(context.getImageData(0, y, width, rows).data, rows);
         y += rows;
       } while (y < height && performance.now() < until);
