@@ -1,13 +1,15 @@
 import Konva from 'konva';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { wholePixels } from './canvasParts';
-import { reachOf } from './layerDrawing';
+import { LayerDrawing, reachOf, unseenChanges } from './layerDrawing';
 
 const EDGE = 2;
 
-// The scene graph asks a canvas for a 2D context to make its shapes; measuring them draws nothing.
+// The scene graph asks a canvas for a 2D context to make its shapes and stages; measuring and drawing here
+// paint nothing: every other call of the context does nothing.
 beforeAll(() => {
-  const context = { clearRect() {}, fillRect() {}, getImageData: () => ({ data: new Uint8ClampedArray([255, 0, 0, 255]) }) };
+  const known = { getImageData: () => ({ data: new Uint8ClampedArray([255, 0, 0, 255]) }), measureText: () => ({ width: 0 }) };
+  const context = new Proxy(known, { get: (target, key) => (key in target ? target[key as keyof typeof known] : () => undefined) });
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context as unknown as CanvasRenderingContext2D);
 });
 
@@ -58,5 +60,49 @@ describe('whole device pixels of a box', () => {
     ['nothing outside it', { x: 200, y: 0, width: 5, height: 5 }, 1, { x: 0, y: 0, width: 0, height: 0 }],
   ])('%s', (_name, box, ratio, expected) => {
     expect(wholePixels(box, 0, 100, 100, ratio)).toEqual(expected);
+  });
+});
+
+describe('changes undone before anything is drawn', () => {
+  it('ask for no frame and leave the next frame to the changes seen around them', () => {
+    const frames: Array<() => void> = [];
+    const request = vi.spyOn(Konva.Util, 'requestAnimFrame').mockImplementation((callback: () => void) => void frames.push(callback));
+    const container = document.createElement('div');
+    document.body.appendChild(container);
+    const stage = new Konva.Stage({ container, width: 200, height: 100 });
+    const layer = new Konva.Layer();
+    const box = new Konva.Rect({ x: 10, y: 10, width: 20, height: 20, fill: '#000' });
+    const other = new Konva.Rect({ x: 100, y: 10, width: 20, height: 20, fill: '#000' });
+    layer.add(box, other);
+    stage.add(layer);
+    const drawing = LayerDrawing.track(layer);
+    const runFrames = () => frames.splice(0).forEach((frame) => frame());
+    try {
+      layer.batchDraw();
+      runFrames();
+      const { full, partial } = drawing.counts;
+      // A picture's looks, put on and taken off within one step: the screen has nothing new to show.
+      unseenChanges(layer, () => {
+        box.fill('#f00');
+        box.strokeWidth(3);
+        box.visible(false);
+        stage.scale({ x: 2, y: 2 });
+        stage.scale({ x: 1, y: 1 });
+        box.visible(true);
+        box.strokeWidth(0);
+        box.fill('#000');
+      });
+      expect(frames).toHaveLength(0);
+      // A change seen outside it is drawn as ever, in part.
+      other.fill('#00f');
+      expect(frames).toHaveLength(1);
+      runFrames();
+      expect(drawing.counts).toMatchObject({ full, partial: partial + 1 });
+    } finally {
+      drawing.release();
+      stage.destroy();
+      container.remove();
+      request.mockRestore();
+    }
   });
 });
