@@ -91,17 +91,18 @@ async function clickToJob(s, pointer) {
   return lastJob().at - clicked;
 }
 
-/** Both ways from the page: the picture made, then sent as a ZPL job; milliseconds of each part and the data URL's size. */
+/** Both ways from the page: the picture made, then sent at once as a ZPL job; milliseconds of each part and the data URL's size. */
 async function fromPage(s, way, dpi, [w, h]) {
-  const made = await s.executeAsync(`const [way, dpi, done] = arguments; const t = window.__quorixTest;
+  const made = await s.executeAsync(`const [way, payload, done] = arguments; const t = window.__quorixTest;
     const start = Date.now();
-    (way === 'dots' ? t.renderPrintPicture(dpi) : t.renderLabelImage({ dpi, background: 'white' })).then(
-      (url) => { window.__benchPicture = url; done({ start, made: Date.now(), size: url.length }); }, (e) => done({ error: String(e) }));`, way, dpi);
+    (async () => {
+      const url = await (way === 'dots' ? t.renderPrintPicture(payload.dpi) : t.renderLabelImage({ dpi: payload.dpi, background: 'white' }));
+      const made = Date.now();
+      await window.webkit.messageHandlers.ipc.postMessage({ cmd: 'print_label_protocol', args: { payload: { ...payload, imageData: url } } });
+      return { start, made, size: url.length };
+    })().then(done, (e) => done({ error: String(e?.message ?? e) }));`, way,
+    { printerName: 'Label', width: w, height: h, offsetX: 0, offsetY: 0, copies: 1, dpi, protocol: 'ZPL', rotate90: false, printDepth: 12 });
   if (made.error) throw new Error(made.error);
-  const answer = await s.executeAsync(`const [payload, done] = arguments; payload.imageData = window.__benchPicture; window.__benchPicture = null;
-    window.webkit.messageHandlers.ipc.postMessage({ cmd: 'print_label_protocol', args: { payload } }).then(() => done(null), (e) => done(String(e.message ?? e)));`,
-    { printerName: 'Label', imageData: '', width: w, height: h, offsetX: 0, offsetY: 0, copies: 1, dpi, protocol: 'ZPL', rotate90: false, printDepth: 12 });
-  if (answer) throw new Error(answer);
   return { picture: made.made - made.start, native: lastJob().at - made.made, size: made.size };
 }
 
