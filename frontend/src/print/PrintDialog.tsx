@@ -169,6 +169,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
    * milliseconds at a time while the dialog stays responsive. Shown when done, if the dialog is still open.
    */
   const startRendering = (source: PreviewSource): Rendering => {
+    dropRendering(source);
     const controller = new AbortController();
     const picture = renderPrintPicture(source.dpi, { signal: controller.signal });
     const job: Rendering = { source, picture, controller };

@@ -66,7 +66,7 @@ describe('whole device pixels of a box', () => {
 describe('changes undone before anything is drawn', () => {
   it('ask for no frame and leave the next frame to the changes seen around them', () => {
     const frames: Array<() => void> = [];
-    const request = vi.spyOn(Konva.Util, 'requestAnimFrame').mockImplementation((callback: () => void) => void frames.push(callback));
+    const request = vi.spyOn(Konva.Util, 'requestAnimFrame').mockImplementation((callback) => void frames.push(callback as () => void));
     const container = document.createElement('div');
     document.body.appendChild(container);
     const stage = new Konva.Stage({ container, width: 200, height: 100 });
