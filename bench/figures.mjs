@@ -36,14 +36,18 @@ export function windowManager() {
  * times between two turns: how long the page was held, by a task of its own, or by a frame (its callbacks
  * and the engine's style, layout and painting; a frame callback asked for at every frame marks each).
  * `window.__held.start()` begins a span; `window.__held.stop()` ends it and answers the holds of more than
- * 5 ms as [start, duration, whether a frame ran in it] in the page's clock, and the page's time origin.
+ * 5 ms as [start, duration, whether it is a frame] in the page's clock, and the page's time origin.
  */
 export const HELD_PROBE = `
   if (!window.__held) {
     const channel = new MessageChannel();
     const held = window.__held = { running: false, last: 0, holds: [], frames: [] };
+    // A hold is cut at the frames that began in it: before the first, a task; from each frame on, that frame.
     const note = (now) => {
-      if (now - held.last > 5) held.holds.push([held.last, now - held.last, held.frames.some((t) => t >= held.last && t <= now)]);
+      if (now - held.last > 5) {
+        const cuts = [held.last, ...held.frames.filter((t) => t > held.last && t < now), now];
+        for (let k = 0; k + 1 < cuts.length; k++) if (cuts[k + 1] - cuts[k] > 5) held.holds.push([cuts[k], cuts[k + 1] - cuts[k], k > 0]);
+      }
       held.last = now;
     };
     channel.port1.onmessage = () => {
