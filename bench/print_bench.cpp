@@ -22,7 +22,7 @@
 #include <png.h>
 #include <sys/resource.h>
 
-#include "print/base64.h"
+#include "common/base64.h"
 #include "print/label_image.h"
 #include "print/png_codec.h"
 #include "print/process.h"

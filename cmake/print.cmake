@@ -2,7 +2,6 @@
 # handing jobs to the spooler.
 
 add_library(quorix_print STATIC
-  src/print/base64.cpp
   src/print/job_file.cpp
   src/print/label_image.cpp
   src/print/picture.cpp
@@ -29,7 +28,6 @@ if(QUORIX_BUILD_TESTS)
 
   # Headless: pictures, jobs, argument reading, and the spooler tools replaced by fakes on PATH.
   add_executable(quorix_print_tests
-    tests/print_base64_test.cpp
     tests/print_decode_test.cpp
     tests/print_jobs_test.cpp
     tests/print_text_test.cpp

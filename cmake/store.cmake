@@ -6,7 +6,7 @@ add_library(quorix_store STATIC
   src/store/sqlite.cpp
   src/store/utc_clock.cpp
 )
-target_link_libraries(quorix_store PUBLIC quorix_framework PkgConfig::SQLITE PRIVATE quorix_warnings)
+target_link_libraries(quorix_store PUBLIC quorix_common PkgConfig::SQLITE PRIVATE quorix_warnings)
 
 if(QUORIX_BUILD_TESTS)
   # Child process of the multi-process tests: saves in a loop and reports each answered save.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/utf8.h"
 #include "framework/assets.h"
 #include "fuzz_check.h"
 
@@ -58,21 +59,9 @@ const Table& without_index() {
     return t;
 }
 
-bool valid_utf8(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (std::size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        i += len;
-    }
-    return true;
-}
-
 void check_answer(const Table& t, std::string_view url) {
     const std::string path = request_path(url);
-    FUZZ_CHECK(valid_utf8(path));
+    FUZZ_CHECK(quorix_lib::utf8::is_valid(path));
     std::string p = path.empty() ? "index.html" : path.front() == '/' ? path.substr(1) : path;
     const AssetResponse answer = serve_asset(t.table(), url);
     if (answer.status == 200) {

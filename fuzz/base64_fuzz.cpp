@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "print/base64.h"
+#include "common/base64.h"
 
 namespace base64 = quorix_lib::base64;
 

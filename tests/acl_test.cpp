@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/acl.h"
+
 namespace {
 
 struct AclCase {
@@ -49,6 +51,39 @@ TEST(MainWindowAccess, GrantsExactlyTheResolvedCommandSet) {
     // The framework's resolved set and the two commands of the held close request.
     EXPECT_EQ(names.size(), 104u);
     for (const auto& n : names) EXPECT_EQ(n.rfind("plugin:", 0), 0u) << n;
+}
+
+// The main window's list refuses nothing, but the check honours refusals as the list's data may hold them:
+// a refusal that names the caller outweighs every grant, and names it by window, web view and origin alike.
+TEST(AccessList, ARefusalNamingTheCallerOutweighsItsGrants) {
+    using quorix_lib::framework::AccessList;
+    using quorix_lib::framework::GrantRecord;
+    AccessList acl;
+    for (const char* command : {"plugin:window|close", "plugin:window|minimize"}) {
+        acl.grant(command, GrantRecord{{"*"}, {}, true});
+        acl.grant(command, GrantRecord{{"*"}, {}, false});
+    }
+    acl.refuse("plugin:window|close", GrantRecord{{"splash*"}, {"preview"}, true});
+    struct Case {
+        const char* command;
+        const char* window;
+        const char* webview;
+        bool local;
+        bool admitted;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"plugin:window|close", "main", "main", true, true},
+             {"plugin:window|close", "splashscreen", "splashscreen", true, false},
+             {"plugin:window|close", "main", "preview", true, false},
+             {"plugin:window|close", "splashscreen", "splashscreen", false, true}, // the refusal is for our origin
+             {"plugin:window|minimize", "splashscreen", "preview", true, true},    // and for its command only
+         }) {
+        auto result = acl.check(c.command, c.window, c.webview, c.local);
+        EXPECT_EQ(result.ok(), c.admitted) << c.command << " from " << c.window << "/" << c.webview << " " << c.local;
+        if (!result.ok()) {
+            EXPECT_EQ(result.error(), std::string("Command ") + c.command + " not allowed by ACL");
+        }
+    }
 }
 
 TEST(Glob, MatchesStarsAndQuestionMarks) {

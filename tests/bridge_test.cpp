@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "framework/core_plugins.h"
 #include "framework/fs_scope.h"
@@ -157,6 +160,75 @@ TEST_F(BridgeFixture, FileWriterWritesOnlyPathsTheSaveDialogHandedOut) {
     EXPECT_FALSE(call("plugin:fs|write_file", R"({"path":")" + other + R"(","data":"aGk="})").ok);
     EXPECT_FALSE(call("plugin:fs|write_file", R"({"path":")" + target + R"(","data":"not base64!"})").ok);
     std::filesystem::remove_all(dir);
+}
+
+// Writing over a file as a text editor does: a private file stays private, and a link is written through
+// to the file it names, which every other link and name of it then shows.
+TEST(WriteFileAtomically, KeepsTheFilesModeAndWritesThroughLinks) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("quorix-write-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "elsewhere");
+    const mode_t saved_umask = ::umask(022);
+    auto make = [&](const char* name, mode_t mode) {
+        std::ofstream(dir / name) << "old";
+        fs::permissions(dir / name, static_cast<fs::perms>(mode));
+    };
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    auto mode_of = [](const fs::path& p) { return static_cast<mode_t>(fs::status(p).permissions()) & 0777; };
+    struct Case {
+        const char* name;
+        std::function<void()> setup;
+        const char* written; // the path handed to the writer
+        const char* file;    // where the contents must land
+        mode_t mode;
+        std::vector<std::pair<std::string, std::string>> links; // each stays a link, to this target
+    };
+    const std::vector<Case> cases{
+        {"new file", [] {}, "new.png", "new.png", 0644, {}},
+        {"private file", [&] { make("private.png", 0600); }, "private.png", "private.png", 0600, {}},
+        {"file the umask would narrow", [&] { make("shared.png", 0666); }, "shared.png", "shared.png", 0666, {}},
+        {"link", [&] {
+             make("elsewhere/real.png", 0600);
+             fs::create_symlink("elsewhere/real.png", dir / "link.png");
+         }, "link.png", "elsewhere/real.png", 0600, {{"link.png", "elsewhere/real.png"}}},
+        {"link to a link", [&] {
+             make("end.png", 0640);
+             fs::create_symlink(dir / "end.png", dir / "middle.png");
+             fs::create_symlink("middle.png", dir / "first.png");
+         }, "first.png", "end.png", 0640, {{"first.png", "middle.png"}, {"middle.png", (dir / "end.png").string()}}},
+        {"link to nothing yet", [&] { fs::create_symlink("elsewhere/made.png", dir / "dangling.png"); },
+         "dangling.png", "elsewhere/made.png", 0644, {{"dangling.png", "elsewhere/made.png"}}},
+    };
+    for (const auto& c : cases) {
+        c.setup();
+        auto written = write_file_atomically(dir / c.written, {'n', 'e', 'w'});
+        ASSERT_TRUE(written.ok()) << c.name << ": " << written.error();
+        EXPECT_EQ(read(dir / c.file), "new") << c.name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / c.file))) << c.name;
+        EXPECT_EQ(mode_of(dir / c.file), c.mode) << c.name;
+        for (const auto& [link, target] : c.links) {
+            ASSERT_TRUE(fs::is_symlink(dir / link)) << c.name << ": " << link;
+            EXPECT_EQ(fs::read_symlink(dir / link), target) << c.name;
+        }
+    }
+
+    // A loop of links names no file: nothing is written, and the links stay.
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    auto looped = write_file_atomically(dir / "loop-a", {'x'});
+    ASSERT_FALSE(looped.ok());
+    EXPECT_EQ(looped.error(), "failed to write " + (dir / "loop-a").string() + ": Too many levels of symbolic links");
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
+
+    // No temporary file is left behind anywhere.
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    ::umask(saved_umask);
+    fs::remove_all(dir);
 }
 
 TEST(SaveDialogStart, OpensInTheSuggestedFolderWhileItExistsElseInTheHomeFolder) {

@@ -285,26 +285,4 @@ TEST_F(StoreTest, FolderThatCannotBeCreatedFailsTheInitialisation) {
     EXPECT_EQ(r.error().rfind("DB init error: open db failed: ", 0), 0u) << r.error();
 }
 
-// The dispatcher's forms keep the library in $XDG_DATA_HOME/quorix/data.db.
-TEST(StoreLocation, FollowsXdgDataHome) {
-    quorix_test::TempDir tmp;
-    const char* old = std::getenv("XDG_DATA_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", tmp.path().c_str(), 1);
-
-    quorix_lib::framework::AppHandle app;
-    auto id = db::save_label(app, quorix_test::sample_label("XDGKEY0001"));
-    auto found = db::get_label_by_key(app, "XDGKEY0001");
-
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
-
-    ASSERT_TRUE(id.ok()) << id.error();
-    ASSERT_TRUE(found.ok()) << found.error();
-    EXPECT_EQ(found.value().id, id.value());
-    EXPECT_TRUE(fs::is_regular_file(tmp.path() / "quorix" / "data.db"));
-}
-
 } // namespace

@@ -11,34 +11,7 @@
 namespace {
 
 using quorix_lib::sqlite::Connection;
-using quorix_lib::sqlite::is_valid_utf8;
 using quorix_lib::sqlite::Statement;
-
-struct Utf8Case {
-    const char* name;
-    std::string bytes;
-    bool valid;
-    friend void PrintTo(const Utf8Case& c, std::ostream* os) { *os << c.name; }
-};
-
-class Utf8 : public testing::TestWithParam<Utf8Case> {};
-
-TEST_P(Utf8, AcceptsOnlyWellFormedText) {
-    EXPECT_EQ(is_valid_utf8(GetParam().bytes), GetParam().valid);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Utf8,
-    testing::Values(
-        Utf8Case{"empty", "", true}, Utf8Case{"ascii_long", std::string(37, 'a'), true},
-        Utf8Case{"two_byte", "caf\xc3\xa9", true}, Utf8Case{"three_byte", "\xe2\x82\xac", true},
-        Utf8Case{"four_byte", "\xf0\x9f\x98\x80", true}, Utf8Case{"nul_inside", std::string("a\0b", 3), true},
-        Utf8Case{"lone_continuation", "abc\x80", false},
-        Utf8Case{"truncated_after_ascii_run", std::string(16, 'x') + "\xe2\x82", false},
-        Utf8Case{"overlong_slash", "\xc0\xaf", false}, Utf8Case{"overlong_three", "\xe0\x80\xaf", false},
-        Utf8Case{"surrogate", "\xed\xa0\x80", false}, Utf8Case{"above_max", "\xf4\x90\x80\x80", false},
-        Utf8Case{"byte_ff", "\xff", false}, Utf8Case{"bad_third_byte", "\xe2\x82\x41", false}),
-    [](const auto& info) { return info.param.name; });
 
 // One value read with one reader: "ok:<value>" or the reader's error text.
 struct ColumnCase {

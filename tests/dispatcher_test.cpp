@@ -228,6 +228,8 @@ TEST_F(Dispatch, TheLabelStoreAnswersInItsExactForms) {
     auto id = call("save_label", std::string(R"({"args":)") + kSave + R"(,"unused":1})");
     ASSERT_TRUE(id.ok) << id.text;
     EXPECT_EQ(id.text, "1");
+    // The library is the one in $XDG_DATA_HOME/quorix.
+    EXPECT_TRUE(fs::is_regular_file(root / "data" / "quorix" / "data.db"));
 
     auto list = call("list_labels", R"({"args":{"keyword":"  box ","offset":0,"limit":16}})");
     ASSERT_TRUE(list.ok) << list.text;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "print/base64.h"
+#include "common/base64.h"
 #include "print/label_image.h"
 #include "print/png_codec.h"
 #include "print_test_support.h"

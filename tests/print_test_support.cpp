@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include "print/base64.h"
+#include "common/base64.h"
 #include "print/png_codec.h"
 
 namespace print_test {

@@ -38,32 +38,6 @@ TEST(MediaOption, PointsToTwoDecimalsAndOneMillimetreForUnusableSides) {
     EXPECT_EQ(media_option(std::nan(""), 1e-9), "media=Custom.2.83x0.00pt");
 }
 
-TEST(Utf8, LossyDecodingReplacesEachIllFormedPart) {
-    const std::vector<std::pair<std::string, std::string>> cases{
-        {"plain", "plain"},
-        {"caf\xC3\xA9", "caf\xC3\xA9"},
-        {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
-        {"\xFF\xFE", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-        {"\xF0\x9F", "\xEF\xBF\xBD"},
-        {"\xE2\x82" "x", "\xEF\xBF\xBDx"},
-        {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a surrogate is not UTF-8
-        {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(text::utf8_lossy(in), out);
-    EXPECT_TRUE(text::check_utf8("caf\xC3\xA9\n").ok());
-    auto bad = text::check_utf8("ab\xFF");
-    ASSERT_FALSE(bad.ok());
-    EXPECT_EQ(bad.error(), "invalid utf-8 sequence of 1 bytes from index 2");
-}
-
-TEST(Utf8, TrimsUnicodeWhiteSpace) {
-    EXPECT_EQ(text::trim(" \t Office_Laser\r\n"), "Office_Laser");
-    EXPECT_EQ(text::trim("\xC2\xA0\xE3\x80\x80name\xE2\x80\xA8"), "name");
-    EXPECT_EQ(text::trim("a b"), "a b");
-    EXPECT_TRUE(text::is_blank(" \t\xC2\x85 "));
-    EXPECT_FALSE(text::is_blank(" x "));
-}
-
 TEST(KeywordFolding, MatchesWhatFullLowerCasingWouldMatch) {
     EXPECT_EQ(text::fold_for_keywords("Zebra_ZD421"), "zebra_zd421");
     EXPECT_EQ(text::fold_for_keywords("TIC\xE2\x84\xAA" "ET"), "ticket"); // KELVIN SIGN lower-cases to k

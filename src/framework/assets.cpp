@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "common/utf8.h"
+
 namespace quorix_lib::framework {
 
 std::optional<std::vector<std::uint8_t>> brotli_decompress(const std::uint8_t* data, std::size_t size,
@@ -33,49 +35,6 @@ int hex_value(char c) {
     return -1;
 }
 
-// Replaces every invalid UTF-8 sequence by U+FFFD.
-std::string valid_utf8(const std::string& bytes) {
-    static const std::string replacement = "\xEF\xBF\xBD";
-    std::string out;
-    std::size_t i = 0;
-    auto u = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
-    while (i < bytes.size()) {
-        unsigned char c = u(i);
-        std::size_t len = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        std::size_t k = 1;
-        for (; k < len && i + k < bytes.size() && (u(i + k) & 0xC0) == 0x80; ++k) cp = (cp << 6) | (u(i + k) & 0x3F);
-        bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        bool invalid = k < len || overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
-        if (invalid) {
-            out += replacement;
-            i += std::max<std::size_t>(1, k);
-            continue;
-        }
-        out.append(bytes, i, len);
-        i += len;
-    }
-    return out;
-}
-
 std::string percent_decode(std::string_view text) {
     std::string bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -89,7 +48,7 @@ std::string percent_decode(std::string_view text) {
         }
         bytes += text[i];
     }
-    return valid_utf8(bytes);
+    return utf8::lossy(bytes);
 }
 
 bool starts_with_ci(std::span<const std::uint8_t> data, std::size_t from, std::string_view prefix) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/base64.h"
 #include "common/json_text.h"
 #include "framework/app_core.h"
 
@@ -49,39 +50,12 @@ TablePlugin::Entry window_query(const char* command, bool (WindowService::*query
             }};
 }
 
-// Standard Base64 with padding, as the page's bridge sends file contents.
-std::optional<args::Bytes> decode_base64(const std::string& text) {
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    if (text.size() % 4 != 0) return std::nullopt;
-    args::Bytes out;
-    out.reserve(text.size() / 4 * 3);
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            char c = text[i + k];
-            if (c == '=' && i + 4 == text.size() && k >= 2) {
-                v[k] = 0;
-                ++pad;
-                continue;
-            }
-            if (pad) return std::nullopt;
-            v[k] = value(c);
-            if (v[k] < 0) return std::nullopt;
-        }
-        std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out.push_back(static_cast<std::uint8_t>(n >> 16));
-        if (pad < 2) out.push_back(static_cast<std::uint8_t>(n >> 8));
-        if (pad < 1) out.push_back(static_cast<std::uint8_t>(n));
-    }
-    return out;
+// The bytes of a file to write, as the page's bridge sends them: standard Base64 with padding.
+std::optional<args::Bytes> file_bytes(const json* data) {
+    if (!data || !data->is_string()) return std::nullopt;
+    auto bytes = base64::decode(data->get<std::string>());
+    if (!bytes.ok()) return std::nullopt;
+    return std::move(bytes).value();
 }
 
 } // namespace
@@ -186,8 +160,7 @@ std::unique_ptr<Plugin> make_fs_plugin() {
                            m.reply.reject("forbidden path: " + p);
                            return;
                        }
-                       std::optional<args::Bytes> bytes;
-                       if (data && data->is_string()) bytes = decode_base64(data->get<std::string>());
+                       auto bytes = file_bytes(data);
                        if (!bytes) {
                            m.reply.reject("invalid args `data`: expected the file's bytes in Base64");
                            return;

@@ -40,16 +40,47 @@ namespace {
 
 std::string errno_text(const std::string& what, int err) { return what + ": " + std::strerror(err); }
 
+// The file a path names, with the symbolic links at its end followed: writing over a link writes the file
+// it points to, as a text editor does, and leaves the link in place. A link that points nowhere names the
+// file to create. Links in the folders above are the kernel's to follow.
+Result<fs::path> followed(const fs::path& path) {
+    fs::path at = path;
+    // The kernel's own limit of links in one lookup; a loop ends here too.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(at, ec);
+        if (ec) return Err(errno_text("failed to write " + path.string(), ec.value()));
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return Err(errno_text("failed to write " + path.string(), ELOOP));
+}
+
 } // namespace
 
 Result<void> write_file_atomically(const fs::path& path, const args::Bytes& data) {
-    auto dir = path.parent_path();
+    auto file = followed(path);
+    if (!file.ok()) return Err(file.error());
+    const fs::path& target = file.value();
+    // A file written over keeps its permissions (a private 0600 file stays private); a new one gets the
+    // usual ones. Set-id bits are not carried over to new contents, as writing the file in place drops them.
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    const mode_t mode = replacing ? (old.st_mode & 0777) : 0666;
+
+    auto dir = target.parent_path();
     std::random_device rd;
-    std::string tmp_name = "." + path.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
+    std::string tmp_name = "." + target.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
                            std::to_string(std::uniform_int_distribution<unsigned long>()(rd));
     auto tmp = dir / tmp_name;
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Created with no more than the old permissions, so the new contents are never readable by more
+    // people than the old ones were, even for a moment; then given exactly those, which the umask may have
+    // narrowed. A file system without Unix permissions (a FAT memory stick) may refuse that: the file is
+    // then written with what it allows, as before.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return Err(errno_text("failed to create " + tmp.string(), errno));
+    if (replacing) (void)::fchmod(fd, mode);
     std::size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);
@@ -68,7 +99,7 @@ Result<void> write_file_atomically(const fs::path& path, const args::Bytes& data
         ::unlink(tmp.c_str());
         return Err(errno_text("failed to write " + path.string(), sync_err ? sync_err : close_err));
     }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         return Err(errno_text("failed to write " + path.string(), err));

@@ -33,7 +33,8 @@ struct SaveDialogStart {
 SaveDialogStart save_dialog_start(const std::string& default_path, const std::filesystem::path& home);
 
 // Writes the whole file through a temporary file beside it and a rename, so a failed write never leaves
-// a half-written file in place of the old one.
+// a half-written file in place of the old one. A file written over keeps its permissions, and a symbolic
+// link is written through: the file it names gets the new contents and the link stays.
 Result<void> write_file_atomically(const std::filesystem::path& path, const args::Bytes& data);
 
 } // namespace quorix_lib::framework

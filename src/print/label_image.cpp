@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "print/base64.h"
+#include "common/base64.h"
 #include "print/png_codec.h"
 
 namespace quorix_lib::protocol_printing {

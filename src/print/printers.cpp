@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "common/utf8.h"
 #include "print/printing_tools.h"
 #include "print/process.h"
 #include "print/text.h"
@@ -40,7 +41,7 @@ std::optional<std::string> parse_default(std::string_view out) {
     if (at == std::string_view::npos) return std::nullopt;
     auto rest = out.substr(at + 2);
     rest = rest.substr(0, rest.find(": "));
-    return std::string(text::trim(rest));
+    return std::string(utf8::trim(rest));
 }
 
 // Lines end at "\n", with one "\r" before it belonging to the line end; a last line without "\n" counts.
@@ -90,17 +91,17 @@ Result<std::vector<PrinterRecord>> discover_printers() {
     auto d = process::run("lpstat", {"-d"});
     if (!d.ok()) return Err(d.error());
     // Whatever "-d" answered or how it ended only decides whether some record is the default.
-    const auto default_name = parse_default(text::utf8_lossy(d.value().out));
+    const auto default_name = parse_default(utf8::lossy(d.value().out));
 
     auto e = process::run("lpstat", {"-e"});
     if (!e.ok()) return Err(e.error());
-    if (!e.value().succeeded()) return Err("lpstat failed: " + text::utf8_lossy(e.value().err));
+    if (!e.value().succeeded()) return Err("lpstat failed: " + utf8::lossy(e.value().err));
     const std::string& list = e.value().out;
-    if (auto valid = text::check_utf8(list); !valid.ok()) return Err(valid.error());
+    if (auto valid = utf8::check(list); !valid.ok()) return Err(valid.error());
 
     std::vector<PrinterRecord> records;
     for (auto line : split_lines(list)) {
-        if (text::is_blank(line)) continue;
+        if (utf8::trim(line).empty()) continue;
         PrinterRecord r;
         r.name = std::string(line);
         r.driver_name = "Unknown";

@@ -1,7 +1,7 @@
 #include "print/printing_tools.h"
 
+#include "common/utf8.h"
 #include "print/process.h"
-#include "print/text.h"
 
 namespace quorix_lib::printing_tools {
 
@@ -16,7 +16,7 @@ Result<void> submit(const std::string& tool, const std::vector<std::string>& arg
     if (!run.ok()) return Err("Failed to execute print command: " + run.error());
     if (run.value().succeeded()) return {};
     if (!scheduler_running()) return Err("Print command failed: the CUPS scheduler is not running");
-    return Err("Print command failed: " + text::utf8_lossy(run.value().err));
+    return Err("Print command failed: " + utf8::lossy(run.value().err));
 }
 
 } // namespace quorix_lib::printing_tools

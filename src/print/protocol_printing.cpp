@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "print/base64.h"
+#include "common/base64.h"
 #include "print/label_image.h"
 #include "print/png_codec.h"
 #include "print/printing_cups.h"

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "common/json_text.h"
+#include "common/paths.h"
 #include "common/records.h"
 #include "framework/app_core.h"
 #include "print/printers.h"
@@ -136,28 +137,28 @@ std::vector<CommandSpec> build_table() {
              return done(url_handler::open_resource_file(c.app, name));
          })},
         {"save_label", at_once,
-         with_record(records::read_save_label_args, [](const CommandCall& c, const SaveLabelArgs& a) -> R {
-             return encoded(database::save_label(c.app, a));
+         with_record(records::read_save_label_args, [](const CommandCall&, const SaveLabelArgs& a) -> R {
+             return encoded(database::save_label(paths::app_data_dir(), a));
          })},
         {"list_labels", at_once,
-         with_record(records::read_list_labels_args, [](const CommandCall& c, const ListLabelsArgs& a) -> R {
-             return encoded(database::list_labels(c.app, a));
+         with_record(records::read_list_labels_args, [](const CommandCall&, const ListLabelsArgs& a) -> R {
+             return encoded(database::list_labels(paths::app_data_dir(), a));
          })},
         {"get_label", at_once,
-         with_integer("id", [](const CommandCall& c, std::int64_t id) -> R {
-             return encoded(database::get_label(c.app, id));
+         with_integer("id", [](const CommandCall&, std::int64_t id) -> R {
+             return encoded(database::get_label(paths::app_data_dir(), id));
          })},
         {"update_label", at_once,
-         with_record(records::read_update_label_args, [](const CommandCall& c, const UpdateLabelArgs& a) -> R {
-             return done(database::update_label(c.app, a));
+         with_record(records::read_update_label_args, [](const CommandCall&, const UpdateLabelArgs& a) -> R {
+             return done(database::update_label(paths::app_data_dir(), a));
          })},
         {"get_label_by_key", at_once,
-         with_string("key", [](const CommandCall& c, const std::string& key) -> R {
-             return encoded(database::get_label_by_key(c.app, key));
+         with_string("key", [](const CommandCall&, const std::string& key) -> R {
+             return encoded(database::get_label_by_key(paths::app_data_dir(), key));
          })},
         {"delete_label", at_once,
-         with_integer("id", [](const CommandCall& c, std::int64_t id) -> R {
-             return done(database::delete_label(c.app, id));
+         with_integer("id", [](const CommandCall&, std::int64_t id) -> R {
+             return done(database::delete_label(paths::app_data_dir(), id));
          })},
         // Discovery waits for `lpstat` up to three times: on a worker, so that the windows never wait with it.
         {"list_printers", spawned, [](const CommandCall&) -> R { return encoded(printers::list_printers()); }},

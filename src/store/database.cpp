@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "common/paths.h"
+#include "common/utf8.h"
 #include "store/sqlite.h"
 #include "store/utc_clock.h"
 
@@ -359,42 +360,6 @@ Result<void> delete_label(const fs::path& data_dir, std::int64_t id) {
 
 namespace {
 
-bool is_unicode_space(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Decodes the UTF-8 sequence of `len` bytes at p (len from its lead byte); a malformed one decodes to a
-// value that is not white space.
-char32_t decode(const unsigned char* p, std::size_t len) {
-    for (std::size_t i = 1; i < len; ++i)
-        if ((p[i] & 0xC0) != 0x80)
-            return 0xFFFD;
-    switch (len) {
-    case 1:
-        return p[0];
-    case 2:
-        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-    case 3:
-        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
-    default:
-        return 0xFFFD;
-    }
-}
-
-std::size_t sequence_length(unsigned char lead) {
-    if (lead < 0x80)
-        return 1;
-    if ((lead & 0xE0) == 0xC0)
-        return 2;
-    if ((lead & 0xF0) == 0xE0)
-        return 3;
-    if ((lead & 0xF8) == 0xF0)
-        return 4;
-    return 0;
-}
-
 Result<LabelListRow> read_list_row(const Statement& s) {
     LabelListRow row;
     std::string error;
@@ -423,27 +388,6 @@ Result<std::int64_t> count_rows(Connection& db, const std::string* pattern) {
 
 } // namespace
 
-std::string trim_keyword(const std::string& keyword) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(keyword.data());
-    std::size_t begin = 0, end = keyword.size();
-    while (begin < end) {
-        const std::size_t len = sequence_length(bytes[begin]);
-        if (len == 0 || begin + len > end || !is_unicode_space(decode(bytes + begin, len)))
-            break;
-        begin += len;
-    }
-    while (end > begin) {
-        std::size_t start = end - 1;
-        while (start > begin && (bytes[start] & 0xC0) == 0x80 && end - start < 4)
-            --start;
-        const std::size_t len = sequence_length(bytes[start]);
-        if (len != end - start || !is_unicode_space(decode(bytes + start, len)))
-            break;
-        end = start;
-    }
-    return keyword.substr(begin, end - begin);
-}
-
 Result<LabelListPage> list_labels(const fs::path& data_dir, const ListLabelsArgs& args) {
     auto db = connect(data_dir);
     if (!db.ok())
@@ -452,9 +396,9 @@ Result<LabelListPage> list_labels(const fs::path& data_dir, const ListLabelsArgs
     // The word goes into the pattern as it is: "%" and "_" in it keep their LIKE meaning.
     std::string pattern;
     if (args.keyword) {
-        const std::string word = trim_keyword(*args.keyword);
+        const std::string_view word = utf8::trim(*args.keyword);
         if (!word.empty())
-            pattern = "%" + word + "%";
+            pattern = "%" + std::string(word) + "%";
     }
     const std::string* search = pattern.empty() ? nullptr : &pattern;
 
@@ -532,27 +476,6 @@ Result<StoredLabel> get_label_by_key(const fs::path& data_dir, const std::string
         take(s.column_text(10), label.created_at, error) && take(s.column_text(11), label.updated_at, error))
         return label;
     return Err(error);
-}
-
-// ---- the dispatcher's forms: the handle is not needed, the folder is the platform's ----
-
-Result<std::int64_t> save_label(const framework::AppHandle&, const SaveLabelArgs& args) {
-    return save_label(paths::app_data_dir(), args);
-}
-Result<LabelListPage> list_labels(const framework::AppHandle&, const ListLabelsArgs& args) {
-    return list_labels(paths::app_data_dir(), args);
-}
-Result<LabelDetailRow> get_label(const framework::AppHandle&, std::int64_t id) {
-    return get_label(paths::app_data_dir(), id);
-}
-Result<void> update_label(const framework::AppHandle&, const UpdateLabelArgs& args) {
-    return update_label(paths::app_data_dir(), args);
-}
-Result<StoredLabel> get_label_by_key(const framework::AppHandle&, const std::string& key) {
-    return get_label_by_key(paths::app_data_dir(), key);
-}
-Result<void> delete_label(const framework::AppHandle&, std::int64_t id) {
-    return delete_label(paths::app_data_dir(), id);
 }
 
 } // namespace quorix_lib::database

@@ -5,9 +5,8 @@
 // the file was deleted, replaced or changed by another program since. Each command then opens its own
 // short-lived connection; nothing stays open between calls.
 //
-// Every operation exists twice: the form the command dispatcher calls, which takes the application handle
-// (unused) and resolves the folder with paths::app_data_dir(), and a form that takes the folder itself, for
-// tests and the benchmark. The folder is created on first use.
+// Every operation takes the folder that holds the file: the command dispatcher passes paths::app_data_dir(),
+// tests and the benchmark a folder of their own. The folder is created on first use.
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +14,6 @@
 
 #include "common/records.h"
 #include "common/result.h"
-#include "framework/app_handle.h"
 
 namespace quorix_lib::database {
 
@@ -34,17 +32,7 @@ Result<void> update_label(const std::filesystem::path& data_dir, const UpdateLab
 Result<StoredLabel> get_label_by_key(const std::filesystem::path& data_dir, const std::string& key);
 Result<void> delete_label(const std::filesystem::path& data_dir, std::int64_t id);
 
-Result<std::int64_t> save_label(const framework::AppHandle& app, const SaveLabelArgs& args);
-Result<LabelListPage> list_labels(const framework::AppHandle& app, const ListLabelsArgs& args);
-Result<LabelDetailRow> get_label(const framework::AppHandle& app, std::int64_t id);
-Result<void> update_label(const framework::AppHandle& app, const UpdateLabelArgs& args);
-Result<StoredLabel> get_label_by_key(const framework::AppHandle& app, const std::string& key);
-Result<void> delete_label(const framework::AppHandle& app, std::int64_t id);
-
 // The key rule of saving: exactly 10 bytes, each below 128.
 bool is_valid_key(const std::string& key);
-
-// The search word of a listing with Unicode white space removed from both ends.
-std::string trim_keyword(const std::string& keyword);
 
 } // namespace quorix_lib::database

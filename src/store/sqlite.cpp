@@ -1,10 +1,11 @@
 #include "store/sqlite.h"
 
-#include <cstring>
 #include <limits>
 #include <utility>
 
 #include <sqlite3.h>
+
+#include "common/utf8.h"
 
 namespace quorix_lib::sqlite {
 
@@ -199,7 +200,7 @@ Result<std::string> Statement::column_text(int index) const {
     const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
     const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index));
     std::string_view text(bytes ? bytes : "", bytes ? size : 0);
-    if (!is_valid_utf8(text)) {
+    if (!utf8::is_valid(text)) {
         const char* name = sqlite3_column_name(stmt_, index);
         return Err("column " + std::to_string(index) + " (" + (name ? name : "?") +
                    "): TEXT is not valid UTF-8");
@@ -209,57 +210,6 @@ Result<std::string> Statement::column_text(int index) const {
 
 bool Statement::column_is_null(int index) const {
     return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
-}
-
-// ---- UTF-8 ----
-
-bool is_valid_utf8(std::string_view bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        // Designs are mostly ASCII: skip eight plain bytes at a time.
-        if (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            if ((word & 0x8080808080808080ULL) == 0) {
-                p += 8;
-                continue;
-            }
-        }
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int extra;
-        unsigned char lo = 0x80, hi = 0xBF; // allowed range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            if (c == 0xE0)
-                lo = 0xA0; // no overlong forms
-            else if (c == 0xED)
-                hi = 0x9F; // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            if (c == 0xF0)
-                lo = 0x90; // no overlong forms
-            else if (c == 0xF4)
-                hi = 0x8F; // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (end - p <= extra)
-            return false;
-        if (p[1] < lo || p[1] > hi)
-            return false;
-        for (int i = 2; i <= extra; ++i)
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
-        p += extra + 1;
-    }
-    return true;
 }
 
 } // namespace quorix_lib::sqlite

@@ -69,7 +69,7 @@ class Statement {
     Result<std::int32_t> column_int32(int index) const;
     // INTEGER or REAL; an integer is converted.
     Result<double> column_double(int index) const;
-    // TEXT holding valid UTF-8 only.
+    // TEXT holding valid UTF-8 only (common/utf8.h).
     Result<std::string> column_text(int index) const;
     bool column_is_null(int index) const;
 
@@ -82,8 +82,5 @@ class Statement {
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_valid_utf8(std::string_view bytes);
 
 } // namespace quorix_lib::sqlite

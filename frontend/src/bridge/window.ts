@@ -65,8 +65,3 @@ export function getCurrentWindow(): ShellWindow {
       }),
   };
 }
-
-/** The label of the window this page runs in, as the native side announced it. */
-export function currentWindowLabel(): string | undefined {
-  return (window as unknown as { __QUORIX_WINDOW__?: { label: string } }).__QUORIX_WINDOW__?.label;
-}

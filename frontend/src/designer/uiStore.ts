@@ -145,5 +145,3 @@ export function createUiStore() {
 
 /** The page's one interface store, created when the script loads. */
 export const useUiStore = createUiStore();
-
-export type UiStoreApi = ReturnType<typeof createUiStore>;

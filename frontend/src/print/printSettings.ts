@@ -9,8 +9,6 @@ export const PRINT_SETTINGS_KEY = 'printSettings';
 /** The system print path, on every platform; only its label names the platform. */
 export const SYSTEM_PRINTING = 'windows_printing';
 
-export type PrintProtocol = typeof SYSTEM_PRINTING | 'TSPL' | 'ZPL' | 'EPL' | 'CPCL';
-
 /** Members in the order they are stored. */
 export interface PrintSettings {
   printerName: string;

@@ -1,15 +1,18 @@
 import Konva from 'konva';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { wholePixels } from './canvasParts';
-import { LayerDrawing, reachOf, unseenChanges } from './layerDrawing';
+import { LayerDrawing, reachOf, TRANSFORMER_STEPS, unseenChanges } from './layerDrawing';
+import layerDrawingSource from './layerDrawing.ts?raw';
 
 const EDGE = 2;
 
-// The scene graph asks a canvas for a 2D context to make its shapes and stages; measuring and drawing here
-// paint nothing: every other call of the context does nothing.
+// The scene graph asks a canvas for a 2D context to make its shapes and canvases; measuring them draws nothing.
 beforeAll(() => {
-  const known = { getImageData: () => ({ data: new Uint8ClampedArray([255, 0, 0, 255]) }), measureText: () => ({ width: 0 }) };
-  const context = new Proxy(known, { get: (target, key) => (key in target ? target[key as keyof typeof known] : () => undefined) });
+  const calls = {
+    getImageData: () => ({ data: new Uint8ClampedArray([255, 0, 0, 255]) }),
+    measureText: (text: string) => ({ width: text.length * 5, actualBoundingBoxAscent: 8, actualBoundingBoxDescent: 2 }),
+  };
+  const context = new Proxy(calls, { get: (target, key) => (key in target ? target[key as keyof typeof target] : () => undefined) });
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(context as unknown as CanvasRenderingContext2D);
 });
 
@@ -60,6 +63,45 @@ describe('whole device pixels of a box', () => {
     ['nothing outside it', { x: 200, y: 0, width: 5, height: 5 }, 1, { x: 0, y: 0, width: 0, height: 0 }],
   ])('%s', (_name, box, ratio, expected) => {
     expect(wholePixels(box, 0, 100, 100, ratio)).toEqual(expected);
+  });
+});
+
+// The drawing replaces and calls members of the scene graph past its typed interface, where the compiler
+// cannot see them; the version is pinned exactly, and this fails before a new one that renamed or dropped any
+// of them could draw stale pictures.
+describe('the scene graph members the drawing hooks', () => {
+  const methods: [string, object, readonly string[]][] = [
+    ['Node', Konva.Node.prototype, ['_setAttr', '_requestDraw', '_remove', '_fire']],
+    // _drawChildNodes: the drag's own drawing replaces it on the layer, and the drawing looks for that.
+    ['Container', Konva.Container.prototype, ['add', '_clearChildren', '_drawChildNodes']],
+    ['Transformer', Konva.Transformer.prototype, TRANSFORMER_STEPS],
+    ['Layer', Konva.Layer.prototype, ['batchDraw', 'draw', 'drawScene', 'drawHit', 'getIntersection']],
+    ['Stage', Konva.Stage.prototype, ['_getOwnerWindow']],
+  ];
+  const fields = (): [string, object, string][] => {
+    const layer = new Konva.Layer();
+    return [
+      ['Text', new Konva.Text({ text: 'a' }), 'textArr'],
+      ['Canvas', layer.getCanvas(), '_canvas'],
+      ['Context', layer.getCanvas().getContext(), '_context'],
+    ];
+  };
+
+  it.each(methods.flatMap(([owner, proto, names]) => names.map((name) => [`${owner}.${name}`, proto, name] as const)))(
+    '%s is a method',
+    (_name, proto, name) => {
+      expect(typeof (proto as Record<string, unknown>)[name]).toBe('function');
+    },
+  );
+
+  it('the fields it reads are there', () => {
+    for (const [owner, object, name] of fields()) expect((object as Record<string, unknown>)[name], `${owner}.${name}`).toBeTruthy();
+  });
+
+  it('every underscored member the drawing names is one of those', () => {
+    const checked = new Set([...methods.flatMap(([, , names]) => names), ...fields().map(([, , name]) => name)]);
+    const named = new Set(layerDrawingSource.match(/\b_[A-Za-z]\w*/g));
+    expect([...named].filter((name) => !checked.has(name))).toEqual([]);
   });
 });
 

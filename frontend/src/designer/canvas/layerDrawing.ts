@@ -262,7 +262,7 @@ function hook(): void {
  * The transformer asks its layer for a frame itself when the nodes it holds change or go, and when it fits
  * them to a resize; those requests are its own changes, drawn where it was and is.
  */
-const TRANSFORMER_STEPS = ['detach', '_onSubtreeChange', '_removeEvents', '_doFitNodesInto', '_update'] as const;
+export const TRANSFORMER_STEPS = ['detach', '_onSubtreeChange', '_removeEvents', '_doFitNodesInto', '_update'] as const;
 let transformerOriginals: Map<string, (...args: unknown[]) => unknown> | null = null;
 
 function hookTransformer(): void {

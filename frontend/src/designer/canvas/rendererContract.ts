@@ -2,7 +2,6 @@
 // position, turned by its rotation, draggable unless locked or the label background, with a hit band along
 // every outline and dashes as the shape says.
 
-import type { ComponentType } from 'react';
 import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
 
 /** Width of the band along an outline that takes a press, canvas pixels (it scales with the zoom). */
@@ -19,8 +18,6 @@ export interface ShapeRendererProps<T extends ShapeType = ShapeType> {
   /** True only for the label background. */
   isBackground: boolean;
 }
-
-export type ShapeRenderer<T extends ShapeType = ShapeType> = ComponentType<ShapeRendererProps<T>>;
 
 /** The common attributes of a top node. */
 export function topNodeProps(shape: Shape, isBackground: boolean) {

@@ -1,8 +1,6 @@
 // The fixed palette of the colour picker: 8 rows of 10, greys first, then the bright hues and six shades
 // of each from light to dark.
 
-export const PALETTE_COLUMNS = 10;
-
 export const colorPalette: readonly string[] = Object.freeze([
   '#000000', '#434343', '#666666', '#999999', '#b7b7b7', '#cccccc', '#d9d9d9', '#efefef', '#f3f3f3', '#ffffff',
   '#980000', '#ff0000', '#ff9900', '#ffff00', '#00ff00', '#00ffff', '#4a86e8', '#0000ff', '#9900ff', '#ff00ff',

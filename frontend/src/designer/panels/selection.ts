@@ -109,9 +109,3 @@ export function formatNumber(value: number, decimals: number): string {
   const rounded = Number(value.toFixed(decimals));
   return String(Object.is(rounded, -0) ? 0 : rounded);
 }
-
-/** A number rounded to `decimals` decimals, as a number. */
-export function roundTo(value: number, decimals: number): number {
-  const factor = 10 ** decimals;
-  return Math.round(value * factor) / factor;
-}

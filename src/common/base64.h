@@ -1,7 +1,8 @@
 #pragma once
 
-// Base64 with the standard alphabet (RFC 4648), padded. The decoder is strict: canonical padding, no white
-// space, no URL-safe symbols, and no stray bits in the last symbol, so one picture has exactly one text.
+// Base64 with the standard alphabet (RFC 4648), padded: how the page hands over label pictures and the bytes
+// of exported files. The decoder is strict: canonical padding, no white space, no URL-safe symbols, and no
+// stray bits in the last symbol, so one byte string has exactly one text.
 
 #include <cstdint>
 #include <span>
