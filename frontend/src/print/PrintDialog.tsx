@@ -53,6 +53,14 @@ interface Rendering {
   controller: AbortController;
 }
 
+/** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
+function decoded(url: string): Promise<void> {
+  if (!url || typeof Image === 'undefined') return Promise.resolve();
+  const picture = new Image();
+  picture.src = url;
+  return typeof picture.decode === 'function' ? picture.decode().catch(() => undefined) : Promise.resolve();
+}
+
 /** A drawing given up because the design or the resolution changed meanwhile: another follows. */
 const superseded = (error: unknown) => (error instanceof Error && error.message === PICTURE_SUPERSEDED) || (error instanceof DOMException && error.name === 'AbortError');
 
@@ -176,8 +184,12 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     rendering.current = job;
     const show = (image: string) => {
       if (!latest.current.isOpen || controller.signal.aborted) return;
-      previewRef.current = { source, image };
-      setPreview(previewRef.current);
+      const drawn = (previewRef.current = { source, image });
+      // Shown once decoded away from the page's thread: a 600 dpi label is millions of pixels, which the
+      // first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
+      void decoded(image).then(() => {
+        if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
+      });
     };
     picture.then(
       (image) => {
