@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
 import { OpenDialog } from './OpenDialog';
 import { formatCardDate } from './DesignCard';
 import type { LabelListRow, StoredLabel } from './libraryActions';
@@ -345,6 +346,21 @@ describe('opening and duplicating', () => {
     expect(useDesignStore.getState().history.canUndo()).toBe(false);
     expect(showSuccessToast).toHaveBeenCalledWith('Successfully loaded "Crate"');
     expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('a card with the keyboard focus shows its buttons too; Enter on one is the button\'s, not the card\'s', async () => {
+    library([designRow()]);
+    await mountOpen();
+    const card = cards()[0]!;
+    act(() => card.focus());
+    const duplicate = button(card, 'Duplicate');
+    act(() => duplicate.focus());
+    key('Enter', {}, duplicate);
+    await flush();
+    expect(native.calls.map(([cmd]) => cmd)).toEqual(['list_labels']);
+    click(duplicate);
+    await flush();
+    expect(showSuccessToast).toHaveBeenCalledWith('Duplicated "Crate" as new label');
   });
 
   it('duplicates a card as a new, unnamed-key copy and stores nothing', async () => {

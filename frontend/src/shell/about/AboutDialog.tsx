@@ -52,6 +52,7 @@ export function AboutDialog({ isOpen, onClose }: AboutDialogProps) {
       <button
         type="button"
         aria-label="Close"
+        data-autofocus=""
         onClick={onClose}
         className="absolute right-4 top-4 text-[#6b7280] hover:text-[rgb(55,65,81)] dark:text-[#9ca3af] dark:hover:text-[#e5e7eb]"
       >
