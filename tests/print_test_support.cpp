@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "common/base64.h"
 #include "print/png_codec.h"
@@ -58,6 +59,40 @@ std::vector<std::uint8_t> png_bytes(const Picture& p) {
     auto png = quorix_lib::protocol_printing::encode_png(p);
     EXPECT_TRUE(png.ok()) << (png.ok() ? "" : png.error());
     return png.ok() ? png.value() : std::vector<std::uint8_t>{};
+}
+
+namespace {
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> one_bit_png(std::uint32_t width, const std::vector<std::vector<std::uint8_t>>& rows,
+                                      bool interlaced, bool transparency) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the 1-bit picture";
+        return {};
+    }
+    png_set_write_fn(png, &out, append_png_bytes, nullptr);
+    png_set_IHDR(png, info, width, static_cast<png_uint_32>(rows.size()), 1, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 black{};
+    if (transparency) png_set_tRNS(png, info, nullptr, 0, &black);
+    png_write_info(png, info);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (const auto& row : rows) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 std::optional<PngResolution> png_resolution(const std::string& png) {

@@ -6,7 +6,7 @@ import { encodeBarcode } from '../shapes/barcode/symbology';
 import { encodeQr } from '../shapes/qrcode/qrSymbol';
 import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';
 import { pendingAssetLoads } from './assetLoads';
-import { renderLabelImage } from './renderLabelImage';
+import { renderLabelImage, renderPrintPicture } from './renderLabelImage';
 import { getDesignStage } from './stageAccess';
 import { drawingOf } from './layerDrawing';
 
@@ -23,6 +23,7 @@ export function exposeForAutomation(): void {
     design: useDesignStore,
     ui: useUiStore,
     renderLabelImage,
+    renderPrintPicture,
     stage: getDesignStage,
     layerDrawing: () => drawingOf(getDesignStage()?.getLayers()[0]),
     pendingAssetLoads,

@@ -110,12 +110,12 @@ function drawOnDots(node: Konva.Image, { dots, fill }: Prepared, dotsPerPixel: n
 }
 
 /**
- * Runs one synchronous rendering of `layer` at `dotsPerPixel` with the prepared barcodes drawn on whole
- * dots; a node turned by an angle that is no multiple of 90° is drawn as on the canvas. Restores the
- * nodes afterwards, whatever happens.
+ * Runs one synchronous rendering of `nodes` (top nodes of the layer) at `dotsPerPixel` with the prepared
+ * barcodes among them drawn on whole dots; a node turned by an angle that is no multiple of 90° is drawn as
+ * on the canvas. Restores the nodes afterwards, whatever happens.
  */
 export function withCrispBarcodes<T>(
-  layer: Konva.Layer,
+  nodes: readonly Konva.Node[],
   prepared: CrispBarcodes,
   current: ReadonlyMap<string, Shape>,
   dotsPerPixel: number,
@@ -123,7 +123,7 @@ export function withCrispBarcodes<T>(
 ): T {
   const changed: Array<{ node: Konva.Image; sceneFunc: Konva.ShapeConfig['sceneFunc'] }> = [];
   try {
-    for (const node of layer.getChildren()) {
+    for (const node of nodes) {
       const entry = prepared.get(node.id());
       if (!entry || current.get(node.id()) !== entry.shape || node.getClassName() !== 'Image') continue;
       const image = node as Konva.Image;
