@@ -18,10 +18,10 @@
 // - renderLabelImage at 600 dpi (2362 x 3543 pixels), over white and transparent.
 
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
-import { appPid } from '../e2e/x11.mjs';
 import { withApp } from '../e2e/wd.mjs';
 import { mouse, moveTo, openCanvas, page, path, press, release, settle, toScreen } from '../e2e/tests/canvas.helpers.mjs';
+import { shapeGrid } from './designs.mjs';
+import { countAt, cpuNow, mainThreadNs, processes, sampled } from './pageThreads.mjs';
 
 /** Pointer moves per request: a whole drag in one request ran past the driver's 60 s limit on a busy machine. */
 const MOVES_PER_REQUEST = 40;
@@ -39,26 +39,8 @@ const mean = (xs) => xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
 const fmt = (xs) => `median ${quantile(xs, 0.5).toFixed(1)} ms, p95 ${quantile(xs, 0.95).toFixed(1)} ms`;
 
 /** 500 shapes on a 20 x 25 grid over a 100 x 150 mm label; ids s0 ... s499. */
-function shapes() {
-  const out = [];
-  const kinds = ['rectangle', 'circle', 'polygon', 'line', 'geometry', 'text', 'path-text'];
-  const star = [14, 0, 17, 10, 28, 10, 19, 17, 22, 28, 14, 21, 6, 28, 9, 17, 0, 10, 11, 10];
-  for (let i = 0; i < SHAPES; i++) {
-    const type = kinds[i % kinds.length];
-    const x = 10 + (i % 20) * 18.4;
-    const y = 10 + Math.floor(i / 20) * 22;
-    const props = { id: `s${i}`, x, y, width: 14, height: 14, strokeWidth: 1 };
-    // The shape dragged alone is large enough that a press on its centre misses the transformer's handles.
-    if (i === SINGLE) Object.assign(props, { width: 40, height: 30 });
-    if (type === 'text') Object.assign(props, { width: 16, height: 10, text: `T${i}`, fontSize: 7, fontFamily: 'Oswald' });
-    if (type === 'path-text') Object.assign(props, { text: 'ROUND', fontSize: 4, width: 16, height: 16 });
-    if (type === 'geometry') Object.assign(props, { points: star, fill: '#fde047' });
-    if (type === 'polygon') Object.assign(props, { sides: 5 + (i % 4) });
-    if (type === 'circle') Object.assign(props, { fill: '#93c5fd' });
-    out.push([type, props]);
-  }
-  return out;
-}
+// The shape dragged alone is large enough that a press on its centre misses the transformer's handles.
+const shapes = () => shapeGrid({ count: SHAPES, sized: (i) => (i === SINGLE ? [40, 30] : null) });
 
 // The page's clock is coarse (WebKit rounds performance.now() to a millisecond), so single small steps read
 // as 0 or 1 ms; over hundreds of frames the figures still come out right on average.
@@ -131,76 +113,6 @@ const PEER_STAGE = `
   layer.draw();
   window.__peer = peer;
   return layer.getChildren().length;`;
-
-/** Processor time of a process, all its threads, in milliseconds (the kernel counts in clock ticks). */
-function cpuMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  return (Number(fields[11]) + Number(fields[12])) * 10;
-}
-
-function childrenOf(pid) {
-  const out = execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(pid)], { encoding: 'utf8' });
-  return out.split('\n').filter(Boolean).map((line) => line.trim().split(/\s+/));
-}
-
-/** The application, its page processes and the X server it draws on. */
-function processes(driver) {
-  const app = appPid(driver.proc.pid);
-  const pages = childrenOf(app).filter(([, comm]) => comm.startsWith('WebKitWebProces')).map(([pid]) => Number(pid));
-  const display = (process.env.DISPLAY ?? '').replace(/^:/, '').split('.')[0];
-  const xserver = execFileSync('ps', ['-eo', 'pid=,args='], { encoding: 'utf8' }).split('\n')
-    .map((line) => line.trim().match(/^(\d+)\s+(\S*Xvfb)\s+:(\d+)/)).find((m) => m && m[3] === display);
-  return { app, pages, xserver: xserver ? Number(xserver[1]) : null };
-}
-
-function cpuNow(procs) {
-  const safe = (pid) => { try { return cpuMs(pid); } catch { return 0; } };
-  return { page: procs.pages.reduce((a, pid) => a + safe(pid), 0), main: mainThreadNs(procs) / 1e6, app: safe(procs.app), x: procs.xserver ? safe(procs.xserver) : 0 };
-}
-
-/** Processor time of the page's main thread (the web process's first thread), nanoseconds, from the scheduler's count. */
-function mainThreadNs(procs) {
-  let ns = 0;
-  for (const pid of procs.pages) {
-    try { ns += Number(readFileSync(`/proc/${pid}/task/${pid}/schedstat`, 'utf8').split(' ')[0]); } catch { /* gone */ }
-  }
-  return ns;
-}
-
-/**
- * Samples the main thread's processor time against the clock while `run` drives the pointer; answers the
- * samples as [epoch ms, ns]. The driver's requests leave this process's event loop free to sample.
- */
-async function sampled(procs, run) {
-  const samples = [];
-  const take = () => samples.push([performance.timeOrigin + performance.now(), mainThreadNs(procs)]);
-  take();
-  const timer = setInterval(take, 1);
-  try {
-    await run();
-  } finally {
-    clearInterval(timer);
-    take();
-  }
-  return samples;
-}
-
-/** The sampled count at a moment, between the samples around it. */
-function countAt(samples, t) {
-  let lo = 0;
-  let hi = samples.length - 1;
-  if (t <= samples[0][0]) return samples[0][1];
-  if (t >= samples[hi][0]) return samples[hi][1];
-  while (hi - lo > 1) {
-    const mid = (lo + hi) >> 1;
-    if (samples[mid][0] <= t) lo = mid;
-    else hi = mid;
-  }
-  const [t0, v0] = samples[lo];
-  const [t1, v1] = samples[hi];
-  return v0 + ((v1 - v0) * (t - t0)) / Math.max(1e-9, t1 - t0);
-}
 
 async function dragFrames(s, ids, peer, procs) {
   if (!peer) await page(s, `d.clearSelection(); for (const id of arguments[0]) d.selectShape(id, true);`, ids);

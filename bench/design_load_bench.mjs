@@ -2,43 +2,77 @@
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" node bench/design_load_bench.mjs [counts]
 //
-// For each count (default 1000,2500,5000,10000 shapes of four kinds on a 60 x 30 mm label): the time from
-// choosing the design file in the library's import (from the answer to the unsaved-changes question that
-// comes first, when it does) until the design store holds the shapes, until the canvas has drawn them, and
-// per shape; then the time of one change of one shape (store update and the next frame), the cost every
-// edit has at that size, with the page's own work in it and the time of a frame with no change, the floor
-// of that figure. Its peer, in the same run: a bare scene-graph stage over the canvas holding copies
-// of the same nodes, one node changed and its layer drawn at the next frame. Loading is linear when the
-// per-shape figure stays level.
+// For each count (default 1000,2500,5000,10000 shapes of four kinds): the time from choosing the design
+// file in the library's import (from the answer to the unsaved-changes question that comes first, when it
+// does) until the design store holds the shapes, until the canvas has drawn them, and per shape; then the
+// time of one change of one shape (store update and the next frame), the cost every edit has at that
+// size, with the page's own work in it and the time of a frame with no change, the floor of that figure.
+// Two layouts of each count: "laid out", spread over a 200 x 200 mm label as a real design is, so that a
+// changed shape has its few neighbours under and over it; and "piled", the count heaped on 200 spots of a
+// 60 x 30 mm label (each changed shape lies under and over count / 200 others), which times how many
+// shapes share the place of the changed one. Its peer, in the same run: a bare scene-graph stage over the
+// canvas holding copies of the same nodes, one node changed and its layer drawn at the next frame. Loading
+// is linear when the per-shape figure stays level.
 
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { sleep, withApp } from '../e2e/wd.mjs';
-import { execFileSync } from 'node:child_process';
 import { openCanvas, settle } from '../e2e/tests/canvas.helpers.mjs';
 import { clickButtonWithText, pageStill } from '../e2e/tests/frame.helpers.mjs';
+import { mean, median as med, uptime } from './figures.mjs';
 
 const counts = (process.argv[2] ?? '1000,2500,5000,10000').split(',').map(Number);
 const MM = 3.779528;
 const kinds = ['rectangle', 'text', 'circle', 'line'];
 
-function designFile(n) {
-  const children = Array.from({ length: n }, (_, i) => ({
-    className: 'Rect',
-    attrs: { id: `s${i}`, name: `S ${i}`, type: kinds[i % kinds.length], x: 5 + (i % 200), y: 5 + (i % 100), width: 20, height: 10 },
-  }));
+/** Where shape i of n lies: spread over the label in rows and columns, or heaped on 200 spots. */
+const LAYOUTS = {
+  'laid out': { label: [200, 200], at: (i, n) => {
+    const columns = Math.ceil(Math.sqrt(n));
+    const step = (200 * MM - 20) / columns;
+    return [10 + (i % columns) * step, 10 + Math.floor(i / columns) * step];
+  } },
+  piled: { label: [60, 30], at: (i) => [5 + (i % 200), 5 + (i % 100)] },
+};
+
+function designFile(n, layout) {
+  const { label: [w, h], at } = LAYOUTS[layout];
+  const children = Array.from({ length: n }, (_, i) => {
+    const [x, y] = at(i, n);
+    return { className: 'Rect', attrs: { id: `s${i}`, name: `S ${i}`, type: kinds[i % kinds.length], x, y, width: 20, height: 10 } };
+  });
   return {
     className: 'Stage',
-    attrs: { width: 60 * MM, height: 30 * MM },
+    attrs: { width: w * MM, height: h * MM },
     children: [{ className: 'Layer', attrs: {}, children }],
-    labelProperties: { labelWidth: 60, labelHeight: 30, labelType: 'rectangle' },
+    labelProperties: { labelWidth: w, labelHeight: h, labelType: 'rectangle' },
   };
+}
+
+/** The shape whose change is timed: the one in the middle of the label when laid out, the first when piled. */
+function changedShape(n, layout) {
+  if (layout === 'piled') return 0;
+  const columns = Math.ceil(Math.sqrt(n));
+  return Math.min(n - 1, Math.floor(Math.ceil(n / columns) / 2) * columns + Math.floor(columns / 2));
+}
+
+/** How many of the other shapes overlap the changed one's box: what its change draws again with it. */
+function sharing(n, layout) {
+  const { at } = LAYOUTS[layout];
+  const k = changedShape(n, layout);
+  const [x0, y0] = at(k, n);
+  let count = 0;
+  for (let i = 0; i < n; i++) {
+    const [x, y] = at(i, n);
+    if (i !== k && Math.abs(x - x0) < 20 && Math.abs(y - y0) < 10) count++;
+  }
+  return count;
 }
 
 // The peer: copies of the canvas's shape nodes on a bare stage of the same size and zoom, laid over the
 // canvas; ten times, one node moved and the next frame awaited, as the change above.
-const PEER_CHANGE = `const done = arguments[0];
+const PEER_CHANGE = `const [changed, done] = arguments;
   const t = window.__quorixTest; const stage = t.stage();
   const ids = new Set(t.design.getState().shapes.map((shape) => shape.id));
   const area = stage.container().getBoundingClientRect();
@@ -53,23 +87,22 @@ const PEER_CHANGE = `const done = arguments[0];
   const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
   (async () => {
     await frame();
-    const node = layer.findOne('#s0');
+    const node = layer.findOne('#' + changed);
     const times = [];
-    for (let i = 0; i < 11; i++) { const t0 = performance.now(); node.x(20 + i); await frame(); times.push(performance.now() - t0); }
+    const x0 = node.x();
+    for (let i = 0; i < 11; i++) { const t0 = performance.now(); node.x(x0 + 1 + i); await frame(); times.push(performance.now() - t0); }
     const nodes = layer.getChildren().length;
     peer.destroy(); host.remove();
     done({ times, nodes });
   })();`;
 
-const med = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2; };
-const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 console.log(`before: ${uptime()}`);
 const dir = mkdtempSync(join(tmpdir(), 'quorix-load-bench-'));
 await withApp('design-load-bench', async (s) => {
   await openCanvas(s);
-  for (const n of counts) {
-    const file = join(dir, `design-${n}.json`);
-    writeFileSync(file, JSON.stringify(designFile(n)));
+  for (const n of counts) for (const layout of Object.keys(LAYOUTS)) {
+    const file = join(dir, `design-${n}-${layout.replace(' ', '-')}.json`);
+    writeFileSync(file, JSON.stringify(designFile(n, layout)));
     // From an empty design each time, so that only the loading is measured.
     await s.execute(`window.__quorixTest.design.getState().loadDesign([])`);
     await settle(s);
@@ -104,7 +137,8 @@ await withApp('design-load-bench', async (s) => {
     // Beside the time to the next frame, the page's own work in it: the store and what renders for the change
     // until the frame (the microtasks after the update), and the layer's drawing in the frame. The clock is
     // 1 ms coarse here, so these are means over the ten changes, not medians.
-    const change = await s.executeAsync(`const done = arguments[0];
+    const changed = `s${changedShape(n, layout)}`;
+    const change = await s.executeAsync(`const [changed, done] = arguments;
       const store = window.__quorixTest.design;
       const layer = window.__quorixTest.stage().getLayers()[0];
       const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
@@ -113,13 +147,14 @@ await withApp('design-load-bench', async (s) => {
       layer.drawScene = function (...args) { const t0 = performance.now(); try { return drawScene.apply(this, args); } finally { drawing += performance.now() - t0; } };
       (async () => {
         await frame();
+        const x0 = store.getState().shapes.find((shape) => shape.id === changed).x;
         const idle = [];
         for (let i = 0; i < 11; i++) { const t0 = performance.now(); await frame(); idle.push(performance.now() - t0); }
         const times = [], updates = [], draws = [];
         for (let i = 0; i < 11; i++) {
           drawing = 0;
           const t0 = performance.now();
-          store.getState().updateShapes([{ id: 's0', props: { x: 20 + i } }]);
+          store.getState().updateShapes([{ id: changed, props: { x: x0 + 1 + i } }]);
           await Promise.resolve();
           await Promise.resolve();
           updates.push(performance.now() - t0);
@@ -129,11 +164,10 @@ await withApp('design-load-bench', async (s) => {
         }
         if (Object.prototype.hasOwnProperty.call(layer, 'drawScene') && layer.drawScene !== drawScene) layer.drawScene = drawScene;
         done({ times, updates, draws, idle });
-      })();`);
-    const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
-    const peer = await s.executeAsync(PEER_CHANGE);
+      })();`, changed);
+    const peer = await s.executeAsync(PEER_CHANGE, changed);
     console.log(
-      `${String(n).padStart(6)} shapes: in the store after ${stored.toFixed(0)} ms, drawn after ${drawn.toFixed(0)} ms ` +
+      `${String(n).padStart(6)} shapes ${layout} (the changed one overlaps ${sharing(n, layout)}): in the store after ${stored.toFixed(0)} ms, drawn after ${drawn.toFixed(0)} ms ` +
         `(${((drawn * 1000) / n).toFixed(0)} us per shape); one change then takes ${med(change.times.slice(1)).toFixed(1)} ms (median of 10; the first ${change.times[0].toFixed(0)} ms); ` +
         `its work: ${mean(change.updates.slice(1)).toFixed(1)} ms store and rendering, ${mean(change.draws.slice(1)).toFixed(1)} ms the layer's drawing (means of 10); ` +
         `a frame with no change ${med(change.idle.slice(1)).toFixed(1)} ms; ` +

@@ -1,6 +1,8 @@
 // Label picture -> printer job, as print_label_protocol makes it from the print dialog's data URL, timed
 // against decoding the PNG alone and against ImageMagick's 1-bit conversion of the same file, for two label
-// sizes. Prints a table of medians, then how long PNGs whose headers declare huge pictures take to refuse.
+// sizes; then the same label as the print dialog sends it now, a 1-bit PNG of its dots, beside the RGBA
+// picture it sent before: the data URL's size, and its decoding into dots and into a ZPL job. Prints a table
+// of medians, then how long PNGs whose headers declare huge pictures take to refuse.
 //
 //   quorix_print_bench [runs]      (ImageMagick's `convert` must be on PATH; it also draws the pictures)
 
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <png.h>
 #include <sys/resource.h>
 
 #include "common/base64.h"
@@ -150,6 +153,36 @@ std::string huge_header_url(std::uint8_t depth, std::uint8_t color_type) {
     return "data:image/png;base64," + base64::encode(png);
 }
 
+void append_png(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+// The dots as a 1-bit grey PNG, a 0 bit where a dot prints, as the print dialog writes its picture.
+std::vector<std::uint8_t> one_bit_png(const LabelDots& dots) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, append_png, nullptr);
+    png_set_compression_level(png, 1); // the print dialog's level
+    png_set_IHDR(png, info, dots.width, static_cast<png_uint_32>(dots.bits.rows), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_write_info(png, info);
+    std::vector<std::uint8_t> row(dots.bits.bytes_per_row);
+    for (std::size_t y = 0; y < dots.bits.rows; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(~dots.bits.data[y * row.size() + i]);
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
 long peak_rss_kib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -183,7 +216,9 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     const fs::path dir = fs::temp_directory_path() / ("quorix-print-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const Label labels[] = {{"100 x 150 mm @ 203 dpi", 100, 150, 203}, {"200 x 200 mm @ 600 dpi", 200, 200, 600}};
+    const Label labels[] = {{"100 x 150 mm @ 203 dpi", 100, 150, 203},
+                            {"100 x 150 mm @ 600 dpi", 100, 150, 600},
+                            {"200 x 200 mm @ 600 dpi", 200, 200, 600}};
 
     std::printf("median of %d runs, milliseconds\n\n", runs);
     std::printf("%-24s %12s %9s %8s %8s %8s %8s %12s  %s\n", "label", "picture", "png KiB", "decode", "TSPL", "ZPL",
@@ -235,7 +270,23 @@ int main(int argc, char** argv) {
                     tspl, zpl, epl, magick, worst / decode);
         std::printf("%-24s %12s %9s %8s %8s %8s %8s %12s\n", "", "", "", "", "CPCL", "", "", "(1x1 start)");
         std::printf("%-24s %12s %9s %8s %8.1f %8s %8s %12.1f\n", "", "", "", "", cpcl, "", "", magick_start);
-        std::printf("%-24s %12s %9s %8s  data URL -> picture alone: %.1f\n\n", "", "", "", "", url_only);
+        std::printf("%-24s %12s %9s %8s  data URL -> picture alone: %.1f\n", "", "", "", "", url_only);
+
+        // The same dots as the print dialog sends them now, beside the RGBA picture of before.
+        const std::vector<std::uint8_t> one_bit = one_bit_png(decode_base64_label_dots(url).value());
+        const std::string one_bit_url = "data:image/png;base64," + base64::encode(one_bit);
+        if (decode_base64_label_dots(one_bit_url).value().bits.data != decode_base64_label_dots(url).value().bits.data) {
+            std::fprintf(stderr, "the 1-bit picture does not give the same dots\n");
+            return 1;
+        }
+        const auto paired = medians_ms(
+            runs, {[&] { sink = decode_base64_label_dots(url).value().bits.data.size(); },
+                   [&] { sink = decode_base64_label_dots(one_bit_url).value().bits.data.size(); },
+                   [&] { sink = build_zpl_commands(decode_base64_label_dots(url).value(), settings).size(); },
+                   [&] { sink = build_zpl_commands(decode_base64_label_dots(one_bit_url).value(), settings).size(); }});
+        std::printf("%-24s data URL -> dots: RGBA picture %.1f ms (%zu KiB), 1-bit picture %.1f ms (%zu KiB); "
+                    "-> ZPL job: %.1f ms, %.1f ms\n\n",
+                    "", paired[0], url.size() / 1024, paired[1], one_bit_url.size() / 1024, paired[2], paired[3]);
     }
     fs::remove_all(dir);
     report_huge_headers();

@@ -1,92 +1,158 @@
-// The print dialog of the real application, driven through WebKitWebDriver against a private CUPS server:
+// The print dialog of the real application with a label of 500 shapes, driven through WebKitWebDriver
+// against a private CUPS server:
 //
 //   xvfb-run -a -s "-screen 0 1400x900x24" node bench/print_dialog_bench.mjs [openings]
 //
-// For each opening (a real pointer click on the title bar's Print button): the time from the click to the
-// first painted frame that shows the dialog, and to the painted frame that shows its printer list filled
-// in, both timed in the page from the click event. Its peers, in the same run: the export dialog opened the
-// same way (a dialog of the same kind that asks the spooler nothing), and the printer list's command alone
-// from the page (the three lpstat calls and the bridge).
+// For a 60 x 30 mm label at 203 dpi and a 100 x 150 mm one at 600 dpi, each of 500 shapes, and each opening
+// (a real pointer click on the title bar's Print button, one shape moved since the last one, so that the
+// preview is drawn anew; 5 openings by default), timed in the page from the click
+// event: to the first painted frame that shows the dialog, to the frame that shows its printer list filled
+// in, and to the frame that shows its preview; and the longest the page was held meanwhile, by a task of
+// its own or by the engine's drawing of a frame (a probe that turns between every two tasks, from the
+// click to the preview painted), apart for tasks of the page and for frames (their callbacks and the
+// engine's style, layout and painting), by the clock and by the main thread's own processor time within
+// the hold as the kernel counts it, beside its time waiting for a processor (the machine is shared). Its peers, in the same run: the export dialog opened the same way (a
+// dialog of the same kind without a preview), the old way of drawing the preview, the label's RGBA picture
+// in one piece, with the longest hold while it is drawn, and the printer list's command alone from the page.
 
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { withApp } from '../e2e/wd.mjs';
-import { clickButtonWithText } from '../e2e/tests/frame.helpers.mjs';
+import { clickButtonWithText, pageStill } from '../e2e/tests/frame.helpers.mjs';
 import { mouse, moveTo, openCanvas, page, press, release, settle } from '../e2e/tests/canvas.helpers.mjs';
+import { busyLabel } from './designs.mjs';
+import { HELD_PROBE, longestHolds, quantile, uptime } from './figures.mjs';
+import { processes, withScheduleSamples } from './pageThreads.mjs';
 
-const openings = Number(process.argv[2] ?? 7);
+const openings = Number(process.argv[2] ?? 5);
 const SERVER = join(resolve(import.meta.dirname, '..'), 'scripts', 'cups-test-server.sh');
-const quantile = (xs, q) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length ? s[Math.min(s.length - 1, Math.floor(q * (s.length - 1) + 0.5))] : NaN;
-};
+const LABELS = [
+  { width: 60, height: 30, dpi: 203 },
+  { width: 100, height: 150, dpi: 600 },
+];
 const fmt = (xs) => `median ${quantile(xs, 0.5).toFixed(0)} ms, p95 ${quantile(xs, 0.95).toFixed(0)} ms (${xs.map((x) => x.toFixed(0)).join(', ')})`;
-const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 
-// Resolves with [click -> dialog painted, click -> list painted] (the second null for a dialog without one).
+// Resolves with [click -> dialog painted, click -> list painted, click -> preview painted, longest hold]
+// (list and preview 0 for a dialog without them).
 const WATCH = `
   const [button, dialog] = arguments;
+  ${HELD_PROBE}
   let done;
   window.__dialogBench = new Promise((resolve) => (done = resolve));
   let clicked = null;
   const painted = (then) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => then(performance.now()); c.port2.postMessage(0); });
-  document.addEventListener('click', (e) => { if (e.target.closest(button)) clicked = performance.now(); }, { capture: true, once: true });
-  const figures = [null, null];
-  // Seen as soon as the page changes (a frame later would be too late: the preview drawn after the first
-  // paint would delay that frame); the figure is the frame that paints the change.
+  document.addEventListener('click', (e) => { if (e.target.closest(button)) { clicked = performance.now(); window.__held.start(); } }, { capture: true, once: true });
+  const printDialog = dialog === '[data-print-dialog]';
+  const figures = [null, printDialog ? null : 0, printDialog ? null : 0];
+  const at = (k) => (t) => { figures[k] = t - clicked; finish(); };
+  // Seen as soon as the page changes; the figure is the frame that paints the change.
   const check = () => {
     const shown = document.querySelector(dialog);
-    if (clicked !== null && shown && figures[0] === null) { figures[0] = 'pending'; painted((t) => { figures[0] = t - clicked; finish(); }); }
-    const field = shown?.querySelector('button[aria-haspopup="listbox"]')?.textContent ?? '';
-    const listed = dialog !== '[data-print-dialog]' || (field !== '' && field !== 'Loading printers…');
-    if (shown && listed && figures[1] === null) { figures[1] = 'pending'; painted((t) => { figures[1] = t - clicked; finish(); }); }
+    if (clicked === null || !shown) return;
+    if (figures[0] === null) { figures[0] = 'pending'; painted(at(0)); }
+    const field = shown.querySelector('button[aria-haspopup="listbox"]')?.textContent ?? '';
+    if (figures[1] === null && field !== '' && field !== 'Loading printers…') { figures[1] = 'pending'; painted(at(1)); }
+    const preview = shown.querySelector('img[alt="preview"]');
+    if (figures[2] === null && preview) { figures[2] = 'pending'; preview.decode().then(() => painted(at(2)), () => painted(at(2))); }
   };
   const watcher = new MutationObserver(check);
-  watcher.observe(document.body, { childList: true, subtree: true, characterData: true });
-  const finish = () => { if (typeof figures[0] === 'number' && typeof figures[1] === 'number') { watcher.disconnect(); done(figures); } };`;
+  watcher.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
+  const finish = () => { if (figures.slice(0, 3).every((f) => typeof f === 'number')) { watcher.disconnect(); done([...figures.slice(0, 3), window.__held.stop()]); } };`;
 
-async function openAndTime(s, button, dialog) {
+async function openAndTime(s, procs, button, dialog) {
   const centre = await s.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, button);
   await s.execute(WATCH, button, dialog);
-  await mouse(s, [moveTo(...centre), press, release]);
-  const figures = await s.executeAsync(`const done = arguments[0]; window.__dialogBench.then(done);`);
+  const { result: figures, samples } = await withScheduleSamples(procs, async () => {
+    await mouse(s, [moveTo(...centre), press, release]);
+    return s.executeAsync(`const done = arguments[0]; window.__dialogBench.then(done);`);
+  });
+  figures[3] = longestHolds(figures[3], samples);
   await clickButtonWithText(s, 'Cancel', dialog);
   await s.waitFor(`return !document.querySelector(arguments[0])`, { args: [dialog] });
   await settle(s);
+  await pageStill(s);
   return figures;
 }
+
+/** The old way of drawing the preview, the RGBA picture in one piece, from the page: its time and the longest hold meanwhile. */
+const OLD_PREVIEW = `const [dpi, done] = arguments;
+  ${HELD_PROBE}
+  window.__held.start();
+  const a = performance.now();
+  window.__quorixTest.renderLabelImage({ dpi, background: 'white' }).then(() => {
+    const took = performance.now() - a;
+    requestAnimationFrame(() => setTimeout(() => done([took, window.__held.stop()]), 0));
+  });`;
+
+async function oldPreview(s, procs, dpi) {
+  const { result, samples } = await withScheduleSamples(procs, () => s.executeAsync(OLD_PREVIEW, dpi));
+  return [result[0], longestHolds(result[1], samples)];
+}
+
+/** The longest holds of several openings, of one kind: by the clock, with the main thread's own share of it, and by that share alone. */
+const holdsOf = (hs, kind) => {
+  const of = hs.map((h) => h[kind]);
+  return `${fmt(of.map((h) => h.clock))} by the clock, of which the page's own processor time ${fmt(of.map((h) => h.clockCpu))} ` +
+    `and waiting for a processor ${fmt(of.map((h) => h.clockWait))}; by its own processor time ${fmt(of.map((h) => h.cpu))}`;
+};
+const holdsText = (hs) => `\n      the longest task: ${holdsOf(hs, 'task')}\n      the longest frame: ${holdsOf(hs, 'frame')}`;
 
 const dir = mkdtempSync(join(tmpdir(), 'quorix-bench-print-dialog-'));
 chmodSync(dir, 0o755);
 execFileSync(SERVER, ['start', dir], { stdio: 'inherit' });
 console.log(`before: ${uptime()}`);
 try {
-  await withApp('bench-print-dialog', async (s) => {
+  await withApp('bench-print-dialog', async (s, { driver }) => {
     await openCanvas(s);
-    // A label of a few shapes, as the preview draws it.
-    await page(s, `for (let i = 0; i < 12; i++) d.addShape(i % 3 ? 'rectangle' : 'text', { x: 20 + (i % 6) * 34, y: 30 + Math.floor(i / 6) * 40, width: 28, height: 20, text: 'T' + i });
-      d.addShape('barcode', { x: 120, y: 90, width: 120, height: 30, text: '123456789012', format: 'CODE128' }); d.clearSelection();`);
-    await settle(s);
-    const print = { painted: [], listed: [] };
-    const exported = [];
-    for (let i = 0; i < openings; i++) {
-      const [p, l] = await openAndTime(s, 'button[title="Print"]', '[data-print-dialog]');
-      print.painted.push(p);
-      print.listed.push(l);
-      exported.push((await openAndTime(s, 'button[title="Export"]', '[data-export-dialog]'))[0]);
+    const procs = processes(driver);
+    console.log(`${openings} openings of each dialog`);
+    for (const { width, height, dpi } of LABELS) {
+      // The stored resolution is read when the editor mounts the dialog: the page is loaded again with it.
+      await s.execute(`localStorage.setItem('printSettings', JSON.stringify({ ...JSON.parse(localStorage.getItem('printSettings')), dpi: arguments[0] }));
+        window.__reloading = true; location.reload();`, dpi);
+      await s.waitFor(`return !window.__reloading`, { timeoutMs: 60000 });
+      await openCanvas(s);
+      await page(s, `t.label.set({ labelWidth: arguments[0], labelHeight: arguments[1], labelMargin: 0 }); t.label.changed({ width: arguments[0], height: arguments[1], margin: 0 });
+        d.loadDesign([]); for (const [type, props] of arguments[2]) d.addShape(type, props); d.clearSelection();`, width, height, busyLabel(width, height));
+      await settle(s);
+      await pageStill(s);
+      const shapes = await page(s, `return d.shapes.length`);
+      const print = { painted: [], listed: [], preview: [], held: [] };
+      const exported = { painted: [], held: [] };
+      const old = { took: [], held: [] };
+      for (let i = 0; i < openings; i++) {
+        // A change since the last opening, so that each opening draws its preview.
+        await page(s, `d.updateShapes([{ id: 's0', props: { x: 10 + (arguments[0] % 2) } }]);`, i);
+        await settle(s);
+        const [p, l, v, h] = await openAndTime(s, procs, 'button[title="Print"]', '[data-print-dialog]');
+        print.painted.push(p);
+        print.listed.push(l);
+        print.preview.push(v);
+        print.held.push(h);
+        const [e, , , eh] = await openAndTime(s, procs, 'button[title="Export"]', '[data-export-dialog]');
+        exported.painted.push(e);
+        exported.held.push(eh);
+        const [took, held] = await oldPreview(s, procs, dpi);
+        old.took.push(took);
+        old.held.push(held);
+        await settle(s);
+      }
+      console.log(`${width} x ${height} mm, ${shapes} shapes, ${dpi} dpi:`);
+      console.log(`  print dialog: click -> painted:                  ${fmt(print.painted)}`);
+      console.log(`  print dialog: click -> painted with its printers: ${fmt(print.listed)}`);
+      console.log(`  print dialog: click -> preview painted:          ${fmt(print.preview)}`);
+      console.log(`  print dialog, click to preview painted: ${holdsText(print.held)}`);
+      console.log(`    peer: export dialog, click -> painted: ${fmt(exported.painted)}; ${holdsText(exported.held)}`);
+      console.log(`    peer: old preview, the RGBA picture in one piece: ${fmt(old.took)}; ${holdsText(old.held)}`);
     }
     const alone = await s.executeAsync(`const done = arguments[0]; (async () => {
       const out = [];
       for (let i = 0; i < 7; i++) { const a = performance.now(); await window.webkit.messageHandlers.ipc.postMessage({ cmd: 'list_printers' }); out.push(performance.now() - a); }
       done(out);
     })();`);
-    console.log(`${openings} openings of each dialog`);
-    console.log(`print dialog: click -> painted:                  ${fmt(print.painted)}`);
-    console.log(`print dialog: click -> painted with its printers: ${fmt(print.listed)}`);
-    console.log(`  peer: export dialog, click -> painted:         ${fmt(exported)}`);
-    console.log(`  peer: list_printers alone, from the page:      ${fmt(alone)}`);
+    console.log(`peer: list_printers alone, from the page:      ${fmt(alone)}`);
   }, { env: { CUPS_SERVER: join(dir, 'run', 'cups.sock') } });
 } finally {
   console.log(`after: ${uptime()}`);

@@ -7,23 +7,22 @@
 // moment it sends it), process start -> the main window shown (the page learns that it became visible),
 // and the median round trip of 1,000 get_platform_info calls from the page (20 batches of 50: the page's
 // clock is coarse). For each start of the peer: process start -> its page's first script reaching native
-// code, and the same round trips through a handler that answers at once. For each pair, the ratio of the two
-// start figures.
+// code, and the same round trips through a handler that answers at once. Most of a start from the process
+// is the engine's and the driver's (the web process and the session), the same for both: so beside the
+// ratio of the two start figures, each page's own time, from the start of its load to its ready report
+// (ours: the "frontend" report; the peer's: its first script), with the ratio of each pair; and ours from
+// the start of its load to the main window shown.
 // Seconds from process start come from the kernel's record of the start (/proc, 10 ms ticks).
 
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { Driver, freshHome, withApp } from '../e2e/wd.mjs';
 import { appPid, secondsSinceStart } from '../e2e/x11.mjs';
+import { median, uptime } from './figures.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const PEER = join(import.meta.dirname, '..', 'build', 'quorix_webview_peer');
-const median = (xs) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
-};
 const list = (xs, digits = 0) => xs.map((x) => x.toFixed(digits)).join(', ');
-const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 
 /** The process's start as an epoch time in milliseconds, read against this machine's clock. */
 function startedAtMs(pid) {
@@ -102,7 +101,12 @@ console.log(`process start -> "frontend" reported:     median ${median(col(app, 
 console.log(`  peer: process start -> page script runs: median ${median(col(peer, 'ready')).toFixed(0)} ms (${list(col(peer, 'ready'))})`);
 console.log(`  of which process start -> the page's load begins: ours median ${median(col(app, 'page')).toFixed(0)} ms, peer ${median(col(peer, 'page')).toFixed(0)} ms (the engine and the driver's session)`);
 console.log(`  ratio of each pair (ours / peer):         ${app.map((a, k) => (a.frontend / peer[k].ready).toFixed(2)).join(', ')}; of the medians ${(median(col(app, 'frontend')) / median(col(peer, 'ready'))).toFixed(2)}`);
-console.log(`process start -> main window shown:        median ${median(col(app, 'shown')).toFixed(0)} ms (${list(col(app, 'shown'))})`);
+const own = (rows, key) => rows.map((r) => r[key] - r.page);
+console.log(`the page's own time, its load -> ready:    ours median ${median(own(app, 'frontend')).toFixed(0)} ms (${list(own(app, 'frontend'))}), ` +
+  `peer median ${median(own(peer, 'ready')).toFixed(0)} ms (${list(own(peer, 'ready'))})`);
+console.log(`  ratio of each pair (ours / peer):         ${app.map((a, k) => ((a.frontend - a.page) / (peer[k].ready - peer[k].page)).toFixed(2)).join(', ')}; of the medians ${(median(own(app, 'frontend')) / median(own(peer, 'ready'))).toFixed(2)}`);
+console.log(`process start -> main window shown:        median ${median(col(app, 'shown')).toFixed(0)} ms (${list(col(app, 'shown'))}); ` +
+  `from the page's load: median ${median(own(app, 'shown')).toFixed(0)} ms (${list(own(app, 'shown'))}) (the splash shows for 3 s from the process start at least)`);
 console.log(`bridge round trip, get_platform_info (median of 1,000 in batches of 50): median ${median(col(app, 'trip')).toFixed(3)} ms (${list(col(app, 'trip'), 3)})`);
 console.log(`  peer: the same calls to a handler that answers at once:                median ${median(col(peer, 'trip')).toFixed(3)} ms (${list(col(peer, 'trip'), 3)})`);
 console.log(`after: ${uptime()}`);

@@ -145,7 +145,7 @@ def main():
             ours_runs[op].append(figures[op]["median_us"])
             shell_runs[op].append(shell_median_us(op, db_file, batch, args.batches, keyword, args.rows, literals))
 
-    page = page_figures(home, args.rows, args.reps, keyword)
+    page, page_failure = page_figures(home, args.rows, args.reps, keyword)
 
     print(f"{ours['rows']} designs in {db_file}; {args.rounds} rounds")
     print(f"{'command':<22} {'ours (us)':>12} {'sqlite3 (us)':>13} {'ratio':>7}   rounds' ratios     {'from the page (us)':>18}")
@@ -160,19 +160,25 @@ def main():
               "   (get_platform_info: a command that does nothing)")
     print(f"after: {uptime()}")
     print(f"{'open_database alone':<22} {statistics.median(opening):>12.1f}   (the schema step alone; a command runs it only for a file it has not seen as it is now)")
+    if page_failure:
+        # What was measured stands; the part that failed is named, and the run says so by its status.
+        print(f"the figures from the page are missing: {page_failure}")
+        sys.exit(1)
 
 def page_figures(home, rows, reps, keyword):
-    """The commands timed from the application's page; None when it cannot be run here."""
+    """The commands timed from the application's page, and why they are missing (None, None when the page
+    cannot be run here at all)."""
     script = os.path.join(HERE, "store_page_calls.mjs")
     runner = ["xvfb-run", "-a", "-s", "-screen 0 1400x900x24"] if not os.environ.get("DISPLAY") else []
     if runner and not shutil.which("xvfb-run"):
         print("(no display and no xvfb-run: the figures from the page are left out)")
-        return None
+        return None, None
     done = subprocess.run(runner + ["node", script, home, str(rows), str(reps), keyword], stdout=subprocess.PIPE,
                           stderr=subprocess.PIPE, text=True)
     if done.returncode != 0:
-        sys.exit("the page's run failed: " + done.stderr[-2000:])
-    return json.loads(done.stdout.strip().splitlines()[-1])
+        return None, "the page's run (bench/store_page_calls.mjs) ended with status %d: %s" % (
+            done.returncode, done.stderr.strip()[-2000:])
+    return json.loads(done.stdout.strip().splitlines()[-1]), None
 
 
 if __name__ == "__main__":

@@ -15,7 +15,9 @@ import { join } from 'node:path';
 const [home, rows, reps, keyword] = process.argv.slice(2);
 const env = { HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config') };
 
-const CALLS = `const [rows, reps, keyword, done] = arguments;
+// The values, helpers and calls of the run, defined once in the page; each command is then timed by a
+// request of its own, so that no single request runs into the driver's 30 s limit on a busy machine.
+const SETUP = `const [rows] = arguments;
   const ipc = window.webkit.messageHandlers.ipc;
   const call = (cmd, args) => ipc.postMessage({ cmd, args });
   // Values of the sizes the in-process run stores: content about 20 KB, thumbnail about 15 KB.
@@ -40,31 +42,40 @@ const CALLS = `const [rows, reps, keyword, done] = arguments;
     }
     return median(out);
   };
-  (async () => {
-    const figures = {};
-    const samples = Math.max(5, Math.floor(reps / 10));
-    figures.list_labels = await timeIt(3, samples, () => call('list_labels', { args: { keyword: null, offset: 0, limit: 16 } }));
-    figures.list_labels_keyword = await timeIt(3, samples, () => call('list_labels', { args: { keyword, offset: 0, limit: 16 } }));
-    figures.get_label_by_key = await timeIt(10, samples, (i) => call('get_label_by_key', { key: key(row(i)) }));
-    const saved = [];
-    figures.save_label = await timeIt(5, samples, async (i) => {
+  const saved = [];
+  window.__storeCalls = {
+    list_labels: (samples) => timeIt(3, samples, () => call('list_labels', { args: { keyword: null, offset: 0, limit: 16 } })),
+    list_labels_keyword: (samples, keyword) => timeIt(3, samples, () => call('list_labels', { args: { keyword, offset: 0, limit: 16 } })),
+    get_label_by_key: (samples) => timeIt(10, samples, (i) => call('get_label_by_key', { key: key(row(i)) })),
+    save_label: (samples) => timeIt(5, samples, async (i) => {
       saved.push(await call('save_label', { args: { name: 'Design 0', description: 'product sku0 lot0 batch fragile', key: 'P' + String(i).padStart(9, '0'),
         width: 60, height: 30, shape_type: 'rectangle', margin: 1.5, content, thumbnail } }));
-    });
-    figures.update_label = await timeIt(5, samples, (i) => {
-      const id = row(i);
-      return call('update_label', { args: { id, name: 'Design 0', description: 'product sku' + id + ' lot' + (id % 100) + ' batch fragile',
-        width: 60, height: 30, shape_type: 'rectangle', margin: 1.5, content, thumbnail } });
-    });
-    // Leave the library as seeded.
-    for (const id of saved) await call('delete_label', { id });
-    figures.get_platform_info = await timeIt(50, samples, () => call('get_platform_info', {}));
-    done(figures);
-  })().catch((e) => done({ error: String(e && e.message || e) }));`;
+    }),
+    update_label: async (samples) => {
+      const figure = await timeIt(5, samples, (i) => {
+        const id = row(i);
+        return call('update_label', { args: { id, name: 'Design 0', description: 'product sku' + id + ' lot' + (id % 100) + ' batch fragile',
+          width: 60, height: 30, shape_type: 'rectangle', margin: 1.5, content, thumbnail } });
+      });
+      // Leave the library as seeded.
+      for (const id of saved.splice(0)) await call('delete_label', { id });
+      return figure;
+    },
+    get_platform_info: (samples) => timeIt(50, samples, () => call('get_platform_info', {})),
+  };`;
+
+const TIME = `const [name, samples, keyword, done] = arguments;
+  window.__storeCalls[name](samples, keyword).then(done, (e) => done({ error: String(e && e.message || e) }));`;
 
 await withApp('store-page-calls', async (s) => {
   await openCanvas(s);
-  const figures = await s.executeAsync(CALLS, Number(rows), Number(reps), keyword);
-  if (figures.error) throw new Error(figures.error);
+  await s.execute(SETUP, Number(rows));
+  const samples = Math.max(5, Math.floor(Number(reps) / 10));
+  const figures = {};
+  for (const name of ['list_labels', 'list_labels_keyword', 'get_label_by_key', 'save_label', 'update_label', 'get_platform_info']) {
+    const figure = await s.executeAsync(TIME, name, samples, keyword);
+    if (figure?.error) throw new Error(`${name}: ${figure.error}`);
+    figures[name] = figure;
+  }
   console.log(JSON.stringify(figures));
 }, { env });

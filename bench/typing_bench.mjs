@@ -9,30 +9,27 @@
 // - the quick-properties bar's value field of a QR code;
 // - the peer, in the same run: a bare text area laid over the canvas, which nothing of the design follows.
 // Per key: our script while the key is handled (from its capture at the window to its last listener, with
-// the microtasks they queued, key down and key up), our script in the animation frames of the typing (the
-// design's writes, the canvas's commit and the layer's drawing, from the first key to a moment after the
-// click), both over the keys typed; and how many of the characters the design held in the end (the peer:
-// the text area when the click ended it).
+// the microtasks they queued: key down, key press, the input events, where React's change handlers run,
+// and key up), our script in the animation frames of the typing (the design's writes, the canvas's commit
+// and the layer's drawing, from the first key to a moment after the click), both over the keys typed, and
+// of it the layer's drawing (the scene drawn on screen, wherever it is asked for); and how many of the
+// characters the design held in the end (the peer: the text area when the click ended it).
 
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { withApp } from '../e2e/wd.mjs';
 import { openCanvas, page, toScreen } from '../e2e/tests/canvas.helpers.mjs';
 import { addTypingDesign, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from '../e2e/tests/typing.helpers.mjs';
+import { mean, quantile, uptime, windowManager } from './figures.mjs';
 
 const rounds = Number(process.argv[2] ?? 5);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const quantile = (xs, q) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s.length ? s[Math.min(s.length - 1, Math.floor(q * (s.length - 1) + 0.5))] : NaN;
-};
-const mean = (xs) => xs.reduce((a, b) => a + b, 0) / Math.max(1, xs.length);
 
 // The page's clock is coarse (WebKit rounds performance.now() to a millisecond): single keys read as 0 or
 // 1 ms, the sums over 32 keys and 5 rounds come out right on average.
 const INSTRUMENT = `
   const m = window.__typing = { events: 0, frames: 0, drawing: 0, recording: false };
   let start = 0;
-  for (const type of ['keydown', 'keyup']) {
+  for (const type of ['keydown', 'keypress', 'beforeinput', 'input', 'keyup']) {
     window.addEventListener(type, () => { start = performance.now(); }, true);
     // Added after the page's own window listeners, so it runs after them and after their microtasks.
     window.addEventListener(type, () => queueMicrotask(() => { if (m.recording) m.events += performance.now() - start; }), false);
@@ -42,19 +39,12 @@ const INSTRUMENT = `
     const a = performance.now();
     try { callback(ts); } finally { queueMicrotask(() => { if (m.recording) m.frames += performance.now() - a; }); }
   });
+  // The layer's own drawing of the screen, as its frames ask for it (a picture of the label passes a canvas
+  // of its own and is not counted).
   const layer = window.__quorixTest.stage().getLayers()[0];
-  const draw = layer.draw.bind(layer);
-  layer.draw = function () { const a = performance.now(); try { return draw(); } finally { if (m.recording) m.drawing += performance.now() - a; } };
+  const drawScene = layer.drawScene;
+  layer.drawScene = function (...args) { const a = performance.now(); try { return drawScene.apply(this, args); } finally { if (m.recording && !args[0]) m.drawing += performance.now() - a; } };
 `;
-
-function windowManager() {
-  try {
-    execFileSync('sh', ['-c', 'command -v openbox'], { stdio: 'ignore' });
-  } catch {
-    return null;
-  }
-  return spawn('openbox', ['--sm-disable'], { stdio: 'ignore' });
-}
 
 /** A shape's text once it is the typed line, or whatever it is after 10 s (keys may come after the click). */
 async function textOf(s, id) {
@@ -98,10 +88,9 @@ function report(name, results) {
   const total = results.map((r) => (r.events + r.frames) / keys);
   console.log(`${name}: ${results.filter((r) => r.whole).length} of ${results.length} rounds kept all ${keys} characters (kept: ${results.map((r) => r.kept).join(', ')})`);
   console.log(`  our script per key: ${mean(total).toFixed(2)} ms (median round ${quantile(total, 0.5).toFixed(2)} ms):` +
-    ` handling the key ${mean(events).toFixed(2)} ms, in frames ${mean(frames).toFixed(2)} ms (of which drawing the layer ${mean(drawing).toFixed(2)} ms)`);
+    ` handling the key and its input ${mean(events).toFixed(2)} ms, in frames ${mean(frames).toFixed(2)} ms; of it all, drawing the layer ${mean(drawing).toFixed(2)} ms`);
 }
 
-const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
 const wm = windowManager();
 console.log(`before: ${uptime()}`);
 try {

@@ -11,6 +11,7 @@ add_library(quorix_framework STATIC
   src/framework/fs_scope.cpp
   src/framework/page_recovery.cpp
   src/framework/runtime.cpp
+  src/framework/window_geometry.cpp
 )
 target_link_libraries(quorix_framework
   PUBLIC quorix_common Threads::Threads
@@ -24,6 +25,7 @@ if(QUORIX_BUILD_TESTS)
     tests/bridge_test.cpp
     tests/page_recovery_test.cpp
     tests/runtime_test.cpp
+    tests/window_geometry_test.cpp
   )
   target_include_directories(quorix_framework_tests PRIVATE tests)
   target_link_libraries(quorix_framework_tests

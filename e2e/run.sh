@@ -3,6 +3,7 @@
 # minimising and focus behave as on a desktop. Usage: e2e/run.sh [test files...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/node-env.sh
 wm_pid=
 if command -v openbox >/dev/null; then
   openbox --sm-disable >/dev/null 2>&1 &

@@ -118,7 +118,7 @@ export class Driver {
       { capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } } },
       60000,
     );
-    const session = new Session(this.base, value.sessionId);
+    const session = new Session(this.base, value.sessionId, value.capabilities);
     // The program asks for its main page once the splash's page has loaded; until then the view holds the
     // empty document it was made with, whose scripts the bridge does not answer.
     await session.waitFor(`return location.origin === 'app://localhost'`, { timeoutMs: 60000 });
@@ -142,9 +142,11 @@ export class Driver {
 }
 
 export class Session {
-  constructor(base, id) {
+  constructor(base, id, capabilities = {}) {
     this.base = base;
     this.id = id;
+    // What the driver says of the application: browserName and browserVersion from its application info.
+    this.capabilities = capabilities;
   }
 
   cmd(method, path, body, timeoutMs) {

@@ -1,4 +1,6 @@
 import { defineConfig, type Plugin } from 'vitest/config';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
@@ -128,11 +130,73 @@ function leaveOutModules(modules: typeof MODULES_LEFT_OUT): Plugin {
   };
 }
 
+/**
+ * The program's version: written once, as the CMake project's version. The CMake build hands it over in
+ * QUORIX_VERSION; a build or test run by hand reads it where it is written.
+ */
+function projectVersion(): string {
+  if (process.env.QUORIX_VERSION) return process.env.QUORIX_VERSION;
+  const cmake = readFileSync(fileURLToPath(new URL('../CMakeLists.txt', import.meta.url)), 'utf8');
+  const version = /^project\(\s*quorix\s+VERSION\s+([0-9.]+)/m.exec(cmake)?.[1];
+  if (!version) throw new Error('no project version in CMakeLists.txt');
+  return version;
+}
+
+/**
+ * Writes the npm packages whose code the bundle holds (name, version, folder), for the package's copyright
+ * file to list with their licences: what the bundler took in, so the list follows the dependencies. The
+ * bundler's helpers count as its own code, and the style sheet's framework when its banner is in a style
+ * sheet.
+ */
+function listBundledPackages(outFile: string | undefined): Plugin {
+  const root = fileURLToPath(new URL('.', import.meta.url));
+  const packageOf = (id: string): string | null => {
+    const at = id.lastIndexOf(`node_modules${sep}`);
+    if (at < 0) return null;
+    const parts = id.slice(at + 13).split(sep);
+    return parts.slice(0, parts[0]!.startsWith('@') ? 2 : 1).join('/');
+  };
+  return {
+    name: 'quorix-bundled-packages',
+    apply: 'build',
+    generateBundle(_options, bundle) {
+      if (!outFile) return;
+      const names = new Set<string>();
+      for (const item of Object.values(bundle)) {
+        if (item.type === 'chunk') {
+          for (const id of item.moduleIds) {
+            // The bundler's own helpers that it writes into the bundle ("\0rolldown/runtime.js").
+            const helper = /^\0(vite|rolldown)\//.exec(id);
+            const name = helper ? helper[1]! : packageOf(id.split('?')[0]!);
+            if (name) names.add(name);
+          }
+        } else if (typeof item.source === 'string' && /^\/\*! tailwindcss v/m.test(item.source)) {
+          names.add('tailwindcss');
+        }
+      }
+      const packages = [...names].sort().map((name) => {
+        const folder = join(root, 'node_modules', name);
+        const manifest = JSON.parse(readFileSync(join(folder, 'package.json'), 'utf8')) as { version: string };
+        return { name, version: manifest.version, folder: relative(root, folder).split(sep).join('/') };
+      });
+      mkdirSync(dirname(outFile), { recursive: true });
+      writeFileSync(outFile, `${JSON.stringify(packages, null, 2)}\n`);
+    },
+  };
+}
+
 // The build output is embedded into the executable, so names must be stable in shape:
 // scripts under assets/js, the style sheet under assets/css, each with a content hash.
 export default defineConfig({
-  plugins: [leaveOutModules(MODULES_LEFT_OUT), leaveOutPdfPlugins(PDF_PLUGINS_LEFT_OUT), react(), tailwindcss()],
+  plugins: [
+    leaveOutModules(MODULES_LEFT_OUT),
+    leaveOutPdfPlugins(PDF_PLUGINS_LEFT_OUT),
+    react(),
+    tailwindcss(),
+    listBundledPackages(process.env.QUORIX_BUNDLED_PACKAGES),
+  ],
   base: '/',
+  define: { __QUORIX_VERSION__: JSON.stringify(projectVersion()) },
   resolve: {
     alias: [
       // The scene graph with only the node kinds the program draws, also for the canvas components' library.

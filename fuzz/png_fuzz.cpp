@@ -1,5 +1,5 @@
-// PNG decoding as the print path does it, and what it hands on: the 1-bit rows, a quarter turn and the
-// encoding back into a PNG, which decodes to the same picture.
+// PNG decoding as the print path does it, and what it hands on: the 1-bit rows, the same rows decoded
+// straight from the file, a quarter turn and the encoding back into a PNG, which decodes to the same picture.
 //
 // Every chunk's CRC is set right before decoding, so that mutations of the header and of the pixel data
 // reach the decoder instead of stopping at the checksum; an input without the PNG signature gets one.
@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/base64.h"
 #include "fuzz_check.h"
 #include "print/label_image.h"
 #include "print/picture.h"
@@ -86,6 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(rows.bytes_per_row == (std::size_t{picture.width} + 7) / 8 && rows.rows == picture.height);
         FUZZ_CHECK(rows.data.size() == rows.bytes_per_row * rows.rows);
     }
+    // The print path decodes straight into dots, taking a 1-bit grey file's rows as they are stored: the
+    // dots of the whole picture, whatever the file.
+    auto dots = decode_base64_label_dots("data:image/png;base64," + quorix_lib::base64::encode(png));
+    FUZZ_CHECK(dots.ok());
+    FUZZ_CHECK(dots.value().width == picture.width && dots.value().bits.rows == picture.height);
+    FUZZ_CHECK(dots.value().bits.data == image_to_monochrome_rows(picture, false).data);
     const Picture turned = rotate90_clockwise(picture);
     FUZZ_CHECK(turned.width == picture.height && turned.height == picture.width);
     auto encoded = encode_png(turned);

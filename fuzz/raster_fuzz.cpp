@@ -63,11 +63,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string zpl = build_zpl_commands(picture, settings);
     FUZZ_CHECK(zpl.rfind("^XA\r\n", 0) == 0 && ends_with(zpl, "^PQ1\r\n^XZ"));
-    // The graphic field: byte count, field count, bytes per row, then two hexadecimal digits per byte.
+    // The graphic fields, bands of whole rows: byte count, field count, bytes per row, two hexadecimal
+    // digits per byte, the field's end. Each holds at most the 99,999 bytes the language allows, and
+    // together they hold the whole picture.
     const std::size_t t = b * picture.height;
-    const std::string field = "^GFA," + std::to_string(t) + "," + std::to_string(t) + "," + std::to_string(b) + ",";
-    const auto at = zpl.find(field);
-    FUZZ_CHECK(at != std::string::npos && zpl.compare(at + field.size() + 2 * t, 2, "\r\n") == 0);
+    std::size_t held = 0;
+    for (auto at = zpl.find("^GFA,"); at != std::string::npos; at = zpl.find("^GFA,", at + 1)) {
+        const std::size_t count_end = zpl.find(',', at + 5);
+        FUZZ_CHECK(count_end != std::string::npos);
+        const std::size_t n = std::stoul(zpl.substr(at + 5, count_end - at - 5));
+        const std::string field = "^GFA," + std::to_string(n) + "," + std::to_string(n) + "," + std::to_string(b) + ",";
+        FUZZ_CHECK(zpl.compare(at, field.size(), field) == 0 && n <= 99999 && (t == 0 || (n > 0 && n % b == 0)));
+        FUZZ_CHECK(zpl.compare(at + field.size() + 2 * n, 5, "^FS\r\n") == 0);
+        held += n;
+    }
+    FUZZ_CHECK(held == t);
     const std::string epl = build_epl_commands(picture, settings);
     FUZZ_CHECK(epl.rfind("N\r\n", 0) == 0 && ends_with(epl, "P1\r\n"));
     const std::string cpcl = build_cpcl_commands(picture, settings);

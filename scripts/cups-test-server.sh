@@ -34,20 +34,34 @@ mkdir -p "$dir/client"
 export HOME="$dir/client" CUPS_SERVERROOT="$dir/client"
 unset LPDEST PRINTER
 
+# The server's folders: DIR itself, or, where the lp user cannot reach DIR, a folder of its own under /tmp
+# that DIR links to (see start_server).
+SERVER_FOLDERS=(etc spool cache state log tmp run out lib)
+server_dir() {
+  if [ -f "$dir/server-dir" ]; then cat "$dir/server-dir"; else echo "$dir"; fi
+}
+
 stop_server() {
-  local pidfile="$dir/cupsd.pid" pid
-  [ -f "$pidfile" ] || return 0
-  pid=$(cat "$pidfile")
-  # Only the cupsd started from this folder, never a reused pid.
-  if [ -n "$pid" ] && grep -qF "$dir/etc/cupsd.conf" "/proc/$pid/cmdline" 2>/dev/null; then
-    kill -TERM "$pid" 2>/dev/null || true
-    for _ in $(seq 100); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill -KILL "$pid" 2>/dev/null || true
+  local pidfile="$dir/cupsd.pid" pid srv
+  srv=$(server_dir)
+  if [ -f "$pidfile" ]; then
+    pid=$(cat "$pidfile")
+    # Only the cupsd started from this folder, never a reused pid.
+    if [ -n "$pid" ] && grep -qF "$srv/etc/cupsd.conf" "/proc/$pid/cmdline" 2>/dev/null; then
+      kill -TERM "$pid" 2>/dev/null || true
+      for _ in $(seq 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      kill -KILL "$pid" 2>/dev/null || true
+    fi
+    rm -f "$pidfile"
   fi
-  rm -f "$pidfile"
+  if [ "$srv" != "$dir" ]; then
+    for f in "${SERVER_FOLDERS[@]}"; do [ -L "$dir/$f" ] && rm -f "$dir/$f"; done
+    case "$srv" in */quorix-cups.*) rm -rf "$srv" ;; esac
+    rm -f "$dir/server-dir"
+  fi
 }
 
 add_queue() {
@@ -63,16 +77,25 @@ add_queue() {
 start_server() {
   command -v cupsd >/dev/null || { echo "cupsd is not installed (Debian package cups)" >&2; exit 1; }
   stop_server
-  rm -rf "$dir/etc" "$dir/spool" "$dir/cache" "$dir/state" "$dir/log" "$dir/tmp" "$dir/run" "$dir/out" "$dir/lib"
-  mkdir -p "$dir"/{etc/ppd,etc/ssl,spool,cache,state,log,tmp,run,out,lib/backend}
+  for f in "${SERVER_FOLDERS[@]}"; do rm -rf "${dir:?}/$f"; done
+  # cupsd runs its driver helper and the filters as the lp user, who must reach the server's folders: a
+  # build tree in a home that others cannot enter (root's own /root, mode 0700) is out of its reach. The
+  # server then lives in a folder of its own under /tmp, and DIR links to it.
+  local srv=$dir
+  if ! runuser -u lp -- test -x "$dir" 2>/dev/null; then
+    srv=$(mktemp -d "${TMPDIR:-/tmp}/quorix-cups.XXXXXX")
+    echo "$srv" > "$dir/server-dir"
+    for f in "${SERVER_FOLDERS[@]}"; do ln -sfn "$srv/$f" "$dir/$f"; done
+  fi
+  mkdir -p "$srv"/{etc/ppd,etc/ssl,spool,cache,state,log,tmp,run,out,lib/backend}
 
   # The server's own ServerBin: the system's filters and backends plus the capture backend.
   for d in /usr/lib/cups/*; do
     b=$(basename "$d")
-    [ "$b" = backend ] || ln -sfn "$d" "$dir/lib/$b"
+    [ "$b" = backend ] || ln -sfn "$d" "$srv/lib/$b"
   done
-  for f in /usr/lib/cups/backend/*; do ln -sf "$f" "$dir/lib/backend/"; done
-  cat > "$dir/lib/backend/capture" <<'BACKEND'
+  for f in /usr/lib/cups/backend/*; do ln -sf "$f" "$srv/lib/backend/"; done
+  cat > "$srv/lib/backend/capture" <<'BACKEND'
 #!/bin/sh
 # capture:DIR -- saves each job as DIR/JOBID.prn (and its options as DIR/JOBID.options).
 if [ $# -eq 0 ]; then echo 'file capture "Unknown" "Capture to directory"'; exit 0; fi
@@ -83,24 +106,24 @@ mv "$out/.$1.part" "$out/$1.prn"
 exit 0
 BACKEND
   # Owned by root with mode 0700, cupsd runs the backend as root, so it can write anywhere.
-  chmod 0700 "$dir/lib/backend/capture"
+  chmod 0700 "$srv/lib/backend/capture"
 
-  cat > "$dir/etc/cups-files.conf" <<CONF
-ServerRoot $dir/etc
-ServerBin $dir/lib
-RequestRoot $dir/spool
-CacheDir $dir/cache
-StateDir $dir/state
-TempDir $dir/tmp
-ErrorLog $dir/log/error_log
-AccessLog $dir/log/access_log
-PageLog $dir/log/page_log
-Printcap $dir/printcap
+  cat > "$srv/etc/cups-files.conf" <<CONF
+ServerRoot $srv/etc
+ServerBin $srv/lib
+RequestRoot $srv/spool
+CacheDir $srv/cache
+StateDir $srv/state
+TempDir $srv/tmp
+ErrorLog $srv/log/error_log
+AccessLog $srv/log/access_log
+PageLog $srv/log/page_log
+Printcap $srv/printcap
 SystemGroup root
 CONF
-  cat > "$dir/etc/cupsd.conf" <<CONF
+  cat > "$srv/etc/cupsd.conf" <<CONF
 LogLevel info
-Listen $dir/run/cups.sock
+Listen $srv/run/cups.sock
 WebInterface No
 Browsing No
 DefaultAuthType Basic
@@ -119,11 +142,11 @@ DefaultAuthType Basic
 </Policy>
 CONF
   # Backends that do not run as root need to read the spool.
-  chmod 0755 "$dir"
-  chmod -R a+rwX "$dir/spool" "$dir/tmp" "$dir/out"
+  chmod 0755 "$srv"
+  chmod -R a+rwX "$srv/spool" "$srv/tmp" "$srv/out"
 
-  CUPS_SERVERROOT="$dir/etc" setsid cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" \
-    </dev/null >"$dir/log/cupsd.out" 2>&1 &
+  CUPS_SERVERROOT="$srv/etc" setsid cupsd -f -c "$srv/etc/cupsd.conf" -s "$srv/etc/cups-files.conf" \
+    </dev/null >"$srv/log/cupsd.out" 2>&1 &
   echo $! > "$dir/cupsd.pid"
 
   # Up to a minute on a busy machine; a cupsd that exits stops the wait at once.
@@ -137,8 +160,8 @@ CONF
     fi
     sleep 0.1
   done
-  echo "cupsd did not start; see $dir/log" >&2
-  cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null || true
+  echo "cupsd did not start; see $srv/log" >&2
+  cat "$srv/log/cupsd.out" "$srv/log/error_log" >&2 2>/dev/null || true
   stop_server
   exit 1
 }

@@ -1,7 +1,10 @@
 #!/bin/bash
-# Installs every Debian package that the build, the application and the tests need.
-# Safe to run again: apt skips what is already there.
+# Installs every Debian package that the build, the application and the tests need, and a Node.js for the
+# front end where the machine's own is too old (scripts/node-env.sh). Safe to run again: it skips what is
+# already there.
 set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/node-env.sh
 
 PACKAGES=(
   # build
@@ -13,6 +16,8 @@ PACKAGES=(
   clang libclang-rt-dev llvm
   # run and test
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
+  # the keyboard tests read the X server's Caps Lock state (xset q)
+  x11-xserver-utils
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
   # the printing tests' stock label printer queue: CUPS's sample ZPL driver (sample.drv, with rastertolabel
   # from cups) and the image filter that turns a picture job into its raster
@@ -21,13 +26,22 @@ PACKAGES=(
   # the printed-barcode test reads the digits under EAN-13 and UPC-A back from the decoded job
   tesseract-ocr
   # install and package: the launcher and metadata checks, dpkg-shlibdeps for the package's dependencies
-  desktop-file-utils appstream dpkg-dev file
+  # and dpkg-buildflags for the hardening flags, and lintian for the package
+  desktop-file-utils appstream dpkg-dev file lintian
   # fonts that draw Chinese, Japanese, Korean and emoji (the package recommends them too)
   fonts-noto-cjk fonts-noto-color-emoji
 )
 
 SUDO=()
 if [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
+
+# A plain Debian 12 has Node.js 18, below the front end's tools: Debian's npm then fetches the pinned
+# release. A machine with a Node.js of its own keeps it, and its npm.
+need_node=
+if [ -z "$(quorix_node_bin_dir)" ]; then
+  need_node=1
+  command -v npm >/dev/null || PACKAGES+=(nodejs npm)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -36,11 +50,22 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
+  "${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-echo "install-deps: installing ${missing[*]}" >&2
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 update -q
-"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -q --no-install-recommends "${missing[@]}"
+if [ -n "$need_node" ] && [ -z "$(quorix_node_bin_dir)" ]; then
+  echo "install-deps: installing Node.js $QUORIX_NODE_VERSION into $QUORIX_NODE_PREFIX" >&2
+  # Into a folder of its own first, so that an interrupted download leaves no half-installed node behind.
+  staging="$QUORIX_NODE_PREFIX.partial"
+  rm -rf "$staging"
+  mkdir -p "$staging"
+  # The Debian npm on Debian's node trusts the system's certificate authorities already.
+  npm install --prefix "$staging" --no-audit --no-fund --loglevel=error "node@$QUORIX_NODE_VERSION"
+  rm -rf "$QUORIX_NODE_PREFIX"
+  mv "$staging" "$QUORIX_NODE_PREFIX"
+  quorix_pinned_node_installed || { echo "install-deps: the installed node is not v$QUORIX_NODE_VERSION" >&2; exit 1; }
+fi

@@ -8,6 +8,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh
 BUILD=${QUORIX_BUILD_DIR:-build}
+source scripts/node-env.sh
 
 echo "== front-end layers"
 node scripts/check-frontend-layers.mjs

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 #include <unistd.h>
 
@@ -36,6 +38,34 @@ TEST(MenuBar, HasTheItemsInOrderWithTheirIdsTitlesAndKeys) {
             items.push_back(e.separator ? "-" : e.id + "|" + e.title + "|" + e.accelerator);
         EXPECT_EQ(items, expected[i].second) << bar[i].title;
     }
+}
+
+// The menu shows the keys of the program's one shortcut table, the file the page's keys and help lists
+// are made from: every item the table names is on the bar with the table's key, and no other item has one.
+TEST(MenuBar, TakesEveryKeyFromTheShortcutTable) {
+    std::ifstream file(QUORIX_SHORTCUT_TABLE);
+    ASSERT_TRUE(file) << QUORIX_SHORTCUT_TABLE;
+    std::stringstream text;
+    text << file.rdbuf();
+    auto table = menu::accelerators_of_table(text.str());
+    ASSERT_FALSE(table.empty());
+    std::map<std::string, std::string> shown;
+    for (const auto& sub : menu::menu_bar())
+        for (const auto& e : sub.entries)
+            if (!e.separator && !e.accelerator.empty()) shown.emplace(e.id, e.accelerator);
+    EXPECT_EQ(shown, table);
+}
+
+TEST(MenuBar, ReadsAnItemsKeyFromATable) {
+    auto accelerators = menu::accelerators_of_table(R"({"actions": [
+        {"id": "redo", "keys": ["cmd+y", "cmd+shift+z"], "menu": "redo", "menuKey": "cmd+shift+z"},
+        {"id": "undo", "keys": ["cmd+z"], "menu": "undo"},
+        {"id": "paste", "keys": ["cmd+v"]},
+        {"id": "odd", "menu": 7}
+    ]})");
+    EXPECT_EQ(accelerators, (std::map<std::string, std::string>{{"redo", "cmd+shift+z"}, {"undo", "cmd+z"}}));
+    for (const char* junk : {"", "[]", "{\"actions\": 3}", "{\"actions\": [1, \"x\"]}"})
+        EXPECT_TRUE(menu::accelerators_of_table(junk).empty()) << junk;
 }
 
 TEST(MenuBar, AcceleratorsBecomeControlKeys) {

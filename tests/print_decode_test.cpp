@@ -310,6 +310,46 @@ TEST(LabelDots, DecodedRowByRowAsFromTheWholePicture) {
     }
 }
 
+TEST(LabelDots, AOneBitPictureGivesItsZeroBitsAsTheDotsBeTheyTakenAsStoredOrExpanded) {
+    // The print dialog's picture: 1-bit grey, a 0 bit where a dot prints. Its rows are taken as stored; the
+    // same file expanded to grey and thresholded (the road of an interlaced file, and of the spooler's
+    // fallback) gives the same dots. Sizes on both sides of whole bytes; padding bits black, which must not
+    // turn into dots beyond the edge; a transparency chunk changes nothing, alpha being no part of the rule.
+    struct Case {
+        std::uint32_t width, height;
+        bool interlaced, transparency;
+    };
+    const std::vector<Case> cases{{1, 1, false, false}, {7, 3, false, false}, {8, 2, false, false},
+                                  {9, 5, false, false}, {17, 4, false, true}, {33, 9, true, false},
+                                  {70, 13, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.interlaced ? " interlaced" : "") +
+                     (c.transparency ? " with tRNS" : ""));
+        std::mt19937 rng(c.width * 131 + c.height);
+        const std::size_t stride = (c.width + 7) / 8;
+        std::vector<std::vector<std::uint8_t>> stored(c.height, std::vector<std::uint8_t>(stride));
+        std::vector<std::uint8_t> expected;
+        const auto edge = static_cast<std::uint8_t>(c.width % 8 ? 0xFFu << (8 - c.width % 8) : 0xFFu);
+        for (auto& row : stored) {
+            for (auto& byte : row) byte = static_cast<std::uint8_t>(rng());
+            row.back() &= edge; // black padding
+            for (std::size_t i = 0; i < stride; ++i)
+                expected.push_back(static_cast<std::uint8_t>(~row[i] & (i + 1 == stride ? edge : 0xFF)));
+        }
+        const std::string url = data_url_of_bytes(print_test::one_bit_png(c.width, stored, c.interlaced, c.transparency));
+        auto dots = decode_base64_label_dots(url);
+        ASSERT_TRUE(dots.ok()) << dots.error();
+        EXPECT_EQ(dots.value().width, c.width);
+        EXPECT_EQ(dots.value().bits.bytes_per_row, stride);
+        EXPECT_EQ(dots.value().bits.rows, c.height);
+        EXPECT_EQ(dots.value().bits.data, expected);
+        auto picture = decode_base64_image(url);
+        ASSERT_TRUE(picture.ok()) << picture.error();
+        EXPECT_EQ(picture.value().bit_depth, 8);
+        EXPECT_EQ(image_to_monochrome_rows(picture.value(), false).data, expected);
+    }
+}
+
 TEST(LabelDots, EveryEightBitColourIsDarkExactlyWhenItsGreyIsBelow128) {
     // Colour rows are thresholded on the weighted sum without a grey row: all 2^24 colours, without and with
     // an alpha sample, against the grey conversion and the packer of grey rows.

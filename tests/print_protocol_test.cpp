@@ -171,7 +171,7 @@ TEST(ProtocolPrinting, DefaultsAndRotationReachTheBuilder) {
         ASSERT_TRUE(print(p).ok());
         auto job = spooler.job("lp", 1);
         EXPECT_EQ(job.substr(0, c.expected_head.size()), c.expected_head);
-        EXPECT_NE(job.find(c.expected_graphic + "\r\n"), std::string::npos) << job;
+        EXPECT_NE(job.find(c.expected_graphic + "^FS\r\n"), std::string::npos) << job;
     }
 }
 

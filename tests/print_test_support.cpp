@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "common/base64.h"
 #include "print/png_codec.h"
@@ -58,6 +59,40 @@ std::vector<std::uint8_t> png_bytes(const Picture& p) {
     auto png = quorix_lib::protocol_printing::encode_png(p);
     EXPECT_TRUE(png.ok()) << (png.ok() ? "" : png.error());
     return png.ok() ? png.value() : std::vector<std::uint8_t>{};
+}
+
+namespace {
+
+void append_png_bytes(png_structp png, png_bytep data, png_size_t n) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + n);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> one_bit_png(std::uint32_t width, const std::vector<std::vector<std::uint8_t>>& rows,
+                                      bool interlaced, bool transparency) {
+    std::vector<std::uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        ADD_FAILURE() << "libpng could not write the 1-bit picture";
+        return {};
+    }
+    png_set_write_fn(png, &out, append_png_bytes, nullptr);
+    png_set_IHDR(png, info, width, static_cast<png_uint_32>(rows.size()), 1, PNG_COLOR_TYPE_GRAY,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color_16 black{};
+    if (transparency) png_set_tRNS(png, info, nullptr, 0, &black);
+    png_write_info(png, info);
+    const int passes = interlaced ? png_set_interlace_handling(png) : 1;
+    for (int pass = 0; pass < passes; ++pass)
+        for (const auto& row : rows) png_write_row(png, row.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
 }
 
 std::optional<PngResolution> png_resolution(const std::string& png) {
@@ -202,18 +237,29 @@ std::optional<Graphic> graphic_of(const std::string& language, const std::string
         ok = number(job, at, ',', x) && number(job, at, ',', y) && number(job, at, ',', b) && number(job, at, ',', r) &&
              at + b * r <= job.size();
         if (ok) g.data.assign(job.begin() + at, job.begin() + at + b * r);
-    } else if (language == "zpl" && (at = job.find("^FO")) != std::string::npos) {
-        at += 3;
-        long t2 = 0;
-        ok = number(job, at, ',', x) && number(job, at, '\r', y);
-        at = job.find("^GFA,");
-        ok = ok && at != std::string::npos;
-        if (ok) {
-            at += 5;
-            ok = number(job, at, ',', t) && number(job, at, ',', t2) && number(job, at, ',', b) && b > 0 &&
-                 hex_bytes(job, at, t, g.data);
-            r = b ? t / b : 0;
+    } else if (language == "zpl" && job.find("^FO") != std::string::npos) {
+        // The picture may come in bands, one field each, every band below the one before: read back whole.
+        ok = true;
+        std::size_t fields = 0;
+        for (at = job.find("^FO"); ok && at != std::string::npos; at = job.find("^FO", at)) {
+            at += 3;
+            long fx = 0, fy = 0, t2 = 0, fb = 0;
+            ok = number(job, at, ',', fx) && number(job, at, '\r', fy) && job.compare(at, 6, "\n^GFA,") == 0;
+            if (!ok) break;
+            at += 6;
+            ok = number(job, at, ',', t) && number(job, at, ',', t2) && number(job, at, ',', fb) && fb > 0 && t == t2 &&
+                 t % fb == 0 && hex_bytes(job, at, t, g.data) && job.compare(at + 2 * t, 5, "^FS\r\n") == 0;
+            if (ok && fields == 0) {
+                x = fx;
+                y = fy;
+                b = fb;
+            }
+            ok = ok && fx == x && fy == y + r && fb == b;
+            EXPECT_TRUE(ok) << "ZPL field " << fields + 1 << " does not continue the picture";
+            r += b ? t / b : 0;
+            ++fields;
         }
+        ok = ok && fields > 0;
     } else if (language == "cpcl" && (at = job.find("\nEG ")) != std::string::npos) {
         at += 4;
         ok = number(job, at, ' ', b) && number(job, at, ' ', r) && number(job, at, ' ', x) && number(job, at, ' ', y) &&

@@ -38,6 +38,12 @@ Picture make_picture(std::uint32_t w, std::uint32_t h, PixelLayout layout, std::
 
 std::vector<std::uint8_t> png_bytes(const Picture& p);
 
+// A 1-bit grey PNG, as the print dialog sends its picture: `rows` packed eight pixels a byte, the leftmost
+// in the top bit, a 1 bit for white, (width + 7) / 8 bytes a row, padding bits as given. Optionally
+// interlaced, and with a transparency chunk that makes black transparent.
+std::vector<std::uint8_t> one_bit_png(std::uint32_t width, const std::vector<std::vector<std::uint8_t>>& rows,
+                                      bool interlaced = false, bool transparency = false);
+
 // What a PNG file's pHYs chunk says: pixels per metre across and down, and whether the unit is the metre.
 struct PngResolution {
     std::uint32_t x = 0, y = 0;

@@ -218,6 +218,8 @@ test('the print dialog prints the label through the CUPS queue in ZPL and throug
     await addDesign(s);
     await s.click('button[title="Print"]');
     await s.waitFor(`return document.querySelector('[data-print-dialog] img[alt="preview"]')?.complete || null`);
+    // The spooler's answer can come after the preview on a busy machine.
+    await s.waitFor(`return document.querySelector('[data-print-dialog] button[aria-haspopup="listbox"]')?.textContent !== 'Loading printers…'`);
     const shown = await s.execute(`return [...document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')].map((b) => b.textContent)`);
     assert.deepEqual(shown, ['quorix_default', 'Linux Printing (CUPS)', '203', 'Medium']);
     // One picture pixel per printer dot: 60 x 30 mm at 203 dpi.

@@ -16,7 +16,7 @@ import { appWindows } from '../x11.mjs';
 import { openCanvas, page, settle, toScreen } from './canvas.helpers.mjs';
 import { clickButtonWithText, freshHome, runOnce, screenshotRoot, typeInto } from './frame.helpers.mjs';
 import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
-import { addTypingDesign, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from './typing.helpers.mjs';
+import { addTypingDesign, centreOf, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from './typing.helpers.mjs';
 
 const URL = 'https://quorix.test/track?id=A-20931';
 const MM = 3.779528;
@@ -50,12 +50,6 @@ async function textOnceItIs(s, id, expected) {
 }
 
 const editorClosed = (s) => s.waitFor(`return !document.querySelector('textarea')`, { timeoutMs: 20000 });
-
-/** A window point at the middle of the first element matching a selector, scrolled into view. */
-function centreOf(s, css) {
-  return s.execute(`const el = document.querySelector(arguments[0]); el.scrollIntoView({ block: 'center' });
-    const r = el.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, css);
-}
 
 /** Exports the label as a PNG at 300 dpi through the export dialog and the native save dialog. */
 async function exportPng(s, name) {

@@ -1,7 +1,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawnSync } from 'node:child_process';
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -68,6 +68,55 @@ test('the install puts the program, manual, launcher, icons and metadata where a
   // validate-tree checks the metadata and that its launchable names an installed desktop entry.
   const tree = run('appstreamcli', ['validate-tree', '--no-net', '--strict', prefix]);
   assert.equal(tree.status, 0, tree.out);
+});
+
+const builtVersion = () => /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(readFileSync(join(BUILD, 'CMakeCache.txt'), 'utf8'))[1];
+
+test('the copyright file gives the licence of the program, of every embedded font and of every bundled package', () => {
+  const copyright = readFileSync(join(prefix, 'share', 'doc', 'quorix', 'copyright'), 'utf8');
+  assert.match(copyright, /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\/\n/);
+  const paragraphs = copyright.split('\n\n').map((p) => Object.fromEntries(
+    p.split(/\n(?=\S)/).map((field) => [field.slice(0, field.indexOf(':')), field.slice(field.indexOf(':') + 1).trim()]),
+  ));
+  const filesOf = (pattern) => paragraphs.find((p) => p.Files === pattern);
+  // Every licence named is given in full, in its own paragraph or in the one that names it.
+  const texts = new Set(paragraphs.filter((p) => !p.Files && p.License?.includes('\n')).map((p) => p.License.split('\n')[0]));
+  const given = (p) => p.License.includes('\n') || texts.has(p.License);
+  assert.equal(filesOf('*').License, 'MIT');
+  assert.ok(given(filesOf('*')));
+  const fonts = readdirSync(join(SOURCE, 'frontend', 'public', 'fonts'));
+  const bundled = JSON.parse(readFileSync(join(BUILD, 'frontend-packages.json'), 'utf8'));
+  assert.ok(bundled.some((p) => p.name === 'react') && bundled.some((p) => p.name === 'konva'), 'the bundle\'s packages were listed');
+  for (const pattern of [...fonts.map((f) => `frontend/public/fonts/${f}`), ...bundled.map((p) => `frontend/node_modules/${p.name}/*`)]) {
+    const paragraph = filesOf(pattern);
+    assert.ok(paragraph, `${pattern} has a paragraph`);
+    assert.ok(paragraph.Copyright && paragraph.License && given(paragraph), `${pattern}: ${JSON.stringify(paragraph).slice(0, 300)}`);
+  }
+  // The MIT notices of the packages themselves, not a text standing in for them.
+  assert.match(filesOf('frontend/node_modules/react/*').License, /Copyright \(c\) Meta Platforms, Inc\. and affiliates\./);
+
+  const manual = run('man', ['--warnings', '-l', join(prefix, 'share', 'man', 'man1', 'quorix.1.gz')]);
+  assert.equal(manual.status, 0);
+  assert.match(manual.out, new RegExp(`Quorix ${builtVersion().replaceAll('.', '\\.')}`));
+  assert.doesNotMatch(manual.out, /warning/i, manual.out);
+  const changelog = execFileSync('zcat', [join(prefix, 'share', 'doc', 'quorix', 'changelog.gz')], { encoding: 'utf8' });
+  assert.match(changelog.split('\n')[0], new RegExp(`^quorix \\(${builtVersion().replaceAll('.', '\\.')}\\) `));
+});
+
+test('the Debian package carries the build\'s version and passes lintian without an error or a warning', () => {
+  const out = mkdtempSync(join(tmpdir(), 'quorix-deb-'));
+  try {
+    execFileSync('cpack', ['-G', 'DEB', '--config', join(BUILD, 'CPackConfig.cmake'), '-B', out], { stdio: ['ignore', 'ignore', 'inherit'] });
+    const deb = join(out, readdirSync(out).find((f) => f.endsWith('.deb')));
+    const field = (name) => execFileSync('dpkg-deb', ['-f', deb, name], { encoding: 'utf8' }).trim();
+    assert.equal(field('Version'), builtVersion());
+    assert.match(field('Maintainer'), /^[^<]+ <[^@\s>]+@[^@\s>]+\.[a-z]+>$/);
+    const lintian = run('lintian', ['--tag-display-limit', '0', deb]);
+    const tags = lintian.out.split('\n').filter((l) => /^[EW]: /.test(l));
+    assert.deepEqual(tags, [], lintian.out);
+  } finally {
+    rmSync(out, { recursive: true, force: true });
+  }
 });
 
 // A stand-in for the user's web browser: the desktop's default handler of HTML files, which records what

@@ -7,7 +7,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, symlinkSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, symlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { APP, sleep, withApp } from '../wd.mjs';
@@ -198,9 +198,13 @@ test('keys, lists, menus, the guide and the save dialog act on what is in front'
       screenshotRoot('menus-user-guide');
       await s.click('[data-user-guide] button[aria-label="Close"]');
 
-      // About from the menu.
+      // About from the menu, with the build's version: the CMake project's, as the web view's automation
+      // session has it too.
       await menu('about');
       await s.waitFor(`return !!document.querySelector('[data-about-dialog]')`);
+      const built = /^CMAKE_PROJECT_VERSION:STATIC=(.+)$/m.exec(readFileSync(join(dirname(APP), 'CMakeCache.txt'), 'utf8'))[1];
+      assert.equal(await s.execute(`return document.querySelector('[data-about-dialog] h2 + p').textContent`), `Version ${built}`);
+      assert.ok(built.startsWith(s.capabilities.browserVersion), `browserVersion ${s.capabilities.browserVersion} of ${built}`);
       await s.click('[data-about-dialog] button[aria-label="Close"]');
 
       // The Edit items on the design, as their keys: Select All, Copy, Paste, Undo, Redo, Cut and Paste.

@@ -9,15 +9,15 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { withApp, OUT, APP, ELEMENT, sleep } from '../wd.mjs';
+import { join, resolve } from 'node:path';
+import { withApp, OUT, sleep } from '../wd.mjs';
 import { onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
-import { alertOpened, pageStill, popup } from './frame.helpers.mjs';
+import { alertOpened, pageStill } from './frame.helpers.mjs';
+import { choosePrinter, chooseProtocol, clickText, JOB_DOTS, jobPicture as pictureOfJob, openPrintDialog, printOnce as printThrough } from './printDialog.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
-const JOB_DOTS = join(dirname(APP), 'quorix_job_dots');
 const DIR = join(OUT, 'printed-barcodes');
 const PICTURE_QUEUE = 'label_printer_203';
 let cups;
@@ -53,82 +53,12 @@ const SYMBOLS = [
 ];
 
 const queue = () => join(cups, 'out', 'quorix_default');
-const jobs = () => readdirSync(queue()).filter((f) => f.endsWith('.prn')).sort((a, b) => parseInt(a) - parseInt(b));
 
-/** Clicks the element whose text is `text` among those matching `css`. */
-async function clickText(s, css, text) {
-  const el = await s.waitFor(
-    `return [...document.querySelectorAll(arguments[0])].find((e) => e.textContent.trim() === arguments[1]) || null;`,
-    { args: [css, text] },
-  );
-  await s.cmd('POST', `/element/${el[ELEMENT]}/click`, {});
-}
-
-async function openPrintDialog(s) {
-  await s.click('button[title="Print"]');
-  await s.waitFor(
-    `return [...document.querySelectorAll('[data-print-dialog] button')].some((b) => b.textContent.trim() === 'Print' && !b.disabled)`,
-    { timeoutMs: 15000 },
-  );
-}
-
-async function choosePrinter(s, name) {
-  const select = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[0]`);
-  await s.cmd('POST', `/element/${select[ELEMENT]}/click`, {});
-  await clickText(s, 'li[role="option"]', name);
-}
-
-async function chooseProtocol(s, label) {
-  const select = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[1]`);
-  await s.cmd('POST', `/element/${select[ELEMENT]}/click`, {});
-  await clickText(s, 'li[role="option"]', label);
-}
-
-/**
- * "Print" in the open print dialog. A question about the barcode is answered "Print Anyway" (and its text
- * returned); then the job that reaches the queue is decoded to its dots, rows of '0' and '1'.
- */
-async function printOnce(s, language, shot) {
-  const before = jobs().length;
-  await clickText(s, '[data-print-dialog] button', 'Print');
-  let warning = null;
-  const next = await s.waitFor(
-    `const p = ${popup};
-     if (p) return { title: p.querySelector('.swal2-title')?.textContent, text: p.querySelector('.swal2-html-container')?.textContent };
-     return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully' ? { sent: true } : null;`,
-    { timeoutMs: 20000 },
-  );
-  if (next.title === 'Print Failed') {
-    await alertOpened(s);
-    await s.click('.swal2-popup:not(.swal2-toast) .swal2-confirm');
-    await s.waitFor(`return !${popup}`);
-    await clickText(s, '[data-print-dialog] button', 'Cancel');
-    return { refused: next.text };
-  }
-  if (!next.sent) {
-    assert.equal(next.title, 'Barcode May Not Scan', next.text);
-    warning = next.text;
-    await alertOpened(s);
-    if (shot) execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
-    await s.click('.swal2-popup:not(.swal2-toast) .swal2-confirm');
-    await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 20000 });
-  }
-  for (let i = 0; i < 200 && jobs().length === before; i++) await sleep(100);
-  assert.equal(jobs().length, before + 1, 'one job reached the queue');
-  const pbm = execFileSync(JOB_DOTS, [language, join(queue(), jobs().at(-1)), String(LABEL.width)], { encoding: 'utf8' });
-  const rows = pbm.trim().split('\n').slice(3);
-  await s.waitFor(`return !document.querySelector('[data-print-dialog]')`);
-  return { rows, warning, pbm };
-}
+/** "Print" in the open print dialog, the job read back from the default queue. */
+const printOnce = (s, language, shot) => printThrough(s, { language, queue: queue(), width: LABEL.width, shot });
 
 /** The decoded job as a PNG with a white border (scanners want a quiet zone), `scale` times larger. */
-function jobPicture(pbm, name, scale = 1) {
-  const file = join(DIR, `${name}.pbm`);
-  writeFileSync(file, pbm);
-  const png = join(DIR, `${name}.png`);
-  execFileSync('convert', [file, '-scale', `${scale * 100}%`, '-bordercolor', 'white', '-border', '20', png]);
-  return png;
-}
+const jobPicture = (pbm, name, scale = 1) => pictureOfJob(DIR, pbm, name, scale);
 
 /** The runs along the row through the middle of the bars: [[dark, length], ...], from the first bar on. */
 function barRuns(rows) {

@@ -150,16 +150,18 @@ test('a table cell edited in place is one undo step; a dragged column border is 
     await settle(s);
     assert.equal(await page(s, `return d.shapes[0].cells[1][1].text;`), 'Price 3.50');
 
-    // The first column border at canvas x 113 - 90 + 60 = 83; 30 screen pixels to the right make the
-    // columns 90 and 30 whatever the zoom.
+    // The first column border at canvas x 113 - 90 + 60 = 83; 30 screen pixels to the right move it 30
+    // screen pixels, 30 / zoom canvas pixels: it stays under the pointer.
     const border = await toScreen(s, 83, 56);
+    const zoom = await page(s, `return t.stage().scaleX();`);
     const view = await page(s, `return t.stage().position();`);
     await mouse(s, [moveTo(border[0], border[1])]);
     assert.equal(await page(s, `return t.stage().container().style.cursor;`), 'col-resize');
     await mouse(s, [press, ...path(border, [border[0] + 30, border[1] + 4], 6), release]);
     await settle(s);
     const resized = await page(s, `return { ...d.shapes[0], past: d.history.past.length };`);
-    assert.deepEqual(resized.colWidths, [90, 30, 60]);
+    assert.ok(Math.abs(resized.colWidths[0] - (60 + 30 / zoom)) < 1e-9 && Math.abs(resized.colWidths[1] - (60 - 30 / zoom)) < 1e-9, JSON.stringify(resized.colWidths));
+    assert.equal(resized.colWidths[2], 60);
     assert.equal(resized.width, 180);
     assert.equal(resized.x, 113, 'the table itself did not move');
     assert.deepEqual(await page(s, `return t.stage().position();`), view, 'nor did the canvas pan');

@@ -75,3 +75,9 @@ export async function addTypingDesign(s) {
 }
 
 export const TYPING_POINTS = { address: [30, 70], qr: [205, 88], away: [120, 100] };
+
+/** A window point at the middle of the first element matching a selector, scrolled into view. */
+export function centreOf(s, css) {
+  return s.execute(`const el = document.querySelector(arguments[0]); el.scrollIntoView({ block: 'center' });
+    const r = el.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`, css);
+}

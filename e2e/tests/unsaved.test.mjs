@@ -11,7 +11,7 @@ import { join } from 'node:path';
 import { ELEMENT, sleep } from '../wd.mjs';
 import { appWindows } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
-import { mouse, moveTo, openCanvas, page, settle } from './canvas.helpers.mjs';
+import { mouse, moveTo, openCanvas, page, press, release, settle, toScreen } from './canvas.helpers.mjs';
 import { clickButtonWithText, freshHome, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
 
 const MM = 3.779528;
@@ -370,5 +370,57 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     await clickButtonWithText(s, 'Delete', '[data-confirm-delete]');
     await s.waitFor(`return document.querySelector('[data-library-page]')?.textContent === 'Page 1 / 1' && !!document.querySelector('[data-design-card]')`);
     assert.equal(await s.execute(`return document.querySelectorAll('[data-design-card]').length`), 16);
+  });
+});
+
+test('a design opened from the library and left as it is asks nothing: not before another opens, nor on quitting; one change asks', async () => {
+  const home = freshHome('unsaved-opened');
+  const content = (text) => JSON.stringify({ className: 'Stage', attrs: {}, children: [{ className: 'Layer', attrs: {}, children: [
+    { className: 'Rect', attrs: { id: 's1', type: 'text', x: 100, y: 50, width: 120, height: 30, text } }] }] });
+  const store = async (s, name, key) => {
+    const stored = await s.invoke('save_label', { args: {
+      name, description: '', key, width: 60, height: 30, shape_type: 'rectangle', margin: 0, content: content(name), thumbnail: '' } });
+    assert.equal(stored.ok, true, stored.error);
+  };
+  /** Opens a card; answers whether the unsaved-changes question came up instead of the design. */
+  const open = async (s, name) => {
+    await openLibrary(s);
+    await clickCard(s, name);
+    return s.waitFor(`if (document.querySelector('${PROMPT}')) return 'asked';
+      return !document.querySelector('[data-open-dialog]') && window.labelName === arguments[0] ? 'opened' : null;`, { args: [name] });
+  };
+
+  await runOnce(home, 'unsaved-opened-1', async (s, driver) => {
+    await openCanvas(s);
+    await store(s, 'Shelf A', 'SHELFAAAAA');
+    await store(s, 'Shelf B', 'SHELFBBBBB');
+    assert.equal(await open(s, 'Shelf A'), 'opened');
+    // Undo has nothing to undo: nobody changed the design, so nothing is asked.
+    assert.equal(await s.execute(`return document.querySelector('button[title="Undo"]').disabled`), true);
+    assert.equal(await open(s, 'Shelf B'), 'opened');
+    assert.deepEqual(await shapeTexts(s), ['Shelf B']);
+    await leave['Ctrl+Q'](s);
+    await waitForExit(driver);
+  });
+
+  await runOnce(home, 'unsaved-opened-2', async (s, driver) => {
+    await openCanvas(s);
+    assert.equal(await open(s, 'Shelf A'), 'opened');
+    // One change, with a real key: the text nudged a pixel to the right.
+    const [cx, cy] = await page(s, `return [d.shapes[0].x, d.shapes[0].y]`);
+    await mouse(s, [moveTo(...(await toScreen(s, cx, cy))), press, release]);
+    await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 1`);
+    await focusMain();
+    pressKeys('Right');
+    await s.waitFor(`return window.__quorixTest.design.getState().shapes[0].x === arguments[0]`, { args: [cx + 1] });
+    assert.equal(await open(s, 'Shelf B'), 'asked');
+    await settle(s);
+    screenshotRoot('i29-unsaved-after-one-change');
+    await answer(s, 'Cancel');
+    assert.deepEqual(await shapeTexts(s), ['Shelf A']);
+    await s.click('[data-open-dialog] button[aria-label="Close"]');
+    await leave['Ctrl+Q'](s);
+    await promptShown(s);
+    await answerAndExit(s, driver, "Don't Save");
   });
 });

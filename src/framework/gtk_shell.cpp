@@ -10,6 +10,7 @@
 #include "common/paths.h"
 #include "framework/app_core.h"
 #include "framework/assets.h"
+#include "framework/gtk_window_geometry.h"
 #include "framework/reply.h"
 
 namespace quorix_lib::framework {
@@ -168,6 +169,7 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
     auto shell = std::shared_ptr<GtkShell>(new GtkShell());
     shell->assets_ = context.assets;
     shell->product_name_ = context.product_name;
+    shell->version_ = context.semver;
     shell->icon_asset_ = context.icon_asset;
 
     auto data_dir = paths::app_data_dir() / "webdata";
@@ -195,7 +197,8 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
             G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                 auto* info = webkit_application_info_new();
                 webkit_application_info_set_name(info, static_cast<GtkShell*>(self)->product_name_.c_str());
-                webkit_application_info_set_version(info, 1, 2, 0);
+                const SemVer& version = static_cast<GtkShell*>(self)->version_;
+                webkit_application_info_set_version(info, version.major, version.minor, version.patch);
                 webkit_automation_session_set_application_info(session, info);
                 webkit_application_info_unref(info);
                 g_signal_connect(session, "create-web-view",
@@ -433,14 +436,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
 
     w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(w->window, def.title.c_str());
-    gtk_window_set_default_size(w->window, def.width, def.height);
-    if (def.min_width || def.min_height) {
-        GdkGeometry hints{};
-        hints.min_width = def.min_width.value_or(0);
-        hints.min_height = def.min_height.value_or(0);
-        gtk_window_set_geometry_hints(w->window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-    }
-    if (!def.resizable) gtk_widget_set_size_request(GTK_WIDGET(w->window), def.width, def.height);
+    size_to_screen(w->window, def);
     gtk_window_set_resizable(w->window, def.resizable);
     gtk_window_set_decorated(w->window, def.decorations);
     gtk_window_set_keep_above(w->window, def.always_on_top);

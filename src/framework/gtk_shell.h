@@ -127,6 +127,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     std::shared_ptr<Router> router_;
     const AssetTable* assets_ = nullptr;
     std::string product_name_;
+    SemVer version_;
     std::string icon_asset_;
     WebKitWebContext* web_context_ = nullptr;
     bool automation_ = false;

@@ -132,8 +132,20 @@ std::uint32_t dark_rgba_sse2(const std::uint8_t* s, std::uint32_t width, std::ui
 }
 #endif
 
+// The rows of a 1-bit grey picture as PNG stores them, a 1 bit for white: its dots are the 0 bits. The
+// stored row's bits beyond the right edge are anything; the dots' stay clear.
+void dark_packed_row(const std::uint8_t* bits, std::uint32_t width, std::uint8_t* out) {
+    const std::uint32_t bytes = (width + 7) / 8;
+    for (std::uint32_t i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(~bits[i]);
+    if (width % 8) out[bytes - 1] &= static_cast<std::uint8_t>(0xFFu << (8 - width % 8));
+}
+
 class DotsFromRows : public PngRowSink {
   public:
+    // The print dialog sends its picture as black and white already: its rows are the dots but for their
+    // sense, and need no expanding to a byte a pixel and no threshold.
+    bool takes_packed_grey() const override { return true; }
+
     Result<void> begin(std::uint32_t width, std::uint32_t height, PixelLayout layout,
                        std::uint8_t bit_depth) override {
         auto dots = blank_dots(width, height);
@@ -185,6 +197,7 @@ Result<Picture> decode_base64_image(std::string_view data_url) {
 
 void dark_row(const std::uint8_t* samples, std::uint32_t width, PixelLayout layout, std::uint8_t bit_depth,
               std::uint8_t* grey, std::uint8_t* out) {
+    if (bit_depth == 1 && layout == PixelLayout::Grey) return dark_packed_row(samples, width, out);
     if (bit_depth == 8 && layout == PixelLayout::Rgba) {
 #if defined(__SSE2__)
         // The print dialog's pictures are RGBA; the pixels after the last whole sixteen go one by one.

@@ -40,6 +40,7 @@ void pack_row(const std::uint8_t* grey, std::uint32_t width, Marks marks, std::u
 
 // Packs the dark pixels (grey below 128) of one row of samples in the given layout into `out` ((width + 7) / 8
 // bytes, zero on entry), in one pass for 8-bit colour; `grey` is room for `width` grey levels on the way.
+// Grey at bit depth 1 is a row as a 1-bit PNG stores it (eight pixels a byte, a 1 bit for white).
 void dark_row(const std::uint8_t* samples, std::uint32_t width, PixelLayout layout, std::uint8_t bit_depth,
               std::uint8_t* grey, std::uint8_t* out);
 
@@ -56,7 +57,8 @@ LabelDots label_dots(const Picture& picture);
 
 // Decodes the data URL straight into dots: each row is turned grey, thresholded and packed while it is
 // still in the cache, as libpng hands it over, so the picture is never held whole (an interlaced file
-// excepted, which libpng can only decode whole). The errors are those of decode_base64_image.
+// excepted, which libpng can only decode whole). The rows of a 1-bit grey file, the print dialog's, are
+// taken as they are stored. The errors are those of decode_base64_image.
 Result<LabelDots> decode_base64_label_dots(std::string_view data_url);
 
 // Turned 90 degrees clockwise like rotate90_clockwise(Picture): the dots of a turned picture.

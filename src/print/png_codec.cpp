@@ -106,9 +106,14 @@ bool read_info(png_structp png, png_infop info) {
     return true;
 }
 
-bool start_rows(png_structp png, png_infop info, Header* h) {
+// With `packed_grey`, a plain (not interlaced) 1-bit grey file keeps its rows as stored, eight pixels a byte;
+// everything else is expanded to a byte a sample.
+bool start_rows(png_structp png, png_infop info, const bool* packed_grey, Header* h) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_set_expand(png); // palette -> RGB, grey below 8 bits -> 8, tRNS -> alpha
+    const bool keep = *packed_grey && png_get_bit_depth(png, info) == 1 &&
+                      png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY &&
+                      png_get_interlace_type(png, info) == PNG_INTERLACE_NONE;
+    if (!keep) png_set_expand(png); // palette -> RGB, grey below 8 bits -> 8, tRNS -> alpha
     h->passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     h->width = png_get_image_width(png, info);
@@ -166,7 +171,7 @@ class Reader {
     }
 
     // Reads everything up to the pixel data and checks the picture's size before any row buffer exists.
-    Result<Header> open() {
+    Result<Header> open(bool packed_grey = false) {
         if (const char* refusal = declared_picture(bytes_).refusal; *refusal) return Err(refusal);
         png_ = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io_, on_error, on_warning);
         if (!png_) return Err("out of memory");
@@ -178,7 +183,7 @@ class Reader {
         if (png_get_image_width(png_, info_) > kMaxPictureSide || png_get_image_height(png_, info_) > kMaxPictureSide)
             return Err(kTooLarge);
         Header h{};
-        if (!start_rows(png_, info_, &h)) return Err(io_.error);
+        if (!start_rows(png_, info_, &packed_grey, &h)) return Err(io_.error);
         return h;
     }
 
@@ -281,7 +286,7 @@ Result<Picture> decode_png(std::span<const std::uint8_t> bytes) {
 
 Result<void> decode_png_rows(std::span<const std::uint8_t> bytes, PngRowSink& sink) {
     Reader reader(bytes);
-    auto opened = reader.open();
+    auto opened = reader.open(sink.takes_packed_grey());
     if (!opened.ok()) return Err(opened.error());
     const Header& h = opened.value();
     const PixelLayout layout = layout_for(h.channels);

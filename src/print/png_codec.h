@@ -49,6 +49,10 @@ Result<Picture> decode_png(std::span<const std::uint8_t> bytes);
 class PngRowSink {
   public:
     virtual ~PngRowSink() = default;
+    // True when the sink takes the rows of a plain 1-bit grey file as they are stored: bit depth 1, eight
+    // pixels a byte with the leftmost in the top bit, a 1 bit for white. Otherwise every file comes
+    // expanded to 8 or 16 bits a sample.
+    virtual bool takes_packed_grey() const { return false; }
     // The picture's size and layout, before the first row; an error ends the decoding with it.
     virtual Result<void> begin(std::uint32_t width, std::uint32_t height, PixelLayout layout,
                                std::uint8_t bit_depth) = 0;
@@ -57,7 +61,8 @@ class PngRowSink {
 };
 
 // Decodes with the limits and errors of decode_png. A plain file is decoded one row at a time into one row
-// of memory; an interlaced one needs the whole picture first, so it is decoded whole and then handed over.
+// of memory; an interlaced one needs the whole picture first, so it is decoded whole (and expanded) and then
+// handed over.
 Result<void> decode_png_rows(std::span<const std::uint8_t> bytes, PngRowSink& sink);
 
 // A standard PNG of the picture at its own size and layout.

@@ -1,5 +1,6 @@
 #include "print/raster_jobs.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -17,6 +18,12 @@ namespace {
 
 // The gap between labels that the TSPL and EPL jobs state.
 constexpr double kLabelGapMm = 2.0;
+
+// ZPL documents each count of a ^GF field (bytes sent, bytes of the graphic, bytes per row) as 1 to 99,999
+// and sets a larger one to that limit, which drops the rest of the picture: a 4 x 6 in label at 203 dpi
+// already needs some 124,000 bytes. The picture goes out as bands of whole rows within it, one field each.
+// TSPL's BITMAP, EPL's GW and CPCL's EG document no such limit, and are sent whole.
+constexpr std::size_t kZplMaxFieldBytes = 99'999;
 
 struct Density {
     int tspl, zpl, epl, cpcl;
@@ -46,14 +53,14 @@ void put_fixed2(std::string& job, double mm) {
     job.append(buf, end);
 }
 
-void put_hex(std::string& job, const std::vector<std::uint8_t>& bytes) {
+void put_hex(std::string& job, const std::uint8_t* bytes, std::size_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::size_t at = job.size();
-    job.resize(at + 2 * bytes.size());
+    job.resize(at + 2 * count);
     char* out = job.data() + at;
-    for (std::uint8_t v : bytes) {
-        *out++ = kDigits[v >> 4];
-        *out++ = kDigits[v & 15];
+    for (std::size_t i = 0; i < count; ++i) {
+        *out++ = kDigits[bytes[i] >> 4];
+        *out++ = kDigits[bytes[i] & 15];
     }
 }
 
@@ -92,24 +99,37 @@ Result<std::string> build_tspl_commands(const LabelDots& dots, const JobSettings
 
 std::string build_zpl_commands(const LabelDots& dots, const JobSettings& s) {
     const auto& bits = dots.bits;
+    const std::size_t per_row = bits.bytes_per_row;
     const std::size_t total = bits.data.size();
+    const auto x = Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi);
+    const auto y = Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi);
+    const std::size_t band_rows = per_row == 0 ? bits.rows : std::max<std::size_t>(1, kZplMaxFieldBytes / per_row);
+    const std::size_t bands = band_rows == 0 ? 1 : std::max<std::size_t>(1, (bits.rows + band_rows - 1) / band_rows);
     std::string job;
-    job.reserve(2 * total + 128);
+    job.reserve(2 * total + 64 + 48 * bands);
     job += "^XA\r\n^MD";
     put(job, density_for(s.print_depth).zpl);
     job += "\r\n^PW";
     put(job, Length::mm(s.label_width_mm).dots_at_least_zero(s.dpi));
     job += "\r\n^LL";
     put(job, Length::mm(s.label_height_mm).dots_at_least_zero(s.dpi));
-    job += "\r\n^FO";
-    put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
-                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi)});
-    job += "\r\n^GFA,";
-    put_list(job, {static_cast<std::int64_t>(total), static_cast<std::int64_t>(total),
-                   static_cast<std::int64_t>(bits.bytes_per_row)});
-    job += ',';
-    put_hex(job, bits.data);
-    job += "\r\n^PQ1\r\n^XZ";
+    job += "\r\n";
+    // One field per band of whole rows, each at its own place below the one before; an empty picture
+    // still gets its one (empty) field.
+    std::size_t row = 0;
+    do {
+        const std::size_t rows = std::min(band_rows, bits.rows - row);
+        const std::size_t bytes = rows * per_row;
+        job += "^FO";
+        put_list(job, {x, y + static_cast<std::int64_t>(row)});
+        job += "\r\n^GFA,";
+        put_list(job, {static_cast<std::int64_t>(bytes), static_cast<std::int64_t>(bytes), static_cast<std::int64_t>(per_row)});
+        job += ',';
+        if (bytes > 0) put_hex(job, bits.data.data() + row * per_row, bytes);
+        job += "^FS\r\n";
+        row += rows;
+    } while (row < bits.rows && band_rows > 0);
+    job += "^PQ1\r\n^XZ";
     return job;
 }
 
@@ -151,7 +171,7 @@ std::string build_cpcl_commands(const LabelDots& dots, const JobSettings& s) {
     job += ' ';
     put(job, Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi));
     job += ' ';
-    put_hex(job, bits.data);
+    put_hex(job, bits.data.data(), bits.data.size());
     job += "\r\nPRINT\r\n";
     return job;
 }

@@ -1,5 +1,6 @@
 #include "shell/context.h"
 
+#include "quorix_version.h"
 #include "shell/assets.h"
 #include "shell/capabilities.h"
 
@@ -8,8 +9,8 @@ namespace quorix_lib {
 framework::AppContext build_app_context() {
     framework::AppContext context;
     context.product_name = "Quorix";
-    context.version = "1.2.0";
-    context.semver = {1, 2, 0};
+    context.version = QUORIX_VERSION;
+    context.semver = {QUORIX_VERSION_MAJOR, QUORIX_VERSION_MINOR, QUORIX_VERSION_PATCH};
     context.identifier = "com.mirak.quorix";
     context.short_name = "quorix";
     context.authors = "Quorix developers";

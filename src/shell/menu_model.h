@@ -2,7 +2,9 @@
 
 // The menu bar as data: what the GTK builder puts on screen and what tests compare against.
 
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorix_lib::menu {
@@ -21,7 +23,12 @@ struct Submenu {
     std::string failure;
 };
 
+// The menu bar; each item's accelerator is its key in the program's shortcut table, or none.
 const std::vector<Submenu>& menu_bar();
+
+// The accelerator of each menu item that a shortcut table (its JSON text) gives a key: the key the action
+// names for its menu item, else its first key. Empty when the text is no table.
+std::map<std::string, std::string> accelerators_of_table(std::string_view table_json);
 
 // A GTK accelerator string ("<Control><Alt>h") for the notation above; "cmd" is the Control key here.
 std::string gtk_accelerator(const std::string& accelerator);

@@ -4,7 +4,7 @@
 
 import { v4 as uuidv4 } from 'uuid';
 import { create } from 'zustand';
-import { measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
+import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
 import { deepCopy } from './copy';
 import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
 import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
@@ -75,6 +75,13 @@ export interface DesignActions {
   moveShapesToLayer(ids: readonly string[], index: number, record?: boolean): void;
   toggleShapesVisibility(ids: readonly string[], record?: boolean): void;
   toggleShapesLocked(ids: readonly string[], record?: boolean): void;
+  /**
+   * Fits text boxes to their text (each update a text's box): worked out from the text, never recorded,
+   * and no change of the user's, so it leaves the unsaved-changes mark as it is (`isFittingTexts`).
+   */
+  applyTextFits(updates: readonly ShapeUpdate[]): void;
+  /** Whether the change being published is such a fit; asked by those who follow every change. */
+  isFittingTexts(): boolean;
 }
 
 export type DesignStore = DesignState & DesignActions;
@@ -260,9 +267,21 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       return new Map(textFits(shapes, measureText, ids).map(({ shape, change }) => [shape.id, applyFieldUpdate(shape, change)]));
     }
 
+    let fitting = false;
+
+    /** Publishes fitted text boxes as a fit, not as a change of the user's. */
+    function publishFits(changed: ReadonlyMap<string, Shape>): void {
+      if (changed.size === 0) return;
+      fitting = true;
+      try {
+        set(replaceShapes(changed));
+      } finally {
+        fitting = false;
+      }
+    }
+
     function refitTexts(record: HistoryCommand): void {
-      const changed = fittedTexts(get().shapes, new Set(shapeIdsOf(record)));
-      if (changed.size > 0) set(replaceShapes(changed));
+      publishFits(fittedTexts(get().shapes, new Set(shapeIdsOf(record))));
     }
 
     function applyUndo(record: HistoryCommand): void {
@@ -423,9 +442,13 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         );
       },
 
-      updateShapes: (updates, record = true) => {
+      updateShapes: (given, record = true) => {
         const { shapes } = get();
-        const live = updates.filter((update) => shapeById(shapes, update.id) !== undefined);
+        const live = withTextFits(
+          given.filter((update) => shapeById(shapes, update.id) !== undefined),
+          shapes,
+          measureText,
+        );
         if (live.length === 0) return;
         const command: HistoryCommand | undefined = record
           ? {
@@ -515,7 +538,47 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       toggleShapesVisibility: (ids, record = true) => toggle(ids, 'visible', record),
 
       toggleShapesLocked: (ids, record = true) => toggle(ids, 'locked', record),
+
+      applyTextFits: (updates) => {
+        const { shapes } = get();
+        const changed = new Map<string, Shape>();
+        for (const update of updates) {
+          const shape = changed.get(update.id) ?? shapeById(shapes, update.id);
+          if (shape?.type === 'text') changed.set(update.id, applyFieldUpdate(shape, deepCopy(update.props)));
+        }
+        publishFits(changed);
+      },
+
+      isFittingTexts: () => fitting,
     };
+  });
+}
+
+/** The fields of a text that change the size its text needs. */
+const TEXT_MEASURE_FIELDS: readonly string[] = ['text', 'fontSize', 'fontFamily', 'bold', 'italic', 'letterSpacing', 'lineHeight', 'textTransform', 'wrap'];
+
+/**
+ * The updates with each text's box fitted to its text where the update changes what the text needs and
+ * sets no box of its own: in the same change, and so in the same undo step. However an edit of a field
+ * ends (a pause, a click away that clears the selection, Tab, Enter, a shortcut, the panel going away),
+ * the box holds the text, and undo gives back the text with the box it was drawn in. The box fields go
+ * with every such write the text can be measured for, fitted or not, so that the writes of one field
+ * merge into one step. A text whose font has not arrived is left to the canvas's fit.
+ */
+function withTextFits(updates: readonly ShapeUpdate[], shapes: readonly Shape[], measure: TextMeasurer): ShapeUpdate[] {
+  const changed = new Map<string, Shape>();
+  return updates.map((update) => {
+    const before = changed.get(update.id) ?? shapeById(shapes, update.id)!;
+    const after = applyFieldUpdate(before, deepCopy(update.props));
+    changed.set(update.id, after);
+    const fields = Object.keys(update.props);
+    const fits = after.type === 'text' && !('width' in update.props) && !('height' in update.props) && fields.some((field) => TEXT_MEASURE_FIELDS.includes(field));
+    if (!fits) return update;
+    const measured = measure(after);
+    if (!measured) return update;
+    const box = fitTextBox(after, measured) ?? { width: after.width, height: after.height, x: after.x, y: after.y };
+    changed.set(update.id, applyFieldUpdate(after, box));
+    return { id: update.id, props: { ...update.props, ...box } };
   });
 }
 

@@ -1,10 +1,13 @@
 // The dialog kit: a modal root, its dimmed overlay, the content panel and its layout pieces.
-// The kit never moves or traps the keyboard focus; a dialog that wants the focus in a field sets it.
+// An open dialog holds the keyboard (see modalFocus): the focus moves into its panel, stays there, and goes
+// back where it was when the dialog closes. A dialog names the control that takes the focus first with
+// "data-autofocus" where that is not its first control.
 
 import {
   Children,
   createContext,
   isValidElement,
+  useCallback,
   useContext,
   useEffect,
   useLayoutEffect,
@@ -16,10 +19,12 @@ import {
 } from 'react';
 import { X } from 'lucide-react';
 import { joinClassNames } from './classNames';
-import { useHoldKeys } from './keyHolders';
+import { useModalFocus } from './modalFocus';
 
 interface DialogContextValue {
   requestClose(): void;
+  /** The ref of the element that holds the focus while the dialog is open. */
+  focusRef(element: HTMLElement | null): void;
 }
 
 const DialogContext = createContext<DialogContextValue | null>(null);
@@ -57,8 +62,9 @@ const isDialogContent = (child: ReactNode): boolean =>
 
 function CenteringLayer({ children }: { children: ReactNode }) {
   const backdrop = useBackdropClose();
+  const context = useContext(DialogContext);
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center p-4" {...backdrop}>
+    <div ref={context?.focusRef} className="fixed inset-0 z-50 flex items-center justify-center p-4" {...backdrop}>
       {children}
     </div>
   );
@@ -68,21 +74,23 @@ function CenteringLayer({ children }: { children: ReactNode }) {
 export function Dialog({ open, onOpenChange, children }: DialogProps) {
   const onOpenChangeRef = useRef(onOpenChange);
   onOpenChangeRef.current = onOpenChange;
-  useHoldKeys(open);
+  const focus = useModalFocus(open);
+  const { isInFront } = focus;
 
   useEffect(() => {
     if (!open) return;
     // Listened to on the whole document and never stopped; the editor's keyboard map hears the same
-    // press but leaves it alone while the dialog holds the keys.
+    // press but leaves it alone while the dialog holds the keys. Only the dialog in front closes, and not
+    // for a press that something in it took already (Escape on its open list closes the list alone).
     const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape') onOpenChangeRef.current?.(false);
+      if (event.key === 'Escape' && !event.defaultPrevented && isInFront()) onOpenChangeRef.current?.(false);
     };
     document.addEventListener('keydown', onKeyDown);
     return () => document.removeEventListener('keydown', onKeyDown);
-  }, [open]);
+  }, [open, isInFront]);
 
   if (!open) return null;
-  const context: DialogContextValue = { requestClose: () => onOpenChangeRef.current?.(false) };
+  const context: DialogContextValue = { requestClose: () => onOpenChangeRef.current?.(false), focusRef: focus.ref };
   const items = Children.toArray(children);
   const panels = items.filter(isDialogContent);
   const others = items.filter((child) => !isDialogContent(child));
@@ -145,7 +153,16 @@ export function DialogContent({
   ...rest
 }: DialogContentProps) {
   const backdrop = useBackdropClose();
-  const panelRef = useRef<HTMLDivElement>(null);
+  const context = useContext(DialogContext);
+  const panelRef = useRef<HTMLDivElement | null>(null);
+  const focusRef = context?.focusRef;
+  const setPanel = useCallback(
+    (element: HTMLDivElement | null) => {
+      panelRef.current = element;
+      focusRef?.(element);
+    },
+    [focusRef],
+  );
   const [phase, setPhase] = useState<Phase>(show ? 'shown' : 'hidden');
   const [position, setPosition] = useState<Point | null>(null);
   const [dragging, setDragging] = useState(false);
@@ -242,7 +259,7 @@ export function DialogContent({
       {...backdrop}
     >
       <div
-        ref={panelRef}
+        ref={setPanel}
         role="dialog"
         aria-modal="true"
         {...rest}
@@ -261,6 +278,7 @@ export function DialogContent({
           <button
             type="button"
             onClick={onClose}
+            data-dialog-close=""
             className="absolute right-2 top-2 z-10 rounded-md p-1 text-[#6b7280] transition-colors hover:bg-[#f3f4f6] hover:text-[rgb(55,65,81)] focus:outline-none focus:ring-2 focus:ring-[#0a84ff]"
           >
             <X size={24} strokeWidth={2} aria-hidden="true" />

@@ -1,10 +1,10 @@
 // A window-sized dimmed layer holding one modal panel in its centre. The layer does not close on a
 // click: the windows that use it close through their own buttons, so a stray click keeps what was typed.
-// While it is up it has the keys: the editor behind it hears none of them.
+// While it is up it has the keys and the focus (see modalFocus): the editor behind it hears none of them.
 
 import type { HTMLAttributes } from 'react';
 import { joinClassNames } from './classNames';
-import { useHoldKeys } from './keyHolders';
+import { useModalFocus } from './modalFocus';
 
 export interface ModalWindowProps extends HTMLAttributes<HTMLDivElement> {
   /** The data attribute that marks the layer, e.g. "data-export-dialog". */
@@ -15,11 +15,11 @@ export interface ModalWindowProps extends HTMLAttributes<HTMLDivElement> {
 }
 
 export function ModalWindow({ marker, layerClassName = 'z-50 bg-[rgba(0,0,0,0.5)]', role = 'dialog', children, ...panel }: ModalWindowProps) {
-  useHoldKeys();
+  const focus = useModalFocus();
   const markerProps = { [marker]: '' };
   return (
     <div className={joinClassNames('fixed inset-0 flex items-center justify-center', layerClassName)} {...markerProps}>
-      <div role={role} aria-modal="true" {...panel}>
+      <div ref={focus.ref} role={role} aria-modal="true" {...panel}>
         {children}
       </div>
     </div>

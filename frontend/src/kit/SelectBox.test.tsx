@@ -197,7 +197,7 @@ describe('keys while the list is open', () => {
     expect(key('a').defaultPrevented).toBe(false);
   });
 
-  it('Escape inside a dialog closes the list and the dialog', () => {
+  it('Escape inside a dialog closes the list alone; the next Escape closes the dialog', () => {
     const onOpenChange = vi.fn();
     render(
       <Dialog open onOpenChange={onOpenChange}>
@@ -208,8 +208,10 @@ describe('keys while the list is open', () => {
     );
     click(document.querySelector('[role="dialog"] button')!);
     expect(list()).not.toBeNull();
-    key('Escape');
+    expect(key('Escape').defaultPrevented).toBe(true);
     expect(list()).toBeNull();
+    expect(onOpenChange).not.toHaveBeenCalled();
+    key('Escape');
     expect(onOpenChange).toHaveBeenCalledWith(false);
   });
 });

@@ -6,7 +6,7 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProp
 import { createPortal } from 'react-dom';
 import { Check, ChevronDown } from 'lucide-react';
 import { joinClassNames, splitSizeClasses } from './classNames';
-import { useHoldKeys } from './keyHolders';
+import { useListHoldsKeys } from './keyHolders';
 import { placeListBesideButton, type ListPlacement } from './windowFit';
 import { findTypeAheadMatch } from './typeAhead';
 
@@ -57,8 +57,8 @@ export function SelectBox({
   const listRef = useRef<HTMLUListElement>(null);
   const typed = useRef({ buffer: '', timer: undefined as number | undefined });
 
-  // An open list has the keys: arrows, Enter and Escape are its own, not the editor's.
-  useHoldKeys(open);
+  // An open list has the keys: arrows, Enter and Escape are its own, not the editor's nor its dialog's.
+  useListHoldsKeys(open);
 
   const selected = options.find((option) => option.value === value);
   const { width, height, rest } = splitSizeClasses(className);
@@ -158,8 +158,9 @@ export function SelectBox({
         setHighlighted(match.index);
       }
     };
-    document.addEventListener('keydown', onKeyDown);
-    return () => document.removeEventListener('keydown', onKeyDown);
+    // Before the dialog around the list hears the press, so that Escape closes the list and not the dialog.
+    document.addEventListener('keydown', onKeyDown, true);
+    return () => document.removeEventListener('keydown', onKeyDown, true);
   }, [open]);
 
   // Keeps the highlighted entry in view, moving the list by the shortest distance.
@@ -240,6 +241,9 @@ export function SelectBox({
         aria-expanded={open}
         disabled={disabled}
         onClick={toggle}
+        // Tab, or anything else that puts the focus on another control, leaves the list behind: it closes.
+        // A press in the list itself moves the focus nowhere and keeps it open.
+        onBlur={(event) => open && event.relatedTarget !== null && close()}
         onKeyUp={(event) => {
           // While the list is open the space bar types; it must not also press the button.
           if (open && event.key === ' ') event.preventDefault();

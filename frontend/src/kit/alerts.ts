@@ -28,13 +28,6 @@ function asText(value: unknown): string {
   return cutText(text, ALERT_TEXT_CHARS);
 }
 
-/** Whether an alert or a question is on screen (a toast does not count: it takes no keys). */
-export function isModalAlertOpen(): boolean {
-  const popup = Swal.getPopup();
-  // One that is fading out after its answer has given the keys back already.
-  return popup !== null && popup.isConnected && !popup.classList.contains('swal2-toast') && !popup.classList.contains('swal2-hide');
-}
-
 /** A modal error alert with one "OK" button; settles when it is dismissed (nobody needs to wait). */
 export async function showErrorAlert(title: string, message: string): Promise<void> {
   await Swal.fire({

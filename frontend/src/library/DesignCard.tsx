@@ -1,6 +1,7 @@
-// One design of the library dialog: its picture, name and creation date, with "Duplicate" and "Delete" on hover.
+// One design of the library dialog: its picture, name and creation date, with "Duplicate" and "Delete" on hover,
+// and while the keyboard's focus is on the card or on them, so that Tab reaches them too.
 
-import type { MouseEvent } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { Copy, Trash2 } from 'lucide-react';
 import type { LabelListItem } from './libraryActions';
 
@@ -25,6 +26,7 @@ const cornerButton =
 
 export function DesignCard({ item, hovered, onHover, onOpen, onDuplicate, onDelete }: DesignCardProps) {
   const caption = item.name || item.key;
+  const [focused, setFocused] = useState(false);
   // The corner buttons act on the card without opening it.
   const only = (action: () => void) => (event: MouseEvent) => {
     event.stopPropagation();
@@ -38,10 +40,13 @@ export function DesignCard({ item, hovered, onHover, onOpen, onDuplicate, onDele
       className="group relative flex cursor-pointer flex-col rounded-lg border border-[#e5e7eb] bg-white p-2 transition-shadow hover:shadow-md"
       onClick={() => onOpen(item.key)}
       onKeyDown={(event) => {
-        if (event.key === 'Enter') onOpen(item.key);
+        // Enter on a corner button is that button's.
+        if (event.key === 'Enter' && event.target === event.currentTarget) onOpen(item.key);
       }}
       onMouseEnter={() => onHover(item.id)}
       onMouseLeave={() => onHover(null)}
+      onFocus={() => setFocused(true)}
+      onBlur={(event) => setFocused(event.currentTarget.contains(event.relatedTarget as Node | null))}
     >
       <div className="flex h-[150px] w-full items-center justify-center overflow-hidden rounded bg-[#f9fafb]">
         {item.thumbnail && <img src={item.thumbnail} alt={item.name} className="max-h-full max-w-full object-contain" />}
@@ -50,7 +55,7 @@ export function DesignCard({ item, hovered, onHover, onOpen, onDuplicate, onDele
         {caption}
       </div>
       <div className="text-xs text-[#6b7280]">Created: {formatCardDate(item.created_at)}</div>
-      {hovered && (
+      {(hovered || focused) && (
         <div className="absolute right-3 top-3 flex gap-1">
           <button type="button" title="Duplicate" aria-label="Duplicate" className={cornerButton} onClick={only(() => onDuplicate(item.key))}>
             <Copy size={14} aria-hidden="true" />

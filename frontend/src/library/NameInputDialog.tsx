@@ -73,7 +73,7 @@ export function NameInputDialog({
             className="w-full"
             value={value}
             placeholder={placeholder}
-            autoFocus
+            data-autofocus=""
             onChange={(event) => setValue(event.target.value)}
             onKeyDown={onKeyDown}
           />

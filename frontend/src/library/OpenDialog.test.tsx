@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
 import { OpenDialog } from './OpenDialog';
 import { formatCardDate } from './DesignCard';
 import type { LabelListRow, StoredLabel } from './libraryActions';
@@ -14,7 +15,7 @@ import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
-import { hasUnsavedChanges, markUnsaved } from './unsavedChanges';
+import { hasUnsavedChanges, markUnsaved, trackUnsavedChanges } from './unsavedChanges';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 let setupProps: LabelSetupDialogProps | undefined;
@@ -347,6 +348,21 @@ describe('opening and duplicating', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
+  it('a card with the keyboard focus shows its buttons too; Enter on one is the button\'s, not the card\'s', async () => {
+    library([designRow()]);
+    await mountOpen();
+    const card = cards()[0]!;
+    act(() => card.focus());
+    const duplicate = button(card, 'Duplicate');
+    act(() => duplicate.focus());
+    key('Enter', {}, duplicate);
+    await flush();
+    expect(native.calls.map(([cmd]) => cmd)).toEqual(['list_labels']);
+    click(duplicate);
+    await flush();
+    expect(showSuccessToast).toHaveBeenCalledWith('Duplicated "Crate" as new label');
+  });
+
   it('duplicates a card as a new, unnamed-key copy and stores nothing', async () => {
     library([designRow()]);
     await mountOpen();
@@ -356,6 +372,32 @@ describe('opening and duplicating', () => {
     expect(showSuccessToast).toHaveBeenCalledWith('Duplicated "Crate" as new label');
     expect(native.calls.map(([cmd]) => cmd)).toEqual(['list_labels', 'get_label_by_key']);
     expect(rows).toHaveLength(1);
+  });
+
+  // Nothing to save in a design as the library holds it: only a change since asks before leaving. A copy
+  // is no design of the library's yet, and stays unsaved.
+  it.each([
+    ['opened', (card: HTMLElement) => click(card), false],
+    ['duplicated', (card: HTMLElement) => hoverAndPress(card, 'Duplicate'), true],
+  ] as const)('a design %s from the library counts as unsaved: %s', async (_, act, unsaved) => {
+    const stop = trackUnsavedChanges();
+    try {
+      library([designRow()]);
+      await mountOpen();
+      await act(cards()[0]);
+      await flush();
+      expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
+      expect(hasUnsavedChanges()).toBe(unsaved);
+      // A text box fitted to its text (its font arrived, it was selected) is no change of the user's.
+      const [first] = useDesignStore.getState().shapes;
+      useDesignStore.getState().applyTextFits([{ id: first!.id, props: { width: 77 } }]);
+      expect(useDesignStore.getState().shapes[0]!.width).toBe(77);
+      expect(hasUnsavedChanges()).toBe(unsaved);
+      useDesignStore.getState().updateShapes([{ id: first!.id, props: { text: 'changed' } }]);
+      expect(hasUnsavedChanges()).toBe(true);
+    } finally {
+      stop();
+    }
   });
 
   it.each([

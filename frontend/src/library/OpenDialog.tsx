@@ -293,6 +293,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
                 className="w-full text-sm"
                 style={{ paddingLeft: 12, paddingRight: searchText === '' ? 12 : 32 }}
                 placeholder="Search by name or description"
+                data-autofocus=""
                 value={searchText}
                 onChange={(event) => setSearchText(event.target.value)}
                 onKeyDown={(event) => {

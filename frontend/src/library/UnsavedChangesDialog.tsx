@@ -31,10 +31,11 @@ export function UnsavedChangesDialog({ isOpen, onDismiss, onCancel, onDiscard, o
           <button type="button" className={secondaryButton} onClick={onDiscard}>
             Don't Save
           </button>
-          <button type="button" className={secondaryButton} onClick={onCancel}>
+          {/* The focus starts on the button that loses nothing: the save, or while one runs, staying. */}
+          <button type="button" className={secondaryButton} data-autofocus={saving ? '' : undefined} onClick={onCancel}>
             Cancel
           </button>
-          <button type="button" className={primaryButton} disabled={saving} aria-busy={saving} onClick={onSave}>
+          <button type="button" className={primaryButton} disabled={saving} aria-busy={saving} data-autofocus={saving ? undefined : ''} onClick={onSave}>
             Save & Continue
           </button>
         </DialogFooter>

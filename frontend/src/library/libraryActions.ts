@@ -12,7 +12,7 @@ import { quotedValue } from '../kit/errorText';
 import { contentShapeCount, designSizeRefusal, loadContent, type LoadNotes } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
-import { markUnsaved } from './unsavedChanges';
+import { markUnchanged, markUnsaved } from './unsavedChanges';
 import type { StoredFields } from './saveDesign';
 
 /** A stored design as `get_label_by_key` answers it. */
@@ -170,7 +170,10 @@ export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' 
     setLabelParameters({ designId: undefined, designKey: '', labelName: `${row.name}${COPY_SUFFIX}`, ...common, isNewDesign: true });
   }
   dispatchLabelSizeChanged({ width: row.width, height: row.height });
-  return loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
+  const warning = loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
+  // Opened as stored: nothing to save yet. A copy is new to the library, and stays unsaved.
+  if (as === 'open') markUnchanged();
+  return warning;
 }
 
 /**

@@ -1,7 +1,8 @@
 // The editor's unsaved-changes flag and the one guard in front of everything that would replace or close
 // the design on screen: leaving the page, closing the window, and loading another design from the library.
 // The flag is set by any change of the drawn shapes (a loaded design included) and by a rename, and
-// cleared by "resetUnsavedChanges" after a save or a "Don't Save".
+// cleared by "resetUnsavedChanges" after a save or a "Don't Save", and when a stored design has just been
+// opened as it is in the library.
 
 import { useDesignStore } from '../designer/designStore';
 import { RESET_UNSAVED_CHANGES_EVENT } from './saveDesign';
@@ -18,13 +19,22 @@ export function markUnsaved(): void {
 }
 
 /**
+ * The design on screen is the one stored in the library: a design opened from the library is unchanged
+ * until the user changes it, so leaving it asks nothing (a question asked for nothing teaches "Don't Save").
+ */
+export function markUnchanged(): void {
+  unsaved = false;
+}
+
+/**
  * Keeps the flag up to date for as long as the editor lives; the returned function stops it. The flag
  * starts cleared: what the page shows at that moment counts as saved.
  */
 export function trackUnsavedChanges(): () => void {
   unsaved = false;
   const stop = useDesignStore.subscribe((next, prev) => {
-    if (next.shapes !== prev.shapes) unsaved = true;
+    // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
+    if (next.shapes !== prev.shapes && !next.isFittingTexts()) unsaved = true;
   });
   const onReset = () => {
     unsaved = false;

@@ -4,14 +4,14 @@ import { LOADING_PRINTERS, PrintDialog } from './PrintDialog';
 import { PRINT_SETTINGS_KEY } from './printSettings';
 import { showConfirm, showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { usePrintResolution } from '../designer/printResolution';
-import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush as flushPromises, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
-vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
+vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderPrintPicture: vi.fn() }));
 
 const picture = (dpi: number) => `data:image/png;base64,${btoa(`label at ${dpi}`)}`;
 const onClose = vi.fn();
@@ -31,7 +31,7 @@ const selects = () => [...dialog()!.querySelectorAll<HTMLButtonElement>('button[
 const [PRINTER, PROTOCOL, DPI, DEPTH] = [0, 1, 2, 3];
 const stored = () => JSON.parse(localStorage.getItem(PRINT_SETTINGS_KEY)!);
 const previewImage = () => dialog()!.querySelector<HTMLImageElement>('img[alt="preview"]');
-const renderedDpis = () => vi.mocked(renderLabelImage).mock.calls.map(([options]) => options!.dpi);
+const renderedDpis = () => vi.mocked(renderPrintPicture).mock.calls.map(([dpi]) => dpi);
 
 /** The frames after the dialog's first paint, after which its preview is drawn. */
 const painted = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0)))));
@@ -67,7 +67,7 @@ async function print() {
 
 beforeEach(() => {
   localStorage.clear();
-  vi.mocked(renderLabelImage).mockImplementation(async (options) => picture(options!.dpi!));
+  vi.mocked(renderPrintPicture).mockImplementation(async (dpi) => picture(dpi));
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   setLabelGlobals({ labelWidth: 60, labelHeight: 30 });
@@ -90,7 +90,7 @@ describe('the remembered settings', () => {
       '{"printerName":"","protocol":"windows_printing","dpi":203,"copies":1,"offsetX":0,"offsetY":0,"rotate90":false,"printDepth":12}',
     );
     expect(native.calls).toEqual([]);
-    expect(renderLabelImage).not.toHaveBeenCalled();
+    expect(renderPrintPicture).not.toHaveBeenCalled();
   });
 
   it.each([
@@ -136,10 +136,10 @@ describe('printers and resolution', () => {
     expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
     expect(button(dialog()!, 'Refresh Printer List').disabled).toBe(true);
     expect(dialog()!.textContent).toContain('Generating Preview...');
-    expect(renderLabelImage).not.toHaveBeenCalled();
+    expect(renderPrintPicture).not.toHaveBeenCalled();
     await painted();
     await flushPromises();
-    expect(renderLabelImage).toHaveBeenCalledWith({ dpi: 203, background: 'white' });
+    expect(renderedDpis()).toEqual([203]);
     expect(previewImage()!.src).toBe(picture(203));
     expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
     answer(['Office', 'Zebra']);
@@ -219,16 +219,16 @@ describe('printers and resolution', () => {
 });
 
 describe('the preview', () => {
-  it('is the label at dpi / 96 over white, rendered on opening and again for the design, the canvas size and the resolution only', async () => {
+  it('is the print picture at the resolution, drawn on opening and again for the design, the canvas size and the resolution only', async () => {
     printers(['Zebra']);
     await mountOpen();
-    expect(renderLabelImage).toHaveBeenCalledWith({ dpi: 203, background: 'white' });
+    expect(renderedDpis()).toEqual([203]);
     expect(previewImage()!.src).toBe(picture(203));
-    const before = vi.mocked(renderLabelImage).mock.calls.length;
+    const before = vi.mocked(renderPrintPicture).mock.calls.length;
     click(dialog()!.querySelector('[role="switch"]')!);
     typeInto(dialog()!.querySelector<HTMLInputElement>('#print-offset-x')!, '4');
     await choose(PROTOCOL, 'TSPL Protocol');
-    expect(vi.mocked(renderLabelImage).mock.calls.length).toBe(before);
+    expect(vi.mocked(renderPrintPicture).mock.calls.length).toBe(before);
     await choose(DPI, '600');
     expect(previewImage()!.src).toBe(picture(600));
     useDesignStore.getState().addShape('rectangle');
@@ -238,31 +238,75 @@ describe('the preview', () => {
     expect(renderedDpis().slice(before)).toEqual([600, 600, 600]);
   });
 
-  it('a change that arrives while a preview renders is rendered after it, so Print sends the current resolution', async () => {
+  it('never shows the picture of another design than the one on the canvas, also when the dialog is opened again after a change', async () => {
+    const pictureOf = (n: number) => `data:image/png;base64,${btoa(`${n} shapes`)}`;
+    vi.mocked(renderPrintPicture).mockImplementation(async () => pictureOf(useDesignStore.getState().shapes.length));
+    printers(['Zebra']);
+    const { setOpen } = await mountOpen();
+    expect(previewImage()!.src).toBe(pictureOf(0));
+    // Opened again on the same design: its picture at once, before anything is drawn anew.
+    setOpen(false);
+    setOpen(true);
+    expect(previewImage()!.src).toBe(pictureOf(0));
+    await flush();
+    setOpen(false);
+    act(() => useDesignStore.getState().addShape('rectangle'));
+    setOpen(true);
+    // The first frame of the reopened dialog, and every one until the new picture is drawn.
+    expect(previewImage()).toBeNull();
+    expect(dialog()!.textContent).toContain('Generating Preview...');
+    await flush();
+    expect(previewImage()!.src).toBe(pictureOf(1));
+    // A change while it is open takes the earlier picture away at once, too.
+    act(() => useDesignStore.getState().addShape('rectangle'));
+    expect(previewImage()).toBeNull();
+    await flush();
+    expect(previewImage()!.src).toBe(pictureOf(2));
+  });
+
+  it('a change that arrives while a preview is drawn gives that drawing up for the new one, so Print sends the current resolution', async () => {
     printers(['Zebra']);
     let release!: () => void;
-    vi.mocked(renderLabelImage).mockImplementationOnce(
-      (options) => new Promise((resolve) => (release = () => resolve(picture(options!.dpi!)))),
-    );
+    vi.mocked(renderPrintPicture).mockImplementationOnce((dpi) => new Promise((resolve) => (release = () => resolve(picture(dpi)))));
     await mountOpen();
     expect(dialog()!.textContent).toContain('Generating Preview...');
+    const first = vi.mocked(renderPrintPicture).mock.calls[0]![1]!.signal!;
+    expect(first.aborted).toBe(false);
     await choose(DPI, '300');
+    expect(first.aborted).toBe(true);
+    expect(renderedDpis()).toEqual([203, 300]);
+    expect(previewImage()!.src).toBe(picture(300));
+    // The picture given up arrives late: it is neither shown nor sent.
     release();
     await flush();
-    expect(renderedDpis()).toEqual([203, 300]);
     expect(previewImage()!.src).toBe(picture(300));
     await print();
     expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ dpi: 300, imageData: picture(300) });
+    expect(renderedDpis()).toEqual([203, 300]);
+  });
+
+  it('Print while the preview is still drawn waits for that picture instead of drawing another', async () => {
+    printers(['Zebra']);
+    let release!: () => void;
+    vi.mocked(renderPrintPicture).mockImplementationOnce((dpi) => new Promise((resolve) => (release = () => resolve(picture(dpi)))));
+    await mountOpen();
+    click(button(dialog()!, 'Print'));
+    await flush();
+    expect(native.argsOf('print_label_protocol')).toEqual([]);
+    release();
+    await flush();
+    expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ imageData: picture(203) });
+    expect(renderedDpis()).toEqual([203]);
   });
 
   it('a picture that cannot be rendered shows "No Preview", and Print says "Failed to generate print image"', async () => {
     printers(['Zebra']);
-    vi.mocked(renderLabelImage).mockRejectedValue(new Error('Stage is not found!'));
+    vi.mocked(renderPrintPicture).mockRejectedValue(new Error('Stage is not found!'));
     await mountOpen();
     expect(dialog()!.textContent).toContain('No Preview');
     expect(console.error).toHaveBeenCalledWith('Failed to generate preview:', expect.any(Error));
     await print();
-    expect(vi.mocked(renderLabelImage).mock.calls.length).toBe(2);
+    expect(vi.mocked(renderPrintPicture).mock.calls.length).toBe(2);
     expect(showErrorAlert).toHaveBeenCalledWith('Print Failed', 'Failed to generate print image');
     expect(native.argsOf('print_label_protocol')).toEqual([]);
   });
@@ -352,7 +396,7 @@ describe('printing', () => {
 
   it('a design changed while the question is up is printed as it stands then, not as the preview showed it at the click', async () => {
     useDesignStore.getState().loadDesign([{ id: 'b1', type: 'barcode', name: 'Code', x: 100, y: 50, width: 80, height: 40, text: 'FIRST' }]);
-    vi.mocked(renderLabelImage).mockImplementation(async () => `data:image/png;base64,${btoa(String(useDesignStore.getState().shapes[0]!.text))}`);
+    vi.mocked(renderPrintPicture).mockImplementation(async () => `data:image/png;base64,${btoa(String(useDesignStore.getState().shapes[0]!.text))}`);
     let answer!: (goOn: boolean) => void;
     vi.mocked(showConfirm).mockImplementationOnce(() => new Promise<boolean>((resolve) => (answer = resolve)));
     printers(['Zebra']);

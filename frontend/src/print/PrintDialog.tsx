@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { Loader2, Printer, RefreshCw } from 'lucide-react';
 import { invokeCommand } from '../bridge';
-import { renderLabelImage } from '../designer/canvas/renderLabelImage';
+import { PICTURE_SUPERSEDED, renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore, type CanvasSize } from '../designer/designStore';
 import { setPrintResolution } from '../designer/printResolution';
 import type { Shape } from '../designer/shapes/types';
@@ -31,12 +31,38 @@ export interface PrintDialogProps {
   onClose: () => void;
 }
 
-/** What a preview picture was rendered from; a picture of anything else is not sent to the printer. */
+/** What a preview picture was rendered from; a picture of anything else is neither shown nor sent to the printer. */
 interface PreviewSource {
   shapes: readonly Shape[];
   canvasSize: CanvasSize;
   dpi: number;
 }
+
+const sameSource = (a: PreviewSource, b: PreviewSource) => a.shapes === b.shapes && a.canvasSize === b.canvasSize && a.dpi === b.dpi;
+
+/** A preview drawn: the print picture, or '' when it could not be drawn. */
+interface Preview {
+  source: PreviewSource;
+  image: string;
+}
+
+/** A preview being drawn, which Print waits for when it is of the design as it stands. */
+interface Rendering {
+  source: PreviewSource;
+  picture: Promise<string>;
+  controller: AbortController;
+}
+
+/** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
+function decoded(url: string): Promise<void> {
+  if (!url || typeof Image === 'undefined') return Promise.resolve();
+  const picture = new Image();
+  picture.src = url;
+  return typeof picture.decode === 'function' ? picture.decode().catch(() => undefined) : Promise.resolve();
+}
+
+/** A drawing given up because the design or the resolution changed meanwhile: another follows. */
+const superseded = (error: unknown) => (error instanceof Error && error.message === PICTURE_SUPERSEDED) || (error instanceof DOMException && error.name === 'AbortError');
 
 /** Shown in the printer field until the spooler's first answer. */
 export const LOADING_PRINTERS = 'Loading printers…';
@@ -64,11 +90,12 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [printersAnswered, setPrintersAnswered] = useState(false);
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
-  const [preview, setPreview] = useState('');
-  // The picture last drawn and what it was drawn from, together: Print reads them after the question about
+  // The picture last drawn with what it was drawn from: shown only while that is what the canvas shows, so a
+  // reopened dialog never shows the picture of an earlier design. Print reads it after the question about
   // fine barcodes, when the preview shown at the click may have been replaced meanwhile.
-  const previewRendered = useRef<{ image: string; source: PreviewSource } | null>(null);
-  const [previewing, setPreviewing] = useState(false);
+  const [preview, setPreview] = useState<Preview | null>(null);
+  const previewRef = useRef<Preview | null>(null);
+  const rendering = useRef<Rendering | null>(null);
   const [printing, setPrinting] = useState(false);
   // Followed only while open: a closed dialog is not drawn again for every frame of a drag.
   const shapes = useDesignStore((state) => (isOpen ? state.shapes : null));
@@ -140,57 +167,84 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     };
   }, [isOpen, printerName]);
 
-  /** The print picture: the label at one pixel per printer dot, over opaque white; empty on failure. */
-  const generatePreview = async (): Promise<{ image: string; source: PreviewSource } | null> => {
-    if (!latest.current.isOpen) return null;
+  const currentSource = (): PreviewSource => {
     const { shapes: now, canvasSizePixels } = useDesignStore.getState();
-    const source: PreviewSource = { shapes: now, canvasSize: canvasSizePixels, dpi: latest.current.settings.dpi };
-    setPreviewing(true);
-    try {
-      return { image: await renderLabelImage({ dpi: source.dpi, background: 'white' }), source };
-    } catch (error) {
-      console.error('Failed to generate preview:', error);
-      return null;
-    } finally {
-      setPreviewing(false);
-    }
+    return { shapes: now, canvasSize: canvasSizePixels, dpi: latest.current.settings.dpi };
   };
 
-  const matchesDesign = (source: PreviewSource | null): boolean => {
-    if (!source) return false;
-    const state = useDesignStore.getState();
-    return source.shapes === state.shapes && source.canvasSize === state.canvasSizePixels && source.dpi === latest.current.settings.dpi;
+  /**
+   * Starts drawing the print picture of `source`: the printer's dots at one pixel a dot, drawn a few
+   * milliseconds at a time while the dialog stays responsive. Shown when done, if the dialog is still open.
+   */
+  const startRendering = (source: PreviewSource): Rendering => {
+    dropRendering(source);
+    const controller = new AbortController();
+    const picture = renderPrintPicture(source.dpi, { signal: controller.signal });
+    const job: Rendering = { source, picture, controller };
+    rendering.current = job;
+    const show = (image: string) => {
+      if (!latest.current.isOpen || controller.signal.aborted) return;
+      const drawn = (previewRef.current = { source, image });
+      // Shown once decoded away from the page's thread: a 600 dpi label is millions of pixels, which the
+      // first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
+      void decoded(image).then(() => {
+        if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
+      });
+    };
+    picture.then(
+      (image) => {
+        if (rendering.current === job) rendering.current = null;
+        show(image);
+      },
+      (error) => {
+        if (rendering.current === job) rendering.current = null;
+        if (superseded(error)) return;
+        console.error('Failed to generate preview:', error);
+        show('');
+      },
+    );
+    return job;
   };
 
-  // One rendering at a time; a change that arrives meanwhile is rendered once the running one is done, so
-  // the preview (and what "Print" sends) never lags behind the design or the resolution.
-  const rendering = useRef(false);
-  const renderAgain = useRef(false);
-  const refreshPreview = async () => {
-    if (rendering.current) {
-      renderAgain.current = true;
+  /** Gives up a drawing of anything but `source` (of everything when null). */
+  const dropRendering = (source: PreviewSource | null) => {
+    const job = rendering.current;
+    if (!job || (source && sameSource(job.source, source))) return;
+    job.controller.abort();
+    rendering.current = null;
+  };
+
+  useEffect(() => () => dropRendering(null), []);
+
+  // The dialog shows itself first: drawing the label at the printer's resolution begins after the paint.
+  useEffect(() => {
+    if (!isOpen) {
+      dropRendering(null);
       return;
     }
-    rendering.current = true;
-    try {
-      do {
-        renderAgain.current = false;
-        const result = await generatePreview();
-        if (!latest.current.isOpen) break;
-        setPreview(result?.image ?? '');
-        previewRendered.current = result && result.image ? result : null;
-      } while (renderAgain.current);
-    } finally {
-      rendering.current = false;
+    const source = currentSource();
+    dropRendering(source);
+    return afterNextPaint(() => {
+      if (!rendering.current) startRendering(source);
+    });
+  }, [isOpen, shapes, canvasSize, dpi]);
+
+  /** The picture of the design as it stands now: the preview when it is of it, else the one being drawn, else a new one. */
+  const printPicture = async (): Promise<string> => {
+    for (;;) {
+      const source = currentSource();
+      const shown = previewRef.current;
+      if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
+      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source);
+      try {
+        return await job.picture;
+      } catch (error) {
+        if (superseded(error) && latest.current.isOpen) continue;
+        if (!superseded(error)) console.error('Failed to generate preview:', error);
+        return '';
+      }
     }
   };
-
-  // The dialog shows itself first: drawing the label at the printer's resolution waits for the paint.
-  useEffect(() => {
-    if (!isOpen) return;
-    setPreviewing(true);
-    return afterNextPaint(() => void refreshPreview());
-  }, [isOpen, shapes, canvasSize, dpi]);
 
   const printLabel = async () => {
     setPrinting(true);
@@ -202,9 +256,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       }
       if (refuseUnprintableLabel('Print Failed', chosen.dpi)) return;
       if (!(await confirmFineBarcodes(chosen.dpi, 'Print Anyway'))) return;
-      const rendered = previewRendered.current;
-      let image = rendered && matchesDesign(rendered.source) ? rendered.image : '';
-      if (!image) image = (await generatePreview())?.image ?? '';
+      const image = await printPicture();
       if (!image) {
         void showErrorAlert('Print Failed', 'Failed to generate print image');
         return;
@@ -222,6 +274,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   };
 
   if (!isOpen) return null;
+
+  const shown = preview && shapes && sameSource(preview.source, { shapes, canvasSize, dpi }) ? preview : null;
 
   const printerOptions = printers.map((name) => ({ value: name, label: name }));
   const copiesRefusal = copiesProblem(settings.copies);
@@ -333,13 +387,13 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
               </div>
             </div>
             <div className="flex min-h-[400px] w-[350px] shrink-0 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
-              {previewing ? (
+              {!shown ? (
                 <div className="flex flex-col items-center gap-2 text-[#6b7280]">
                   <Loader2 size={32} className="animate-spin" aria-hidden="true" />
                   <span>Generating Preview...</span>
                 </div>
-              ) : preview ? (
-                <img src={preview} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
+              ) : shown.image ? (
+                <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
               ) : (
                 <span className="text-[#6b7280]">No Preview</span>
               )}

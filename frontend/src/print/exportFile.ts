@@ -1,7 +1,7 @@
 // The files of the export: the suggested name, the PNG's bytes with their resolution and the one-page PDF.
 
 import { getLabelSize } from '../designer/labelParameters';
-import { joinBytes } from './bytes';
+import { PNG_SIGNATURE, joinBytes, pngChunk as chunk, pngHeader } from '../designer/canvas/pngFile';
 
 const PNG_DATA_URL_PREFIX = 'data:image/png;base64,';
 const POINTS_PER_INCH = 72;
@@ -45,35 +45,7 @@ export function pngBytes(dataUrl: string): Uint8Array {
   return bytes;
 }
 
-const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 const METRES_PER_INCH = 0.0254;
-
-let crcTable: Uint32Array | undefined;
-
-/** The CRC-32 of PNG chunks (ISO 3309). */
-function crc32(bytes: Uint8Array): number {
-  if (!crcTable) {
-    crcTable = new Uint32Array(256);
-    for (let n = 0; n < 256; n++) {
-      let c = n;
-      for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-      crcTable[n] = c >>> 0;
-    }
-  }
-  let crc = 0xffffffff;
-  for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff]! ^ (crc >>> 8);
-  return (crc ^ 0xffffffff) >>> 0;
-}
-
-function chunk(type: string, data: Uint8Array): Uint8Array {
-  const bytes = new Uint8Array(12 + data.length);
-  const view = new DataView(bytes.buffer);
-  view.setUint32(0, data.length);
-  for (let i = 0; i < 4; i++) bytes[4 + i] = type.charCodeAt(i);
-  bytes.set(data, 8);
-  view.setUint32(8 + data.length, crc32(bytes.subarray(4, 8 + data.length)));
-  return bytes;
-}
 
 /**
  * Pixels per metre for a resolution, rounded up like the picture the spooler gets: a reader that turns it
@@ -191,12 +163,7 @@ export function pdfPicturePng({ width, height, data }: RgbaPixels): Uint8Array {
       if (transparent) rows[out + channels - 1] = data[i + 3]!;
     }
   }
-  const header = new Uint8Array(13);
-  const view = new DataView(header.buffer);
-  view.setUint32(0, width);
-  view.setUint32(4, height);
-  header[8] = bits;
-  header[9] = colourType;
+  const header = pngHeader(width, height, bits, colourType);
   return joinBytes([Uint8Array.from(PNG_SIGNATURE), chunk('IHDR', header), chunk('IDAT', zlibStored(rows)), chunk('IEND', new Uint8Array(0))]);
 }
 

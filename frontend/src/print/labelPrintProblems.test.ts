@@ -1,9 +1,12 @@
-import { beforeEach, describe, expect, it } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDesignStore } from '../designer/designStore';
 import type { ShapeProps, ShapeType } from '../designer/shapes/types';
 import { useUiStore } from '../designer/uiStore';
 import { setLabelGlobals } from '../library/dialogTesting';
-import { labelPrintProblems, labelPrintWarnings } from './labelPrintProblems';
+import { showConfirm } from '../kit';
+import { confirmFineBarcodes, labelPrintProblems, labelPrintWarnings } from './labelPrintProblems';
+
+vi.mock('../kit', async (original) => ({ ...(await original<typeof import('../kit')>()), showConfirm: vi.fn(async () => true) }));
 
 function design(shapes: ReadonlyArray<[ShapeType, ShapeProps]>) {
   useDesignStore.getState().loadDesign(shapes.map(([type, props], i) => ({ id: `s${i}`, type, x: 100, y: 50, width: 80, height: 40, ...props })));
@@ -51,6 +54,14 @@ describe('what keeps a label from a picture at a resolution', () => {
       203,
       ['The QR code "Link" cannot be drawn. The text takes 1300 bytes; at error correction level H a QR code holds at most 1273.'],
     ],
+    [
+      // 'HELLO' is a symbol of 21 modules; 9 canvas pixels are 19 dots at 203 dpi, 21 dots are 2.63 mm.
+      'a QR code too small for a dot a module, with the size it needs',
+      [['qrcode', { name: 'Tiny', text: 'HELLO', level: 'M', width: 9, height: 12 }]],
+      203,
+      ['The QR code "Tiny" is too small for 203 dpi: it needs a width and height of at least 2.63 mm.'],
+    ],
+    ['the same QR code at 300 dpi, on a dot a module', [['qrcode', { name: 'Tiny', text: 'HELLO', level: 'M', width: 9, height: 12 }]], 300, []],
     ['a hidden barcode, which is not in the picture', [['barcode', { name: 'Off', format: 'EAN13', text: 'ABC', visible: false }]], 203, []],
     [
       'every shape that fails, in the design order',
@@ -94,8 +105,35 @@ describe('barcodes that print on fewer than 2 dots per module', () => {
     ['a barcode refused instead', [['barcode', { name: 'Bad', format: 'EAN13', text: 'ABC' }]], 203, []],
     ['a barcode too narrow, refused instead', [['barcode', { name: 'Part', width: 40 }]], 203, []],
     ['a hidden barcode', [['barcode', { name: 'Off', visible: false }]], 203, []],
+    // 15 canvas pixels are 31 dots: 1 dot for each of 21 modules; 42 dots are 5.26 mm.
+    [
+      'a QR code on 1 dot per module',
+      [['qrcode', { name: 'Link', text: 'HELLO', level: 'L', width: 15, height: 40 }]],
+      203,
+      ['The QR code "Link" prints at 203 dpi with 1 dot per module, which many scanners cannot read: for 2 dots per module it needs a width and height of at least 5.26 mm.'],
+    ],
+    ['the same QR code a little larger, on 2 dots per module', [['qrcode', { name: 'Link', text: 'HELLO', level: 'L', width: 20, height: 20 }]], 203, []],
+    ['a QR code too small, refused instead', [['qrcode', { name: 'Tiny', text: 'HELLO', width: 9, height: 9 }]], 203, []],
   ])('%s', (_name, shapes, dpi, warnings) => {
     design(shapes);
     expect(labelPrintWarnings(dpi)).toEqual(warnings);
+  });
+});
+
+describe('the question before a picture with codes on 1 dot per module', () => {
+  const fineBarcode: [ShapeType, ShapeProps] = ['barcode', { name: 'Part' }];
+  const fineQr = (name: string): [ShapeType, ShapeProps] => ['qrcode', { name, text: 'HELLO', level: 'L', width: 15, height: 15 }];
+  it.each<[string, ReadonlyArray<[ShapeType, ShapeProps]>, string | null]>([
+    ['a barcode', [fineBarcode], 'Barcode May Not Scan'],
+    ['a QR code', [fineQr('Link')], 'QR Code May Not Scan'],
+    ['two QR codes', [fineQr('Link'), fineQr('Menu')], 'QR Codes May Not Scan'],
+    ['a barcode and a QR code', [fineBarcode, fineQr('Link')], 'Barcodes and QR Codes May Not Scan'],
+    ['nothing on too few dots', [['qrcode', { name: 'Link', text: 'HELLO', width: 40, height: 40 }]], null],
+  ])('about %s is titled for them', async (_name, shapes, title) => {
+    vi.mocked(showConfirm).mockClear();
+    design(shapes);
+    expect(await confirmFineBarcodes(203, 'Print Anyway')).toBe(true);
+    if (title === null) expect(showConfirm).not.toHaveBeenCalled();
+    else expect(showConfirm).toHaveBeenCalledWith(title, labelPrintWarnings(203).join(' '), { confirmText: 'Print Anyway', icon: 'warning' });
   });
 });

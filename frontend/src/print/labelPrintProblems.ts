@@ -2,18 +2,20 @@
 // format refuses, or a QR code that cannot hold its text, is drawn as a solid box: on a label that wastes
 // the label and the ribbon. A barcode too narrow for one dot per module at that resolution prints bars
 // that no scanner reads. The canvas keeps showing such shapes as they are; only the picture is refused.
-// A barcode on one dot per module prints, but many scanners miss it: the user is asked first.
+// A barcode or QR code on one dot per module prints, but many scanners miss it: the user is asked first.
+// A QR code too small for one dot per module is refused as such a barcode is.
 
 import { useDesignStore } from '../designer/designStore';
 import { barcodePrintRefusal, barcodePrintWarning } from '../designer/shapes/barcode/barcodePrintFit';
 import { getShapeDefaults } from '../designer/shapes/model';
+import { qrPrintRefusal, qrPrintWarning } from '../designer/shapes/qrcode/qrPrintFit';
 import { qrTextProblem } from '../designer/shapes/qrcode/qrSymbol';
 import type { Shape, ShapeOf } from '../designer/shapes/types';
 import { showConfirm, showErrorAlert } from '../kit';
 
-function qrCodeProblem(shape: ShapeOf<'qrcode'>): string | null {
+function qrCodeProblem(shape: ShapeOf<'qrcode'>, dpi: number): string | null {
   const problem = qrTextProblem(shape.text, shape.level);
-  return problem && `The QR code "${shape.name}" cannot be drawn. ${problem.reason}`;
+  return problem ? `The QR code "${shape.name}" cannot be drawn. ${problem.reason}` : qrPrintRefusal(shape, dpi);
 }
 
 /** The shapes a picture of the label shows, each laid over its type's defaults as the renderers draw it. */
@@ -28,32 +30,49 @@ export function labelPrintProblems(dpi: number, shapes: readonly Shape[] = useDe
       shape.type === 'barcode'
         ? barcodePrintRefusal(shape as ShapeOf<'barcode'>, dpi)
         : shape.type === 'qrcode'
-          ? qrCodeProblem(shape as ShapeOf<'qrcode'>)
+          ? qrCodeProblem(shape as ShapeOf<'qrcode'>, dpi)
           : null,
     )
     .filter((problem): problem is string => !!problem);
 }
 
-/**
- * One sentence for each barcode that prints at `dpi` but on fewer dots per module than scanners read
- * reliably; none when every barcode prints at that or more.
- */
-export function labelPrintWarnings(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
-  return printedShapes(shapes)
-    .filter((shape) => shape.type === 'barcode')
-    .map((shape) => barcodePrintWarning(shape as ShapeOf<'barcode'>, dpi))
-    .filter((warning): warning is string => !!warning);
+/** What prints at `dpi` on fewer dots per module than scanners read reliably, one sentence each, by kind. */
+function fineCodes(dpi: number, shapes: readonly Shape[]): { barcodes: string[]; qrCodes: string[] } {
+  const shown = printedShapes(shapes);
+  const sentences = <T extends 'barcode' | 'qrcode'>(type: T, warning: (shape: ShapeOf<T>, dpi: number) => string | null) =>
+    shown
+      .filter((shape) => shape.type === type)
+      .map((shape) => warning(shape as ShapeOf<T>, dpi))
+      .filter((sentence): sentence is string => !!sentence);
+  return { barcodes: sentences('barcode', barcodePrintWarning), qrCodes: sentences('qrcode', qrPrintWarning) };
 }
 
 /**
- * Asks before a picture of the label at `dpi` whose barcodes print on too few dots per module: the
- * sentences above with `anyway` ("Print Anyway") and "Cancel". True when there is nothing to ask or the
- * user goes on.
+ * One sentence for each barcode and QR code that prints at `dpi` but on fewer dots per module than
+ * scanners read reliably; none when every code prints at that or more.
+ */
+export function labelPrintWarnings(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
+  const { barcodes, qrCodes } = fineCodes(dpi, shapes);
+  return [...barcodes, ...qrCodes];
+}
+
+/** The question's title, named for the kinds of code it is asked about. */
+function fineCodesTitle({ barcodes, qrCodes }: { barcodes: string[]; qrCodes: string[] }): string {
+  if (qrCodes.length === 0) return barcodes.length === 1 ? 'Barcode May Not Scan' : 'Barcodes May Not Scan';
+  if (barcodes.length === 0) return qrCodes.length === 1 ? 'QR Code May Not Scan' : 'QR Codes May Not Scan';
+  return 'Barcodes and QR Codes May Not Scan';
+}
+
+/**
+ * Asks before a picture of the label at `dpi` whose barcodes or QR codes print on too few dots per
+ * module: the sentences above with `anyway` ("Print Anyway") and "Cancel". True when there is nothing to
+ * ask or the user goes on.
  */
 export async function confirmFineBarcodes(dpi: number, anyway: string): Promise<boolean> {
-  const warnings = labelPrintWarnings(dpi);
+  const codes = fineCodes(dpi, useDesignStore.getState().shapes);
+  const warnings = [...codes.barcodes, ...codes.qrCodes];
   if (warnings.length === 0) return true;
-  return showConfirm(warnings.length === 1 ? 'Barcode May Not Scan' : 'Barcodes May Not Scan', warnings.join(' '), {
+  return showConfirm(fineCodesTitle(codes), warnings.join(' '), {
     confirmText: anyway,
     icon: 'warning',
   });

@@ -3,7 +3,7 @@
 // a picture's data chunks one by one into one Inflate and reads the whole result once the picture ends.
 
 import { unzlibSync } from 'fflate';
-import { joinBytes } from './bytes';
+import { joinBytes } from '../designer/canvas/pngFile';
 
 /** A whole zlib stream, inflated. */
 export function inflate(data: Uint8Array): Uint8Array {

@@ -1,6 +1,7 @@
 // The design canvas: the label with its shapes at the current zoom, rulers, grid, guides, the transformer
 // and lock badges in one layer. It turns pointer input into selection, drags with snapping, zoom and
-// panning, fits the label into its area, keeps a lone selected text fitted, and saves on Ctrl+S.
+// panning, fits the label into its area and keeps a lone selected text fitted. Its keys (Ctrl+S among
+// them) are the editor's keyboard map's, made from the one shortcut table.
 
 import Konva from 'konva';
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
@@ -15,6 +16,7 @@ import {
   renderLabelBorder,
   renderLockBadges,
   renderMarginGuide,
+  renderOutsideShade,
   renderSnapGuides,
 } from './decorations';
 import { SelectionDrag } from './dragSelection';
@@ -41,17 +43,6 @@ export interface CanvasStageProps {
   /** Size of the canvas area, screen pixels. */
   width: number;
   height: number;
-}
-
-interface SaveDialogRef {
-  handleSave?: () => unknown;
-}
-
-declare global {
-  interface Window {
-    /** Published by the save button while it is mounted. */
-    saveDialogRef?: SaveDialogRef;
-  }
 }
 
 /** The shape named by a press: walks up from the pressed node; null for the transformer's handles. */
@@ -175,16 +166,6 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
       }),
     [fitCanvasToArea],
   );
-
-  useEffect(() => {
-    const onKey = (event: KeyboardEvent) => {
-      if (!event.ctrlKey || event.key !== 's') return;
-      event.preventDefault();
-      void Promise.resolve(window.saveDialogRef?.handleSave?.()).catch(() => undefined);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, []);
 
   // A change draws the layer again only where it touched it; the hit graph follows before the next hit test.
   useLayoutEffect(() => {
@@ -360,9 +341,11 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
       >
         <Layer key={layerGeneration}>
           {renderLabelBackground(labelType, size)}
-          {isRulerVisible && <Rulers scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {isGridVisible && <Grid scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {shapeNodes}
+          {renderOutsideShade(labelType, size)}
+          {/* Outside the label, over the shade, so that they read as clearly as ever. */}
+          {isRulerVisible && <Rulers scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
           {renderMarginGuide(labelType, size, margin, canvasScale)}
           {renderLabelBorder(labelType, size, canvasScale)}
           <SnapGuides publish={setGuides} size={size} scale={canvasScale} />

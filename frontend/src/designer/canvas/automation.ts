@@ -3,9 +3,10 @@
 import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
 import { encodeBarcode } from '../shapes/barcode/symbology';
+import { encodeQr } from '../shapes/qrcode/qrSymbol';
 import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';
 import { pendingAssetLoads } from './assetLoads';
-import { renderLabelImage } from './renderLabelImage';
+import { renderLabelImage, renderPrintPicture } from './renderLabelImage';
 import { getDesignStage } from './stageAccess';
 import { drawingOf } from './layerDrawing';
 
@@ -22,10 +23,18 @@ export function exposeForAutomation(): void {
     design: useDesignStore,
     ui: useUiStore,
     renderLabelImage,
+    renderPrintPicture,
     stage: getDesignStage,
     layerDrawing: () => drawingOf(getDesignStage()?.getLayers()[0]),
     pendingAssetLoads,
     barcodePattern: encodeBarcode,
+    // The symbol's modules, rows of '1' (dark) and '0', for reading printed QR codes back.
+    qrModules: (text: string, level: string) => {
+      const matrix = encodeQr(text, level);
+      return Array.from({ length: matrix.size }, (_, row) =>
+        Array.from({ length: matrix.size }, (_, col) => (matrix.isDark(row, col) ? '1' : '0')).join(''),
+      );
+    },
     label: Object.freeze({ get: getLabelParameters, set: setLabelParameters, changed: dispatchLabelSizeChanged }),
   });
 }

@@ -1,6 +1,6 @@
 import type Konva from 'konva';
 import { getDummyContext } from 'konva/lib/shapes/Text';
-import { useLayoutEffect, useRef, type RefObject } from 'react';
+import { useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { trackAssetLoad } from './assetLoads';
 import { redrawChanged } from './layerDrawing';
 
@@ -57,6 +57,13 @@ export function useFontArrival(font: string, onArrived: () => void): void {
       alive = false;
     };
   }, [font]);
+}
+
+/** A counter that moves on each time `font` arrives, for work to be done anew with it. */
+export function useFontArrivals(font: string): number {
+  const [arrivals, setArrivals] = useState(0);
+  useFontArrival(font, () => setArrivals((n) => n + 1));
+  return arrivals;
 }
 
 /**

@@ -1,8 +1,8 @@
-// The label background, the margin guide, the label border, the snap guides and the lock badges. All but
-// the background keep their size on screen and take no press.
+// The label background, the shade over what lies outside the label, the margin guide, the label border,
+// the snap guides and the lock badges. All but the background keep their size on screen and take no press.
 
 import type { ReactElement } from 'react';
-import { Circle, Group, Line, Path, Rect } from 'react-konva';
+import { Circle, Group, Line, Path, Rect, Shape as CustomShape } from 'react-konva';
 import { CircleShape } from '../shapes/circle/CircleShape';
 import { RectangleShape } from '../shapes/rectangle/RectangleShape';
 import type { Shape } from '../shapes/types';
@@ -34,6 +34,62 @@ export function renderLabelBackground(labelType: LabelType, size: Size): ReactEl
     return <CircleShape key={BACKGROUND_ID} shapeProps={withDefaults({ ...record, type: 'circle' } as Shape & { type: 'circle' })} isBackground />;
   }
   return <RectangleShape key={BACKGROUND_ID} shapeProps={withDefaults({ ...record, type: 'rectangle' } as Shape & { type: 'rectangle' })} isBackground />;
+}
+
+/**
+ * The shade over what lies outside the label: the canvas area's own grey, mostly opaque, so that a shape
+ * or the part of one that runs past the label's edge (or, on a round label, into the corners of its box)
+ * shows faintly, plainly apart from what prints. Pictures of the label leave it out with the rest of the
+ * decoration, and print only what lies on the label.
+ */
+export const OUTSIDE_SHADE = 'rgba(229, 231, 235, 0.75)';
+
+/**
+ * Drawn in the pixels of the canvas it is drawn on, over all of it but the label; a rectangular label's
+ * edges are taken out to whole pixels, so no pixel of the label is dimmed. While a selection is dragged it
+ * and the decoration above it are drawn live over the pictures of the still shapes (`LIVE_AID_NAME`): the
+ * rulers' ticks blend with the shade exactly as in a full drawing, which a picture of the two together,
+ * laid over the shapes, would round differently.
+ */
+export function renderOutsideShade(labelType: LabelType, size: Size): ReactElement {
+  const { width, height } = size;
+  return (
+    <CustomShape
+      key="outside-shade"
+      name={LIVE_AID_NAME}
+      listening={false}
+      perfectDrawEnabled={false}
+      sceneFunc={(context) => {
+        const native = (context as unknown as { _context?: CanvasRenderingContext2D })._context;
+        if (!native) return;
+        const m = native.getTransform();
+        const at = (x: number, y: number) => ({ x: m.a * x + m.c * y + m.e, y: m.b * x + m.d * y + m.f });
+        const [topLeft, bottomRight] = [at(0, 0), at(width, height)];
+        native.save();
+        native.setTransform(1, 0, 0, 1, 0, 0);
+        native.beginPath();
+        // The whole canvas clockwise, the label against it, so the label is left out of the fill.
+        native.rect(0, 0, native.canvas.width, native.canvas.height);
+        if (labelType === 'circle') {
+          const radius = (Math.min(width, height) / 2) * Math.hypot(m.a, m.b);
+          const centre = at(width / 2, height / 2);
+          native.moveTo(centre.x + radius, centre.y);
+          native.arc(centre.x, centre.y, radius, 0, 2 * Math.PI, true);
+        } else {
+          const [left, top] = [Math.floor(Math.min(topLeft.x, bottomRight.x)), Math.floor(Math.min(topLeft.y, bottomRight.y))];
+          const [right, bottom] = [Math.ceil(Math.max(topLeft.x, bottomRight.x)), Math.ceil(Math.max(topLeft.y, bottomRight.y))];
+          native.moveTo(left, top);
+          native.lineTo(left, bottom);
+          native.lineTo(right, bottom);
+          native.lineTo(right, top);
+        }
+        native.closePath();
+        native.fillStyle = OUTSIDE_SHADE;
+        native.fill();
+        native.restore();
+      }}
+    />
+  );
 }
 
 export function renderMarginGuide(labelType: LabelType, size: Size, margin: number, scale: number): ReactElement | null {

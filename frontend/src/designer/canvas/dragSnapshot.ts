@@ -1,9 +1,10 @@
 // While the selection is dragged only the dragged shapes and the aids above them change, yet the scene graph
 // redraws its whole layer every frame. For the length of a drag the layer's on-screen drawing takes its
-// still parts from two pictures made when the drag began: everything below the lowest dragged shape, and
-// the still shapes and decoration above the highest. The shapes in between (they interleave with the
-// dragged ones in the drawing order), the snap guides, the transformer and the lock badges are drawn live,
-// so the picture on screen is the same as a full redraw. Pictures of the label are always drawn in full.
+// still parts from pictures made when the drag began: everything below the lowest dragged shape, and the
+// still shapes and decoration above the highest, one picture for each run of them between the nodes drawn
+// live. The shapes in between (they interleave with the dragged ones in the drawing order), the shade over
+// what lies outside the label, the snap guides, the transformer and the lock badges are drawn live, so the
+// picture on screen is the same as a full redraw. Pictures of the label are always drawn in full.
 //
 // Only the part of the screen that changes is drawn again: where the dragged shapes were and are, and where
 // an aid was and is. The dragged shapes only move during a drag, so what they draw is measured from its
@@ -19,7 +20,11 @@ import Konva from 'konva';
 import { SceneCanvas } from 'konva/lib/Canvas';
 import { NOTHING, copyPart, intersects, isEmpty, unite, wholePixels, withinPart, type Box } from './canvasParts';
 
-/** Nodes drawn live above everything else: the snap guides, the transformer, the lock badges. */
+/**
+ * Nodes drawn live in their place above the dragged shapes: the snap guides, the transformer, the lock
+ * badges, and the shade over what lies outside the label, which a picture of it with the rulers over it
+ * laid over the shapes would round differently from a full drawing.
+ */
 export const LIVE_AID_NAME = 'live-aid';
 
 function isLiveAid(node: Konva.Node): boolean {
@@ -64,12 +69,35 @@ interface Moving {
   extent: Extent;
 }
 
+/** Nodes above the dragged shapes, in drawing order: a run of still ones (with its picture), or of live aids. */
+interface Run {
+  nodes: Konva.Node[];
+  picture: Picture | null;
+}
+
+/** The nodes as runs of live aids and of still nodes, in their order. */
+function runsOf(nodes: readonly Konva.Node[]): Array<{ live: boolean; nodes: Konva.Node[] }> {
+  const runs: Array<{ live: boolean; nodes: Konva.Node[] }> = [];
+  for (const node of nodes) {
+    const live = isLiveAid(node);
+    const last = runs[runs.length - 1];
+    if (last && last.live === live) last.nodes.push(node);
+    else runs.push({ live, nodes: [node] });
+  }
+  return runs;
+}
+
+/** Whether the still runs are made of the same nodes in the same places (the live ones may change freely). */
+function sameRuns(a: readonly Run[], b: ReadonlyArray<{ live: boolean; nodes: Konva.Node[] }>): boolean {
+  return a.length === b.length && a.every((run, i) => (run.picture === null) === b[i]!.live && (run.picture === null || sameNodes(run.nodes, b[i]!.nodes)));
+}
+
 interface Snapshot {
   below: Picture;
-  above: Picture;
+  /** Everything above the dragged shapes; the live runs' nodes are those of the frame drawn last. */
+  above: Run[];
   /** What the pictures were made of, compared on every frame. */
   belowNodes: Konva.Node[];
-  aboveNodes: Konva.Node[];
   liveNodes: Konva.Node[];
   key: string;
   moving: Moving;
@@ -137,7 +165,7 @@ export class DragSnapshot {
 
   private release(): void {
     const s = this.snapshot;
-    if (s) Konva.Util.releaseCanvas(s.below.canvas._canvas, s.above.canvas._canvas, s.frame._canvas);
+    if (s) Konva.Util.releaseCanvas(s.below.canvas._canvas, ...s.above.flatMap((run) => (run.picture ? [run.picture.canvas._canvas] : [])), s.frame._canvas);
     this.snapshot = null;
   }
 
@@ -155,17 +183,10 @@ export class DragSnapshot {
       }
     });
     if (low < 0) return false;
-    let firstAid = children.length;
-    for (let i = high + 1; i < children.length; i++) {
-      if (isLiveAid(children[i])) {
-        firstAid = i;
-        break;
-      }
-    }
     const belowNodes = children.slice(0, low);
     const liveNodes = children.slice(low, high + 1);
-    const aboveNodes = children.slice(high + 1, firstAid).filter((node) => !isLiveAid(node));
-    const aidNodes = children.slice(firstAid).concat(children.slice(high + 1, firstAid).filter(isLiveAid));
+    const aboveRuns = runsOf(children.slice(high + 1));
+    const aidNodes = aboveRuns.filter((run) => run.live).flatMap((run) => run.nodes);
     const stage = layer.getStage();
     const key = [stage?.scaleX(), stage?.scaleY(), stage?.x(), stage?.y(), canvas.width, canvas.height, canvas.getPixelRatio()].join();
     const version = this.stillVersion();
@@ -176,11 +197,11 @@ export class DragSnapshot {
       s.key !== key ||
       version !== this.version ||
       !sameNodes(s.belowNodes, belowNodes) ||
-      !sameNodes(s.aboveNodes, aboveNodes) ||
+      !sameRuns(s.above, aboveRuns) ||
       !sameNodes(s.liveNodes, liveNodes)
     ) {
       this.release();
-      s = this.snapshot = this.take(canvas, belowNodes, liveNodes, aboveNodes, key);
+      s = this.snapshot = this.take(canvas, belowNodes, liveNodes, aboveRuns, key);
       this.version = version;
       full = true;
     }
@@ -202,16 +223,25 @@ export class DragSnapshot {
     const drawnAt = s.drawnAt;
     s.drawnAt = movedTo;
     s.aids = aids;
+    aboveRuns.forEach((run, i) => {
+      if (run.live) s.above[i]!.nodes = run.nodes;
+    });
     if (full || !movedTo || !drawnAt) {
-      this.drawAll(canvas, s, aidNodes);
+      this.drawAll(canvas, s);
       return true;
     }
     const dirty = wholePixels(unite(unite(changed, drawnAt), movedTo), 0, canvas.width, canvas.height);
-    if (!isEmpty(dirty)) this.drawPart(canvas, s, aidNodes, dirty);
+    if (!isEmpty(dirty)) this.drawPart(canvas, s, dirty);
     return true;
   }
 
-  private take(canvas: SceneCanvas, belowNodes: Konva.Node[], liveNodes: Konva.Node[], aboveNodes: Konva.Node[], key: string): Snapshot {
+  private take(
+    canvas: SceneCanvas,
+    belowNodes: Konva.Node[],
+    liveNodes: Konva.Node[],
+    aboveRuns: ReadonlyArray<{ live: boolean; nodes: Konva.Node[] }>,
+    key: string,
+  ): Snapshot {
     const movingNodes = liveNodes.filter((node) => this.moving.has(node.id()));
     const stillNodes = liveNodes.filter((node) => !this.moving.has(node.id()));
     const moving: Moving = {
@@ -222,9 +252,8 @@ export class DragSnapshot {
     };
     return {
       below: this.picture(canvas, belowNodes),
-      above: this.picture(canvas, aboveNodes),
+      above: aboveRuns.map((run) => ({ nodes: run.nodes, picture: run.live ? null : this.picture(canvas, run.nodes) })),
       belowNodes,
-      aboveNodes,
       liveNodes,
       key,
       moving,
@@ -255,7 +284,7 @@ export class DragSnapshot {
   }
 
   /** Every part drawn afresh, straight onto the screen's canvas. */
-  private drawAll(canvas: SceneCanvas, s: Snapshot, aidNodes: readonly Konva.Node[]): void {
+  private drawAll(canvas: SceneCanvas, s: Snapshot): void {
     const context = canvas.getContext()._context;
     context.save();
     context.setTransform(1, 0, 0, 1, 0, 0);
@@ -264,20 +293,18 @@ export class DragSnapshot {
     const whole = { x: 0, y: 0, width: canvas.width, height: canvas.height };
     paste(context, s.below, whole);
     for (const node of s.liveNodes) node.drawScene(canvas);
-    paste(context, s.above, whole);
-    for (const node of aidNodes) node.drawScene(canvas);
+    drawAbove(canvas, s.above, whole);
   }
 
   /** The frame within `dirty` alone, put together on the frame canvas and copied to the screen's. */
-  private drawPart(canvas: SceneCanvas, s: Snapshot, aidNodes: readonly Konva.Node[], dirty: Box): void {
+  private drawPart(canvas: SceneCanvas, s: Snapshot, dirty: Box): void {
     const frame = s.frame;
     const context = frame.getContext()._context;
     withinPart(context, dirty, () => {
       paste(context, s.below, dirty);
       const stillCrossed = s.interleaved === 'unknown' || intersects(s.interleaved, dirty);
       for (const node of s.liveNodes) if (stillCrossed || s.movingSet.has(node)) node.drawScene(frame);
-      paste(context, s.above, dirty);
-      for (const node of aidNodes) node.drawScene(frame);
+      drawAbove(frame, s.above, dirty);
     });
     copyPart(frame._canvas, canvas.getContext()._context, dirty);
   }
@@ -303,6 +330,15 @@ export class DragSnapshot {
       isEmpty(box) || (box.x > 0 && box.y > 0 && box.x + box.width < like.width && box.y + box.height < like.height);
     if (!inside(bounds) || (drawn && !inside(drawn))) return 'unknown';
     return unite(bounds, drawn ?? NOTHING);
+  }
+}
+
+/** What lies above the dragged shapes, within `area`: each still run from its picture, each live one drawn. */
+function drawAbove(canvas: SceneCanvas, runs: readonly Run[], area: Box): void {
+  const context = canvas.getContext()._context;
+  for (const run of runs) {
+    if (run.picture) paste(context, run.picture, area);
+    else for (const node of run.nodes) node.drawScene(canvas);
   }
 }
 

@@ -1,7 +1,7 @@
 import Konva from 'konva';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
 import { wholePixels } from './canvasParts';
-import { reachOf, TRANSFORMER_STEPS } from './layerDrawing';
+import { LayerDrawing, reachOf, TRANSFORMER_STEPS, unseenChanges } from './layerDrawing';
 import layerDrawingSource from './layerDrawing.ts?raw';
 
 const EDGE = 2;
@@ -102,5 +102,49 @@ describe('the scene graph members the drawing hooks', () => {
     const checked = new Set([...methods.flatMap(([, , names]) => names), ...fields().map(([, , name]) => name)]);
     const named = new Set(layerDrawingSource.match(/\b_[A-Za-z]\w*/g));
     expect([...named].filter((name) => !checked.has(name))).toEqual([]);
+  });
+});
+
+describe('changes undone before anything is drawn', () => {
+  it('ask for no frame and leave the next frame to the changes seen around them', () => {
+    const frames: Array<() => void> = [];
+    const request = vi.spyOn(Konva.Util, 'requestAnimFrame').mockImplementation((callback) => void frames.push(callback as () => void));
+    const container = document.createElement('div');
+    document.body.appendChild(container);
+    const stage = new Konva.Stage({ container, width: 200, height: 100 });
+    const layer = new Konva.Layer();
+    const box = new Konva.Rect({ x: 10, y: 10, width: 20, height: 20, fill: '#000' });
+    const other = new Konva.Rect({ x: 100, y: 10, width: 20, height: 20, fill: '#000' });
+    layer.add(box, other);
+    stage.add(layer);
+    const drawing = LayerDrawing.track(layer);
+    const runFrames = () => frames.splice(0).forEach((frame) => frame());
+    try {
+      layer.batchDraw();
+      runFrames();
+      const { full, partial } = drawing.counts;
+      // A picture's looks, put on and taken off within one step: the screen has nothing new to show.
+      unseenChanges(layer, () => {
+        box.fill('#f00');
+        box.strokeWidth(3);
+        box.visible(false);
+        stage.scale({ x: 2, y: 2 });
+        stage.scale({ x: 1, y: 1 });
+        box.visible(true);
+        box.strokeWidth(0);
+        box.fill('#000');
+      });
+      expect(frames).toHaveLength(0);
+      // A change seen outside it is drawn as ever, in part.
+      other.fill('#00f');
+      expect(frames).toHaveLength(1);
+      runFrames();
+      expect(drawing.counts).toMatchObject({ full, partial: partial + 1 });
+    } finally {
+      drawing.release();
+      stage.destroy();
+      container.remove();
+      request.mockRestore();
+    }
   });
 });

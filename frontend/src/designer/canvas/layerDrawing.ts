@@ -344,6 +344,22 @@ export function redrawChanged(node: Konva.Node, change: () => void): void {
   }
 }
 
+/**
+ * Runs `change`, which must leave every node of the layer as it found it before it returns (a picture of
+ * the label drawn with the printer's looks): what it changes meanwhile is not a change of the screen, and
+ * asks for no frame.
+ */
+export function unseenChanges<T>(layer: Konva.Layer, change: () => T): T {
+  const drawing = drawings.get(layer);
+  if (!drawing) return change();
+  drawing.unseen += 1;
+  try {
+    return change();
+  } finally {
+    drawing.unseen -= 1;
+  }
+}
+
 /** The drawing of a layer, when it is drawn by its changes. */
 export function drawingOf(layer: Konva.Layer | undefined): LayerDrawing | undefined {
   return layer ? drawings.get(layer) : undefined;
@@ -354,6 +370,8 @@ export class LayerDrawing {
   structural = 0;
   /** Draw requests under way that come from a changed node. */
   attributed = 0;
+  /** Changes under way that are undone before anything is drawn (unseenChanges). */
+  unseen = 0;
   readonly counts: DrawingCounts = { full: 0, partial: 0, hitFull: 0, hitPartial: 0 };
 
   private touched = new Map<Konva.Node, Touched>();
@@ -411,16 +429,16 @@ export class LayerDrawing {
   }
 
   willChange(top: Konva.Node, before?: Reach): void {
-    if (this.whole || this.measuring || this.dragDrawing || this.touched.has(top)) return;
+    if (this.unseen > 0 || this.whole || this.measuring || this.dragDrawing || this.touched.has(top)) return;
     this.touched.set(top, { before: before ?? this.reachNow(top) });
   }
 
   layerChanged(): void {
-    this.whole = true;
+    if (this.unseen === 0) this.whole = true;
   }
 
   drawAskedBy(top: Konva.Node | null): void {
-    if (this.whole || this.measuring || this.dragDrawing) return;
+    if (this.unseen > 0 || this.whole || this.measuring || this.dragDrawing) return;
     // A draw asked for by a node whose change was not seen before it was made: where it drew is unknown.
     if (top ? !this.touched.has(top) : this.structural === 0) this.whole = true;
   }
@@ -465,6 +483,7 @@ export class LayerDrawing {
     const proto = Konva.Layer.prototype as unknown as LayerMethods;
     const own = this.layer as unknown as LayerMethods;
     own.batchDraw = function () {
+      if (drawing.unseen > 0) return this;
       if (drawing.attributed === 0) drawing.whole = true;
       if (!drawing.waiting) {
         drawing.waiting = true;

@@ -2,7 +2,8 @@
 // exactly the label's rectangle, at a chosen resolution, drawn by the live canvas so that what is printed
 // is what the renderers draw on screen.
 
-import type Konva from 'konva';
+import Konva from 'konva';
+import type { SceneCanvas } from 'konva/lib/Canvas';
 import { useDesignStore } from '../designStore';
 import { CANVAS_DPI, getLabelSize, getLabelType, MM_PER_INCH } from '../labelParameters';
 import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
@@ -10,6 +11,8 @@ import { getShapeDefaults } from '../shapes/model';
 import type { Shape } from '../shapes/types';
 import { whenAssetsSettled } from './assetLoads';
 import { BACKGROUND_STROKE_WIDTH } from './decorations';
+import { unseenChanges } from './layerDrawing';
+import { DotPictureWriter } from './printDots';
 import { BACKGROUND_ID, EDITING_AID_NAME } from './rendererContract';
 import { getDesignStage } from './stageAccess';
 
@@ -111,7 +114,7 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
  * is inset by its outline and ends short of a fractional last dot, which would leave the picture a frame
  * of clear and half-clear pixels.
  */
-function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
+function paintBackground(raster: HTMLCanvasElement, disc: boolean, rows?: { from: number; count: number }): void {
   const context = raster.getContext('2d');
   if (!context) throw new Error('No raster could be made for the picture');
   context.save();
@@ -123,7 +126,8 @@ function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
     context.ellipse(raster.width / 2, raster.height / 2, raster.width / 2, raster.height / 2, 0, 0, 2 * Math.PI);
     context.fill();
   } else {
-    context.fillRect(0, 0, raster.width, raster.height);
+    // Only these rows, when given: each pixel gets its white the same, whether in one fill or in bands.
+    context.fillRect(0, rows?.from ?? 0, raster.width, rows?.count ?? raster.height);
   }
   context.restore();
 }
@@ -133,10 +137,15 @@ function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
  * dot, so that a stroke thinner than a dot still darkens some dot past the printer's threshold instead of
  * greying two and vanishing. Text with an outline of its own keeps it.
  */
-function withHeavierText<T>(layer: Konva.Layer, dotsPerPixel: number, render: () => T): T {
+function withHeavierText<T>(roots: readonly Konva.Node[], dotsPerPixel: number, render: () => T): T {
   const changed: Array<{ node: Konva.Shape; attrs: Record<string, unknown> }> = [];
+  const isText = (n: Konva.Node) => n.getClassName() === 'Text' || n.getClassName() === 'TextPath';
+  const texts = roots.flatMap((root) => [
+    ...(isText(root) ? [root as Konva.Shape] : []),
+    ...('find' in root ? (root as Konva.Container).find<Konva.Shape>(isText) : []),
+  ]);
   try {
-    for (const node of layer.find<Konva.Shape>((n: Konva.Node) => n.getClassName() === 'Text' || n.getClassName() === 'TextPath')) {
+    for (const node of texts) {
       if (node.strokeEnabled() && node.stroke() && node.strokeWidth() > 0) continue;
       const fill = node.fill();
       if (typeof fill !== 'string' || fill === '') continue;
@@ -190,10 +199,10 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
   const current = new Map(useDesignStore.getState().shapes.map((shape) => [shape.id, shape]));
   // Only pictures for a printer are thresholded; a thumbnail keeps its text as drawn.
   const forPrinter = options.dpi !== undefined;
-  const heavier = <T,>(render: () => T) => (forPrinter ? withHeavierText(layer, ratio, render) : render());
+  const heavier = <T,>(render: () => T) => (forPrinter ? withHeavierText(layer.getChildren(), ratio, render) : render());
 
   return withDesignOnly(stage, layer, background, () =>
-    heavier(() => withCrispBarcodes(layer, barcodes, current, ratio, () => {
+    heavier(() => withCrispBarcodes(layer.getChildren(), barcodes, current, ratio, () => {
       // The scene graph cuts a fractional canvas size down; half a pixel more gives exactly the rounded size.
       const rendered = stage.toCanvas({
         x: 0,
@@ -207,3 +216,119 @@ export async function renderLabelImage(options: RenderLabelImageOptions = {}): P
     })),
   );
 }
+
+/**
+ * A top node of the design as the picture shows it, for one synchronous drawing: shown (a shape hidden while
+ * its text is edited in place is still part of the design), without the editing aids drawn inside it.
+ */
+function withPrintedLook(node: Konva.Node, draw: () => void): void {
+  const hidden = !node.visible();
+  const aids: Remembered[] = 'find' in node ? (node as Konva.Container).find(`.${EDITING_AID_NAME}`).map((aid) => ({ node: aid, visible: aid.visible() })) : [];
+  try {
+    if (hidden) node.visible(true);
+    for (const aid of aids) aid.node.visible(false);
+    draw();
+  } finally {
+    for (const aid of aids) aid.node.visible(aid.visible);
+    if (hidden) node.visible(false);
+  }
+}
+
+/** How long one task of the print picture works before it lets the page go on: frames and keys come between. */
+const SLICE_MS = 8;
+
+/** Posted as a message: unlike a timer, it is not held back after a few in a row. */
+const nextTask = () =>
+  new Promise<void>((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+
+export const PICTURE_SUPERSEDED = 'The design changed while its print picture was drawn';
+
+export interface PrintPictureOptions {
+  /** Ends the drawing at its next step, which then rejects with the signal's reason. */
+  signal?: AbortSignal;
+}
+
+/**
+ * The print picture: the label at one pixel per printer dot over opaque white, as renderLabelImage draws it
+ * for a printer, turned into the printer's dots by the rule of isDot and written as a 1-bit grey PNG data
+ * URL, which the native side takes row by row as it is. The work is done a few milliseconds at a time, in
+ * tasks of its own, so that the page goes on meanwhile; each step changes and restores the nodes it draws
+ * within itself, unseen by the screen. It rejects with PICTURE_SUPERSEDED when the design changes before
+ * it is done.
+ */
+export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOptions = {}): Promise<string> {
+  await whenAssetsSettled();
+  const stage = getDesignStage();
+  if (!stage) throw new Error(STAGE_NOT_FOUND);
+  const layer = stage.getLayers()[0];
+  if (!layer) throw new Error(LAYER_NOT_FOUND);
+  const design = useDesignStore.getState();
+  const geometry = pictureGeometry(design.canvasSizePixels, getLabelSize('mm'), { dpi });
+  if (geometry.width < 1 || geometry.height < 1) throw new Error('The label has no area to render');
+  const ratio = geometry.pixelRatio;
+  const ids = new Set(design.shapes.map((shape) => shape.id));
+  const nodes = layer.getChildren().filter((node) => ids.has(node.id()));
+  const stillCurrent = () => {
+    signal?.throwIfAborted();
+    const now = useDesignStore.getState();
+    if (now.shapes !== design.shapes || now.canvasSizePixels !== design.canvasSizePixels || stage.getLayers()[0] !== layer) throw new Error(PICTURE_SUPERSEDED);
+    if (nodes.some((node) => node.getLayer() !== layer)) throw new Error(PICTURE_SUPERSEDED);
+  };
+  const current = new Map(design.shapes.map((shape) => [shape.id, shape]));
+  // A raster of the kind the layer draws on; the half pixel as in renderLabelImage.
+  const Raster = layer.getCanvas().constructor as new (config: { width: number; height: number; pixelRatio: number }) => SceneCanvas;
+  const raster = new Raster({ width: (geometry.width + 0.5) / ratio, height: (geometry.height + 0.5) / ratio, pixelRatio: ratio });
+  try {
+    // The nodes in drawing order, each as stage.toCanvas draws it with the stage at scale 1 and at the
+    // origin: relative to the layer, which has no transform of its own.
+    for (let next = 0; next < nodes.length; ) {
+      await nextTask();
+      stillCurrent();
+      const until = performance.now() + SLICE_MS;
+      unseenChanges(layer, () => {
+        do {
+          const node = nodes[next++]!;
+          // Each barcode's dots are made in the step that draws it, which keeps every step short.
+          const barcodes = prepareCrispBarcodes([current.get(node.id())!], asDrawn, ratio);
+          withPrintedLook(node, () =>
+            withHeavierText([node], ratio, () => withCrispBarcodes([node], barcodes, current, ratio, () => node.drawScene(raster, layer))),
+          );
+        } while (next < nodes.length && performance.now() < until);
+      });
+    }
+    (raster as unknown as { _releaseIsolationCanvas?: () => void })._releaseIsolationCanvas?.();
+    await nextTask();
+    stillCurrent();
+    const context = raster._canvas.getContext('2d');
+    if (!context) throw new Error('No raster could be made for the picture');
+    const { width, height } = geometry;
+    const writer = new DotPictureWriter(width, height);
+    const band = Math.max(1, Math.floor(BAND_PIXELS / width));
+    for (let y = 0; y < height; ) {
+      await nextTask();
+      signal?.throwIfAborted();
+      const until = performance.now() + SLICE_MS;
+      do {
+        const rows = Math.min(band, height - y);
+        paintBackground(raster._canvas, false, { from: y, count: rows });
+        writer.add(context.getImageData(0, y, width, rows).data, rows);
+        y += rows;
+      } while (y < height && performance.now() < until);
+    }
+    await nextTask();
+    signal?.throwIfAborted();
+    return writer.finish();
+  } finally {
+    Konva.Util.releaseCanvas(raster._canvas);
+  }
+}
+
+/** Pixels read from the raster at a time: a band a few milliseconds' work, whatever the label's width. */
+const BAND_PIXELS = 128 * 1024;

@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { MAX_SHAPE_SIZE } from '../shapes/base';
-import { measureDrawnShapeText } from '../shapes/text/measureText';
+import { measureDrawnShapeText, type TextLayouter } from '../shapes/text/measureText';
 import type { Shape } from '../shapes/types';
 import { stubTextLayout, TestDesigner } from '../testDesigner';
-import { autoSizeSelectedText, fitTextBox } from './textFit';
+import { autoSizeSelectedText, fitTextBox, fitTextWhoseFontArrived } from './textFit';
 
 describe('fitting a text box to its text', () => {
   it('takes the measured size and keeps the top-left corner', () => {
@@ -96,8 +96,8 @@ describe('fitting texts again after undo, redo and loading', () => {
     expect(d.shape('b')).toMatchObject({ width: 48, x: 69 });
     expect(d.pastLength).toBe(0);
 
-    // An unfitted text that the undone step does not touch keeps its box.
-    d.update('a', { text: 'abcdefghijkl' });
+    // An unfitted text (its box written with its text) that the undone step does not touch keeps its box.
+    d.update('a', { text: 'abcdefghijkl', width: 24 });
     d.update('c', { x: 20 });
     d.undo();
     expect(d.shape('a').width).toBe(24);
@@ -111,6 +111,91 @@ describe('fitting texts again after undo, redo and loading', () => {
     const d = new TestDesigner({ width: 200, height: 100 }, { measureText: () => null });
     d.state.loadDesign([{ id: 'a', type: 'text', text: 'abcdefgh', x: 50, y: 50, width: 10, height: 14.4 }]);
     expect(d.shape('a')).toMatchObject({ width: 10, x: 50 });
+  });
+});
+
+describe('fitting a text with the edit that changes what it needs', () => {
+  // The stand-in layout, with a narrower family and the letter spacing counted, so every field tells.
+  const styledLayout: TextLayouter = (text, style, wrapWidth) => {
+    const lines = stubTextLayout(text, style, wrapWidth);
+    const perChar = (style.fontFamily === 'Oswald' ? 0.8 : 1) * (lines.widestLine / Math.max(1, text.length)) + (style.letterSpacing ?? 0);
+    return { ...lines, widestLine: wrapWidth === null ? perChar * Math.max(...text.split('\n').map((l) => l.length)) : lines.widestLine };
+  };
+  const measure = (shape: Shape) => measureDrawnShapeText(shape, styledLayout);
+  // However the edit ends, and whatever is selected then: the box is fitted in the write itself.
+  // Each text starts fitted, as the canvas keeps it.
+  const plain = { text: 'Please enter text here', x: 80, y: 40, width: 132, height: 14.4, fontSize: 12 };
+  it.each([
+    ['font size', plain, { fontSize: 24 }],
+    ['text', plain, { text: 'Please enter text here, longer' }],
+    ['font family', plain, { fontFamily: 'Oswald' }],
+    ['bold', plain, { bold: true }],
+    ['italic', plain, { italic: true, fontSize: 20 }],
+    ['letter spacing', plain, { letterSpacing: 4 }],
+    ['line height', plain, { lineHeight: 2 }],
+    ['case transform', plain, { textTransform: 'uppercase', text: 'Hello\nWorld' }],
+    // Three lines of 60 pixels unwrapped into one.
+    ['wrapping', { ...plain, wrap: 'word', width: 60, height: 43.2 }, { wrap: 'none' }],
+  ] as const)('a write of the %s fits the box, keeping its corner, in the same undo step', (_name, start, props) => {
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: measure });
+    const id = d.add('text', start);
+    const before = d.snapshot();
+    const corner = [start.x - start.width / 2, start.y - start.height / 2];
+    d.state.clearSelection();
+    d.advance(3000).update(id, props);
+    const shape = d.shape(id);
+    const fitted = measure(shape);
+    expect([shape.width, shape.height]).toEqual([fitted.width, fitted.height]);
+    expect([shape.width, shape.height]).not.toEqual([start.width, start.height]);
+    expect(shape.x - shape.width / 2).toBeCloseTo(corner[0]!, 9);
+    expect(shape.y - shape.height / 2).toBeCloseTo(corner[1]!, 9);
+    expect(d.pastLength).toBe(2);
+    d.undo();
+    expect(d.snapshot()).toEqual(before);
+  });
+
+  it('merges the writes of one field typed in bursts into one step, back to the box before the first', () => {
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: measure });
+    const id = d.add('text', { text: 'abc', x: 80, y: 40, width: 18, height: 14.4, fontSize: 12 });
+    const before = d.snapshot();
+    d.advance(3000).update(id, { fontSize: 2 });
+    d.advance(300).update(id, { fontSize: 24 });
+    expect(d.shape(id)).toMatchObject({ fontSize: 24, width: 36, height: expect.closeTo(28.8, 9) });
+    expect(d.pastLength).toBe(2);
+    d.undo();
+    expect(d.snapshot()).toEqual(before);
+  });
+
+  it('leaves a box written with the text, any other shape, and a text it cannot measure as written', () => {
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: measure });
+    const text = d.add('text', { text: 'abc', width: 18, height: 12 });
+    const path = d.add('path-text', { text: 'abc', width: 60, height: 60 });
+    d.update(text, { text: 'abcdef', width: 18, height: 12 });
+    d.update(path, { fontSize: 30 });
+    expect(d.shape(text)).toMatchObject({ width: 18, height: 12 });
+    expect(d.shape(path)).toMatchObject({ width: 60, height: 60 });
+    const unmeasured = new TestDesigner({ width: 200, height: 100 }, { measureText: () => null });
+    const id = unmeasured.add('text', { text: 'abc', width: 18, height: 12 });
+    unmeasured.update(id, { fontSize: 40 });
+    expect(unmeasured.shape(id)).toMatchObject({ width: 18, height: 12 });
+  });
+});
+
+describe('fitting a text once its font has arrived', () => {
+  it('fits the text written while its font was on the way, unrecorded, selected or not; undo gives the text before back fitted', () => {
+    let arrived = false;
+    const d = new TestDesigner({ width: 200, height: 100 }, { measureText: (shape) => (arrived || shape.fontFamily !== 'Oswald' ? measure(shape) : null) });
+    const id = d.add('text', { text: 'abc', x: 80, y: 40, width: 18, height: 14.4, fontSize: 12 });
+    d.state.clearSelection();
+    d.advance(3000).update(id, { fontFamily: 'Oswald', fontSize: 24 });
+    // Not measured: the box is the one before.
+    expect(d.shape(id)).toMatchObject({ width: 18, height: 14.4 });
+    arrived = true;
+    fitTextWhoseFontArrived(d.store, id, measure);
+    expect(d.shape(id)).toMatchObject({ width: 36, height: expect.closeTo(28.8, 9) });
+    expect(d.pastLength).toBe(2);
+    d.undo();
+    expect(d.shape(id)).toMatchObject({ fontFamily: 'Arial', fontSize: 12, width: 18, height: 14.4 });
   });
 });
 

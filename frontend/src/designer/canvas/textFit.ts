@@ -74,18 +74,19 @@ interface AutoSizeStore {
   getState(): {
     shapes: readonly Shape[];
     selectedShapes: readonly string[];
-    updateShapes(updates: readonly { id: string; props: ShapeChanges }[], record?: boolean): void;
+    applyTextFits(updates: readonly { id: string; props: ShapeChanges }[]): void;
   };
 }
 
 /**
  * `autoSizeSelectedText`: while exactly one text is selected, fits its box to its drawn text. The fit is no
- * edit of the user's and is applied without an undo record, so it never pushes real steps out of the
- * history, and undoing the text's addition is not answered by a fresh record. `measureNode` measures the
+ * edit of the user's and is applied as a fit, without an undo record, so it never pushes real steps out of
+ * the history, undoing the text's addition is not answered by a fresh record, and a design nobody changed
+ * stays unchanged. `measureNode` measures the
  * shape's node; it answers null (or throws) when there is no node, and then nothing changes.
  */
 export function autoSizeSelectedText(store: AutoSizeStore, measureNode: (id: string) => TextSize | null): void {
-  const { shapes, selectedShapes, updateShapes } = store.getState();
+  const { shapes, selectedShapes, applyTextFits } = store.getState();
   if (selectedShapes.length !== 1) return;
   const shape = shapes.find((s) => s.id === selectedShapes[0]);
   if (!shape || shape.type !== 'text') return;
@@ -97,5 +98,15 @@ export function autoSizeSelectedText(store: AutoSizeStore, measureNode: (id: str
   }
   if (!measured) return;
   const change = fitTextBox(shape, measured);
-  if (change) updateShapes([{ id: shape.id, props: change }], false);
+  if (change) applyTextFits([{ id: shape.id, props: change }]);
+}
+
+/**
+ * Fits a text's box once its font has arrived: a text written while its font was still on the way could
+ * not be measured then, and would keep a box measured in no font or in a fallback one.
+ */
+export function fitTextWhoseFontArrived(store: AutoSizeStore, id: string, measure: TextMeasurer = measureDrawnText): void {
+  const state = store.getState();
+  const fits = textFits(state.shapes, measure, new Set([id]));
+  if (fits.length > 0) state.applyTextFits(fits.map(({ shape, change }) => ({ id: shape.id, props: change })));
 }

@@ -199,7 +199,7 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
                 <label className="flex flex-col gap-1 text-sm text-[rgb(55,65,81)]">
                   Width
                   <span className="flex items-center gap-2">
-                    <Input type="number" name="width" {...limits.width} value={values.width.text} onChange={(e) => setWidth(typedField(e.target.value))} />
+                    <Input type="number" name="width" data-autofocus="" {...limits.width} value={values.width.text} onChange={(e) => setWidth(typedField(e.target.value))} />
                     <span className="text-sm text-[#6b7280]">{unitText}</span>
                   </span>
                 </label>

@@ -14,6 +14,7 @@ import type { ShapeOf } from '../shapes/types';
 import { usePrintResolution } from '../printResolution';
 import { CollapsibleSection } from './CollapsibleSection';
 import { InvalidValueNotice } from './InvalidValueNotice';
+import { PrintNote } from './PrintNote';
 import { ButtonRow, Caption, CheckField, updateAll } from './panelControls';
 import type { PanelCondition, PanelProps } from './panelTypes';
 
@@ -47,13 +48,7 @@ function InvalidValueBox({ format }: { format: keyof typeof barcodeRuleTexts }) 
 /** The print dialog's warning for the barcode at its resolution, under the fields; nothing when it prints well. */
 function FineBarcodeNote({ shape }: { shape: ShapeOf<'barcode'> }) {
   const dpi = usePrintResolution((state) => state.dpi);
-  const warning = barcodePrintWarning(shape, dpi);
-  if (!warning) return null;
-  return (
-    <p role="note" className="rounded-md bg-[#fffbeb] p-3 text-xs text-[#92400e]" data-testid="barcode-print-note">
-      {warning}
-    </p>
-  );
+  return <PrintNote text={barcodePrintWarning(shape, dpi)} testId="barcode-print-note" />;
 }
 
 export function BarcodeStylePanel(props: PanelProps) {

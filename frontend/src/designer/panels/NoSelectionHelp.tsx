@@ -1,57 +1,7 @@
 import { Layers } from 'lucide-react';
+import { PANEL_GROUPS } from '../shortcuts/shortcuts';
 
-interface ShortcutGroup {
-  heading: string;
-  rows: ReadonlyArray<readonly [description: string, keys: string]>;
-}
-
-// The keys themselves are handled by the editor's keyboard map; this only lists them.
-export const noSelectionShortcuts: readonly ShortcutGroup[] = [
-  {
-    heading: 'Selection & Editing',
-    rows: [
-      ['Select all', 'Ctrl + A'],
-      ['Clear selection', 'Escape'],
-      ['Delete selection', 'Delete / Backspace'],
-      ['Cut', 'Ctrl + X'],
-      ['Copy', 'Ctrl + C'],
-      ['Paste', 'Ctrl + V'],
-    ],
-  },
-  {
-    heading: 'Object Manipulation',
-    rows: [
-      ['Move left/right', '← / →'],
-      ['Move up/down', '↑ / ↓'],
-      ['Move faster', 'Shift + Arrow'],
-    ],
-  },
-  {
-    heading: 'History',
-    rows: [
-      ['Undo', 'Ctrl + Z'],
-      ['Redo', 'Ctrl + Y'],
-    ],
-  },
-  {
-    heading: 'Layer Management',
-    rows: [
-      ['Bring forward', 'Ctrl + ]'],
-      ['Send backward', 'Ctrl + ['],
-      ['Bring to front', 'Ctrl + Alt + ]'],
-      ['Send to back', 'Ctrl + Alt + ['],
-    ],
-  },
-  {
-    heading: 'Canvas Navigation',
-    rows: [
-      ['Zoom in/out', 'Mouse Wheel'],
-      ['Open shortcuts help', 'Ctrl + /'],
-    ],
-  },
-];
-
-/** What the side panel shows while nothing is selected. */
+/** What the side panel shows while nothing is selected; its shortcuts are the rows the shortcut table gives it. */
 export function NoSelectionHelp() {
   return (
     <div className="py-6 text-center text-sm text-gray-500" data-testid="no-selection-help">
@@ -60,12 +10,12 @@ export function NoSelectionHelp() {
       <div className="mt-6 border-t border-gray-200 pt-4 text-left">
         <h3 className="mb-3 text-center font-medium text-gray-700">Keyboard Shortcuts</h3>
         <div className="flex flex-col gap-4">
-          {noSelectionShortcuts.map((group) => (
+          {PANEL_GROUPS.map((group) => (
             <div key={group.heading}>
               <h4 className="mb-1 text-xs font-medium text-gray-600">{group.heading}</h4>
               <div className="flex flex-col gap-1">
-                {group.rows.map(([description, keys]) => (
-                  <div key={description} className="flex items-center justify-between gap-2 text-xs">
+                {group.rows.map(({ description, keys }) => (
+                  <div key={description} className="flex items-center justify-between gap-2 text-xs" data-panel-shortcut-row="">
                     <span>{description}</span>
                     <kbd className="rounded bg-gray-100 px-1.5 py-0.5 font-mono text-gray-700">{keys}</kbd>
                   </div>

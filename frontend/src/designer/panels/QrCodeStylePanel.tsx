@@ -1,7 +1,11 @@
+import { getShapeDefaults } from '../shapes/model';
+import { qrPrintRefusal, qrPrintWarning } from '../shapes/qrcode/qrPrintFit';
 import { qrTextProblem } from '../shapes/qrcode/qrSymbol';
-import type { QrLevel } from '../shapes/types';
+import type { QrLevel, ShapeOf } from '../shapes/types';
+import { usePrintResolution } from '../printResolution';
 import { CollapsibleSection } from './CollapsibleSection';
 import { InvalidValueNotice } from './InvalidValueNotice';
+import { PrintNote } from './PrintNote';
 import { ButtonRow, Caption } from './panelControls';
 import type { PanelCondition, PanelProps } from './panelTypes';
 
@@ -13,6 +17,12 @@ export const qrLevels: ReadonlyArray<{ level: QrLevel; title: string; percent: n
   { level: 'Q', title: 'Quartile', percent: 25 },
   { level: 'H', title: 'High', percent: 30 },
 ];
+
+/** What the print dialog will say of the code at its resolution: too small to print, or to scan well. */
+function QrPrintNote({ shape }: { shape: ShapeOf<'qrcode'> }) {
+  const dpi = usePrintResolution((state) => state.dpi);
+  return <PrintNote text={qrPrintRefusal(shape, dpi) ?? qrPrintWarning(shape, dpi)} testId="qrcode-print-note" className="mt-4" />;
+}
 
 export function QrCodeStylePanel(props: PanelProps) {
   if (!showsQrCodeStyle(props)) return null;
@@ -32,6 +42,7 @@ export function QrCodeStylePanel(props: PanelProps) {
       <Caption>Error Correction</Caption>
       <ButtonRow>{qrLevels.map(({ level, title }) => createSelectButton(level, title, g.level === level, () => ({ level })))}</ButtonRow>
       {current && <p className="mt-3 text-xs text-gray-500">Approximately {current.percent}% error correction.</p>}
+      {!problem && <QrPrintNote shape={{ ...getShapeDefaults('qrcode'), ...g } as ShapeOf<'qrcode'>} />}
     </CollapsibleSection>
   );
 }

@@ -290,7 +290,9 @@ export function GridControls() {
     <>
       <div
         ref={barRef}
-        className="absolute bottom-6 left-1/2 z-10 flex -translate-x-1/2 items-center gap-3 whitespace-nowrap rounded-xl bg-white px-3 py-1.5 shadow-lg"
+        // One row where the workspace has the room; on a narrow one (a small or high-density screen) it wraps
+        // onto a second row rather than running out of the window.
+        className="absolute bottom-6 left-1/2 z-10 flex w-max max-w-[calc(100%-1rem)] -translate-x-1/2 flex-wrap items-center justify-center gap-3 whitespace-nowrap rounded-xl bg-white px-3 py-1.5 shadow-lg"
         data-grid-controls=""
       >
         <button

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { AboutDialog, hostNameOf, openProductWebsite } from './AboutDialog';
-import { productWebAddress } from '../../designer/buildSettings';
+import { productVersion, productWebAddress } from '../../designer/buildSettings';
 import { setTransport } from '../../bridge';
 import { cleanup, click, key, render } from '../../kit/testing';
 
@@ -23,7 +23,9 @@ describe('AboutDialog', () => {
     const logo = container.querySelector('img')!;
     expect([logo.getAttribute('src'), logo.alt]).toEqual(['/logo.png', 'Logo']);
     expect(container.querySelector('h2')!.textContent).toBe('Quorix');
-    expect(container.textContent).toContain('Version 1.2.0');
+    // The build's version; the end-to-end menu test holds it to the CMake project's.
+    expect(productVersion).toMatch(/^\d+\.\d+\.\d+$/);
+    expect(container.querySelector('h2 + p')!.textContent).toBe(`Version ${productVersion}`);
     expect(container.querySelector('h3')!.textContent).toBe('Features:');
     expect([...container.querySelectorAll('li')].map((li) => li.textContent)).toEqual([
       'Design custom labels easily',

@@ -3,11 +3,11 @@
 
 import { X } from 'lucide-react';
 import { invokeCommand } from '../../bridge';
-import { productWebAddress } from '../../designer/buildSettings';
+import { productVersion, productWebAddress } from '../../designer/buildSettings';
 import { ModalWindow } from '../../kit';
 
 export const PRODUCT_NAME = 'Quorix';
-export const VERSION_TEXT = 'Version 1.2.0';
+export const VERSION_TEXT = `Version ${productVersion}`;
 export const FEATURES: readonly string[] = [
   'Design custom labels easily',
   'Support multiple shape types',
@@ -52,6 +52,7 @@ export function AboutDialog({ isOpen, onClose }: AboutDialogProps) {
       <button
         type="button"
         aria-label="Close"
+        data-autofocus=""
         onClick={onClose}
         className="absolute right-4 top-4 text-[#6b7280] hover:text-[rgb(55,65,81)] dark:text-[#9ca3af] dark:hover:text-[#e5e7eb]"
       >

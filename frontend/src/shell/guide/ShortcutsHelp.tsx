@@ -1,8 +1,10 @@
-// The user guide: frequent questions and the keyboard and mouse shortcuts. Only its close button closes
-// it; neither the overlay nor Escape does, and while it is open the editor behind it hears no keys.
+// The user guide: frequent questions and the keyboard and mouse shortcuts, as the shortcut table lists them
+// for it. Only its close button closes it; neither the overlay nor Escape does, and while it is open the
+// editor behind it hears no keys. Its key opens it over any other dialog, so it stands in front of them.
 
 import { MousePointer, X } from 'lucide-react';
-import { FAQ_CARDS, SHORTCUTS, splitKeyText } from './guideContent';
+import { GUIDE_ROWS } from '../../designer/shortcuts/shortcuts';
+import { FAQ_CARDS, splitKeyText } from './guideContent';
 import { ModalWindow } from '../../kit';
 
 export interface ShortcutsHelpProps {
@@ -31,16 +33,22 @@ function KeyText({ keys }: { keys: string }) {
 export function ShortcutsHelp({ isOpen, onClose }: ShortcutsHelpProps) {
   if (!isOpen) return null;
   return (
-    <ModalWindow marker="data-user-guide" aria-labelledby="user-guide-title" className="flex max-h-[90vh] w-[800px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
+    <ModalWindow
+      marker="data-user-guide"
+      layerClassName="z-[60] bg-[rgba(0,0,0,0.5)]"
+      aria-labelledby="user-guide-title"
+      className="flex max-h-[90vh] w-[800px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl"
+    >
       <div className="flex items-center justify-between border-b border-gray-200 p-4">
         <h2 id="user-guide-title" className="text-xl font-bold text-[rgb(31,41,55)]">
           User Guide
         </h2>
-        <button type="button" aria-label="Close" onClick={onClose} className="text-[#6b7280] hover:text-[rgb(55,65,81)]">
+        <button type="button" aria-label="Close" data-autofocus="" onClick={onClose} className="text-[#6b7280] hover:text-[rgb(55,65,81)]">
           <X size={24} aria-hidden="true" />
         </button>
       </div>
-      <div className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 pb-4 pt-3">
+      {/* In the tab order, so that the arrow and page keys scroll it. */}
+      <div tabIndex={0} role="region" aria-labelledby="user-guide-title" className="min-h-0 flex-1 space-y-6 overflow-y-auto px-6 pb-4 pt-3">
         <section>
           <h3 className="mb-4 text-lg font-semibold text-[rgb(31,41,55)]">Frequently Asked Questions</h3>
           <div className="space-y-4">
@@ -59,7 +67,7 @@ export function ShortcutsHelp({ isOpen, onClose }: ShortcutsHelpProps) {
         <section>
           <h3 className="mb-4 text-lg font-semibold text-[rgb(31,41,55)]">Keyboard Shortcuts</h3>
           <div>
-            {SHORTCUTS.map((shortcut) => (
+            {GUIDE_ROWS.map((shortcut) => (
               <div
                 key={shortcut.keys}
                 className="flex items-center justify-between border-b border-gray-200 p-3 last:border-b-0"

@@ -1,4 +1,5 @@
-// What the user guide says: its questions and answers, and the shortcuts in the order they are listed.
+// What the user guide says: its questions and answers, and how its key texts are shown. Its shortcuts
+// are the rows the shortcut table gives it (designer/shortcuts).
 
 export interface FaqCard {
   question: string;
@@ -40,35 +41,8 @@ export const FAQ_CARDS: readonly FaqCard[] = [
   },
 ];
 
-export interface Shortcut {
-  keys: string;
-  description: string;
-}
-
 /** "[MOUSE]" in a key text stands for the mouse-pointer icon. */
 export const MOUSE_MARK = '[MOUSE]';
-
-export const SHORTCUTS: readonly Shortcut[] = [
-  { keys: '[MOUSE] Scroll', description: 'Zoom in/out canvas' },
-  { keys: '[MOUSE] Drag', description: 'Pan canvas / Move objects' },
-  { keys: '[MOUSE] Click', description: 'Select an object' },
-  { keys: 'Shift + [MOUSE] Click', description: 'Select multiple objects' },
-  { keys: 'Delete / Backspace', description: 'Delete selected objects' },
-  { keys: 'Escape', description: 'Clear selection' },
-  { keys: 'Ctrl + A', description: 'Select all objects' },
-  { keys: 'Ctrl + X', description: 'Cut selected objects' },
-  { keys: 'Ctrl + C', description: 'Copy selected objects' },
-  { keys: 'Ctrl + V', description: 'Paste objects' },
-  { keys: 'Ctrl + [', description: 'Send backward' },
-  { keys: 'Ctrl + ]', description: 'Bring forward' },
-  { keys: 'Alt + Ctrl + [', description: 'Send to back' },
-  { keys: 'Alt + Ctrl + ]', description: 'Bring to front' },
-  { keys: 'Arrow keys', description: 'Move objects (1px)' },
-  { keys: 'Shift + Arrow keys', description: 'Move objects faster (10px)' },
-  { keys: 'Ctrl + Z', description: 'Undo last action' },
-  { keys: 'Ctrl + Y', description: 'Redo last action' },
-  { keys: 'Ctrl + /', description: 'Open this help dialog' },
-];
 
 export type KeyPart = { kind: 'text'; text: string } | { kind: 'mouse'; text: string };
 

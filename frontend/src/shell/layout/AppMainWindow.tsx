@@ -1,7 +1,7 @@
 // The editor as the user sees it: sidebar, title bar, side panel and the workspace with the canvas, the
 // status bar and the context menu, and the application dialogs, each mounted once for the page's life.
 
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { CanvasStage } from '../../designer/canvas/CanvasStage';
 import { useDesignStore } from '../../designer/designStore';
 import { getLabelParameters, getLabelSize } from '../../designer/labelParameters';
@@ -75,14 +75,19 @@ export function useTitleText(): string {
   return currentTitleText(rulerUnit);
 }
 
+type DialogFlag = 'isShortcutsHelpOpen' | 'isOpenDialogOpen' | 'isPrintDialogOpen' | 'isExportDialogOpen' | 'isAboutDialogOpen';
+
+/**
+ * A dialog that follows its own flag of the interface store: opening or closing it draws the dialog again
+ * and nothing else of the editor, whose canvas would otherwise build its elements anew for every shape
+ * (some 200 ms with 500 shapes before the dialog could show).
+ */
+function EditorDialog({ flag, children }: { flag: DialogFlag; children: (isOpen: boolean) => ReactNode }) {
+  const isOpen = useUiStore((s) => s[flag]);
+  return <>{children(isOpen)}</>;
+}
+
 export function AppMainWindow() {
-  // Each flag on its own: the interface store also carries the context button's position, which moves
-  // with every drag frame and must not redraw the whole editor.
-  const isShortcutsHelpOpen = useUiStore((s) => s.isShortcutsHelpOpen);
-  const isOpenDialogOpen = useUiStore((s) => s.isOpenDialogOpen);
-  const isPrintDialogOpen = useUiStore((s) => s.isPrintDialogOpen);
-  const isExportDialogOpen = useUiStore((s) => s.isExportDialogOpen);
-  const isAboutDialogOpen = useUiStore((s) => s.isAboutDialogOpen);
   const ui = useUiStore.getState();
   const size = useWindowSize();
   const title = useTitleText();
@@ -114,11 +119,11 @@ export function AppMainWindow() {
           </div>
         </div>
       </div>
-      <ShortcutsHelp isOpen={isShortcutsHelpOpen} onClose={ui.closeShortcutsHelp} />
-      <OpenDialog isOpen={isOpenDialogOpen} onClose={ui.closeOpenDialog} />
-      <PrintDialog isOpen={isPrintDialogOpen} onClose={ui.closePrintDialog} />
-      <ExportDialog isOpen={isExportDialogOpen} onClose={ui.closeExportDialog} />
-      <AboutDialog isOpen={isAboutDialogOpen} onClose={ui.closeAboutDialog} />
+      <EditorDialog flag="isShortcutsHelpOpen">{(isOpen) => <ShortcutsHelp isOpen={isOpen} onClose={ui.closeShortcutsHelp} />}</EditorDialog>
+      <EditorDialog flag="isOpenDialogOpen">{(isOpen) => <OpenDialog isOpen={isOpen} onClose={ui.closeOpenDialog} />}</EditorDialog>
+      <EditorDialog flag="isPrintDialogOpen">{(isOpen) => <PrintDialog isOpen={isOpen} onClose={ui.closePrintDialog} />}</EditorDialog>
+      <EditorDialog flag="isExportDialogOpen">{(isOpen) => <ExportDialog isOpen={isOpen} onClose={ui.closeExportDialog} />}</EditorDialog>
+      <EditorDialog flag="isAboutDialogOpen">{(isOpen) => <AboutDialog isOpen={isOpen} onClose={ui.closeAboutDialog} />}</EditorDialog>
     </div>
   );
 }

@@ -1,11 +1,13 @@
 // The native Edit menu's items in the page. The shell asks the page first: with the focus in a text field
-// the item is the field's (the shell then runs the browser's own editing command there); otherwise it acts
-// on the design exactly as the matching editor key would, under the same rule that a dialog, an open list
-// or an alert in front keeps it from the design.
+// the item is the field's (the shell then runs the browser's own editing command there); otherwise it does
+// the shortcut table's action that the item carries, exactly as its key would, under the same rule that a
+// dialog, an open list or an alert in front keeps it from the design.
 
 import { useDesignStore, type DesignStore } from '../../designer/designStore';
+import { shortcutOfMenuItem } from '../../designer/shortcuts/shortcuts';
+import { useUiStore } from '../../designer/uiStore';
 import { keysHeldInFront } from '../../kit/keyHolders';
-import { isTextEntryTarget, runEditorCommand, type EditorCommand } from './editorKeyMap';
+import { isTextEntryTarget, runShortcutAction } from './editorKeyMap';
 
 /** What the page did with an item: left it to the focused text field, or took it (acted or not). */
 export type EditMenuAnswer = 'field' | 'page';
@@ -17,23 +19,14 @@ declare global {
   }
 }
 
-const ITEM_COMMANDS: Readonly<Record<string, EditorCommand>> = {
-  undo: 'undo',
-  redo: 'redo',
-  cut: 'cut',
-  copy: 'copy',
-  paste: 'paste',
-  select_all: 'selectAll',
-};
-
 interface StoreApi {
   getState(): DesignStore;
 }
 
 export function runEditMenuItem(item: string, store: StoreApi = useDesignStore): EditMenuAnswer {
-  const command = ITEM_COMMANDS[item];
-  if (!command || isTextEntryTarget(document.activeElement)) return 'field';
-  if (!keysHeldInFront()) runEditorCommand(command, store);
+  const action = shortcutOfMenuItem(item);
+  if (!action || action.native || isTextEntryTarget(document.activeElement)) return 'field';
+  if (!keysHeldInFront()) runShortcutAction(action.id, { design: store, ui: useUiStore });
   return 'page';
 }
 

@@ -148,6 +148,29 @@ describe('editor key map', () => {
     expect(ui.getState().isShortcutsHelpOpen).toBe(true);
   });
 
+  // With Caps Lock on the web view hands over the letters in capitals with Shift up, and with Shift held in
+  // small letters.
+  it.each([
+    ['Ctrl+A selects all', 'A', {}, (d: TestDesigner) => expect(d.state.selectedShapes).toEqual(['a', 'b', 'c', 'd', 'e'])],
+    ['Ctrl+X cuts', 'X', {}, (d: TestDesigner) => expect(d.ids()).toEqual(['a', 'c', 'd', 'e'])],
+    ['Ctrl+C then Ctrl+V pastes a copy', 'C', {}, (d: TestDesigner) => {
+      press('V', { ctrlKey: true });
+      expect(d.shapes).toHaveLength(6);
+    }],
+    ['Ctrl+Z undoes', 'Z', {}, (d: TestDesigner) => expect(d.shape('b').x).toBe(20)],
+    ['Ctrl+Y redoes', 'Y', { undoFirst: true }, (d: TestDesigner) => expect(d.shape('b').x).toBe(99)],
+    ['Ctrl+Shift+Z redoes', 'z', { shiftKey: true, undoFirst: true }, (d: TestDesigner) => expect(d.shape('b').x).toBe(99)],
+    ['Ctrl+Shift+A selects nothing (Shift is not asked for)', 'a', { shiftKey: true }, (d: TestDesigner) => expect(d.state.selectedShapes).toEqual(['b'])],
+  ] as const)('with Caps Lock on, %s as with it off', (_, letter, { shiftKey = false, undoFirst = false }: { shiftKey?: boolean; undoFirst?: boolean }, check) => {
+    fiveShapes();
+    designer.select('b');
+    designer.state.updateShapes([{ id: 'b', props: { x: 99 } }]);
+    designer.advance(5000);
+    if (undoFirst) designer.state.history.undo();
+    press(letter, { ctrlKey: true, shiftKey });
+    check(designer);
+  });
+
   it('with nothing selected the selection rows change nothing and record nothing', () => {
     fiveShapes();
     const before = designer.pastLength;
@@ -204,27 +227,29 @@ describe('editor key map', () => {
   describe('presses meant for what is in front are left alone', () => {
     // A list of 13 options, as many as the barcode formats.
     const options = Array.from({ length: 13 }, (_, i) => ({ value: `f${i}`, label: `Format ${i}` }));
-    const fronts: Array<[string, () => void]> = [
+    // The last column: whether the user guide's key opens the guide over it (over a dialog, as the key map
+    // keeps it; not over a list or an alert, which stand in front of every dialog).
+    const fronts: Array<[string, () => void, boolean]> = [
       ['an open dialog of the kit', () => {
         render(createElement(Dialog, { open: true, onOpenChange: () => undefined }, createElement(DialogContent, null, createElement('button', null, 'OK'))));
-      }],
+      }, true],
       ['a modal window (the export dialog, the user guide)', () => {
         render(createElement(ModalWindow, { marker: 'data-test-window' }, createElement('button', null, 'Export')));
-      }],
+      }, true],
       ['an open drop-down list', () => {
         const { container } = render(createElement(SelectBox, { options, value: 'f0', onChange: () => undefined }));
         click(container.querySelector('button')!);
-      }],
+      }, false],
       ['an alert', () => {
         void Swal.fire({ titleText: 'Export Failed', text: 'no', animation: false });
-      }],
+      }, false],
     ];
     afterEach(() => {
       cleanup();
       Swal.close();
     });
 
-    it.each(fronts)('under %s, Delete, the arrows, Escape and the Ctrl keys change nothing', (_, open) => {
+    it.each(fronts)('under %s, Delete, the arrows, Escape and the Ctrl keys change nothing', (_, open, guideOpens) => {
       fiveShapes();
       designer.select('a', 'b');
       open();
@@ -235,16 +260,20 @@ describe('editor key map', () => {
       }
       expect(designer.snapshot()).toEqual(before);
       expect(designer.state.selectedShapes).toEqual(['a', 'b']);
-      expect(ui.getState().isShortcutsHelpOpen).toBe(false);
+      expect(ui.getState().isShortcutsHelpOpen).toBe(guideOpens);
     });
 
-    it.each(fronts)('under %s, Ctrl+A outside a text field does not select the whole interface either', (_, open) => {
+    // The web view takes Ctrl+/ for Select All as well, as GTK's text fields do.
+    it.each(fronts)('under %s, neither Ctrl+A nor Ctrl+/ outside a text field selects the whole interface', (_, open) => {
       fiveShapes();
       open();
-      expect(key('a', { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);
+      for (const letter of ['a', 'A', '/']) {
+        expect(key(letter, { ctrlKey: true }, document.activeElement ?? document.body).defaultPrevented).toBe(true);
+      }
       const field = Object.assign(document.createElement('input'), { type: 'text' });
       document.body.appendChild(field);
       expect(key('a', { ctrlKey: true }, field).defaultPrevented).toBe(false);
+      expect(key('/', { ctrlKey: true }, field).defaultPrevented).toBe(false);
     });
 
     it('once the list is closed (by its own Escape) the next Escape is the editor\'s again', () => {

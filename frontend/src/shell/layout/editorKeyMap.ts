@@ -1,10 +1,15 @@
-// The editor's keyboard map: one listener on the whole document, acting on the current shapes and
-// selection. It hears only presses meant for the editor: none typed into a text field, none that another
-// part already handled, and none while a dialog, an open list or an alert has the keys.
+// The editor's keyboard map: one listener on the whole document that does what the shortcut table
+// (designer/shortcuts) says each key does, acting on the current shapes and selection. It hears only
+// presses meant for the editor: none typed into a text field (but Save), none that another part already
+// handled, and none while a dialog, an open list or an alert has the keys (but the user guide's key, which
+// opens the guide over a dialog).
 
 import { useDesignStore, type DesignStore } from '../../designer/designStore';
+import { shortcutFor, type ShortcutAction } from '../../designer/shortcuts/shortcuts';
 import { useUiStore, type UiStore } from '../../designer/uiStore';
-import { keysHeldInFront } from '../../kit/keyHolders';
+import { isModifierHeld } from '../../kit/keyChords';
+import { whatIsInFront } from '../../kit/keyHolders';
+import { publishedSaveDialog } from '../../library/unsavedChanges';
 import { bringForward, bringToFront, selectedInZOrder, sendBackward, sendToBack } from '../context/contextMenuActions';
 
 interface StoreApi<T> {
@@ -35,54 +40,62 @@ export function isTextEntryTarget(target: EventTarget | null): boolean {
   return editable !== null && editable.getAttribute('contenteditable') !== 'false';
 }
 
-function nudge(design: DesignStore, axis: 'x' | 'y', delta: number): void {
-  design.updateShapes(selectedInZOrder(design).map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + delta } })));
+/** What one action of the table does; `faster` when its faster modifier is held. */
+type ActionHandler = (stores: KeyMapStores, faster: boolean) => void;
+
+const move =
+  (axis: 'x' | 'y', sign: 1 | -1): ActionHandler =>
+  ({ design }, faster) => {
+    const state = design.getState();
+    const delta = sign * (faster ? ARROW_STEP_SHIFT : ARROW_STEP);
+    state.updateShapes(selectedInZOrder(state).map((shape) => ({ id: shape.id, props: { [axis]: shape[axis] + delta } })));
+  };
+
+/** The page's handler of every action of the table that is not the native menu's own. */
+const PAGE_ACTIONS: Readonly<Record<string, ActionHandler>> = {
+  delete: ({ design }) => design.getState().deleteShapes(design.getState().selectedShapes),
+  selectAll: ({ design }) => design.getState().selectAllShapes(),
+  clearSelection: ({ design }) => design.getState().clearSelection(),
+  undo: ({ design }) => {
+    const { history } = design.getState();
+    if (history.canUndo()) history.undo();
+  },
+  redo: ({ design }) => {
+    const { history } = design.getState();
+    if (history.canRedo()) history.redo();
+  },
+  cut: ({ design }) => {
+    const state = design.getState();
+    state.copyShapes();
+    design.getState().deleteShapes(state.selectedShapes);
+  },
+  copy: ({ design }) => design.getState().copyShapes(),
+  paste: ({ design }) => design.getState().pasteShapes(),
+  bringToFront: ({ design }) => bringToFront(design.getState()),
+  bringForward: ({ design }) => bringForward(design.getState()),
+  sendToBack: ({ design }) => sendToBack(design.getState()),
+  sendBackward: ({ design }) => sendBackward(design.getState()),
+  moveLeft: move('x', -1),
+  moveUp: move('y', -1),
+  moveRight: move('x', 1),
+  moveDown: move('y', 1),
+  openGuide: ({ ui }) => ui.getState().openShortcutsHelp(),
+  // The save flow's own handle; its answer is not waited for (a failure shows its own alert).
+  save: () => void Promise.resolve(publishedSaveDialog()?.handleSave()).catch(() => undefined),
+};
+
+/** The actions of the table that the page does: every one but the native menu's own. */
+export const PAGE_ACTION_IDS: readonly string[] = Object.keys(PAGE_ACTIONS);
+
+/** Does one action of the table on the current design, as its key would. */
+export function runShortcutAction(id: string, stores: KeyMapStores = defaultStores, faster = false): void {
+  const handler = PAGE_ACTIONS[id];
+  if (!handler) throw new Error(`The page does not do the shortcut "${id}"`);
+  handler(stores, faster);
 }
 
-/** The editing commands that both keys and the Edit menu give; each acts on the design as it stands. */
-export type EditorCommand = 'delete' | 'selectAll' | 'undo' | 'redo' | 'cut' | 'copy' | 'paste';
-
-export function runEditorCommand(command: EditorCommand, store: StoreApi<DesignStore>): void {
-  const design = store.getState();
-  switch (command) {
-    case 'delete':
-      design.deleteShapes(design.selectedShapes);
-      return;
-    case 'selectAll':
-      design.selectAllShapes();
-      return;
-    case 'undo':
-      if (design.history.canUndo()) design.history.undo();
-      return;
-    case 'redo':
-      if (design.history.canRedo()) design.history.redo();
-      return;
-    case 'cut':
-      design.copyShapes();
-      store.getState().deleteShapes(design.selectedShapes);
-      return;
-    case 'copy':
-      design.copyShapes();
-      return;
-    case 'paste':
-      design.pasteShapes();
-      return;
-  }
-}
-
-/** The editing command of a key press, by the rows of the map; null for any other press. */
-function editorCommandOf(event: KeyboardEvent): EditorCommand | null {
-  const command = event.ctrlKey || event.metaKey;
-  const { key } = event;
-  if (key === 'Delete' || key === 'Backspace') return 'delete';
-  if (command && key === 'a') return 'selectAll';
-  if (command && key === 'z') return 'undo';
-  if (command && (key === 'y' || (key === 'Z' && event.shiftKey))) return 'redo';
-  if (command && key === 'x') return 'cut';
-  if (command && key === 'c') return 'copy';
-  if (command && key === 'v') return 'paste';
-  return null;
-}
+/** The shortcuts whose keys the web view also takes for its own Select All: Ctrl+A, and Ctrl+/ as in GTK's fields. */
+const SELECT_ALL_KEYS: ReadonlySet<string> = new Set(['selectAll', 'openGuide']);
 
 /**
  * Select All with something in front and no text field to act in would select the text of the whole
@@ -90,70 +103,27 @@ function editorCommandOf(event: KeyboardEvent): EditorCommand | null {
  * alert stops the presses made in it from going further.
  */
 function keepSelectAllFromTheInterface(event: KeyboardEvent): void {
-  if ((event.ctrlKey || event.metaKey) && event.key === 'a' && !isTextEntryTarget(event.target) && keysHeldInFront()) {
-    event.preventDefault();
-  }
+  const action = shortcutFor(event);
+  if (action && SELECT_ALL_KEYS.has(action.id) && !isTextEntryTarget(event.target) && !actsWithWhatIsInFront(action)) event.preventDefault();
 }
 
-/** Whether a press is the editor's to act on; see the head of this file. */
-export function isPressForEditor(event: KeyboardEvent): boolean {
-  return !isTextEntryTarget(event.target) && !event.defaultPrevented && !keysHeldInFront();
+/** Whether an action acts with what is in front now: with nothing, or (the guide's key) with a dialog. */
+function actsWithWhatIsInFront(action: ShortcutAction): boolean {
+  const front = whatIsInFront();
+  return front === null || (front === 'dialog' && action.overDialogs);
 }
 
 /**
- * Handles one key press; true when a row of the map matched. The caller installs it on the document.
+ * Handles one key press; true when an action of the table acted. The caller installs it on the document.
  */
 export function editorKeyMap(event: KeyboardEvent, stores: KeyMapStores = defaultStores): boolean {
-  if (!isPressForEditor(event)) return false;
-  const command = event.ctrlKey || event.metaKey;
-  const { key } = event;
-  const design = stores.design.getState();
-  const suppress = () => {
-    event.preventDefault();
-    return true;
-  };
-
-  if (key === 'Escape') {
-    design.clearSelection();
-    return suppress();
-  }
-  const editing = editorCommandOf(event);
-  if (editing) {
-    runEditorCommand(editing, stores.design);
-    return suppress();
-  }
-  if (command && key === ']') {
-    if (event.altKey) bringToFront(design);
-    else bringForward(design);
-    return suppress();
-  }
-  if (command && key === '[') {
-    if (event.altKey) sendToBack(design);
-    else sendBackward(design);
-    return suppress();
-  }
-  const step = event.shiftKey ? ARROW_STEP_SHIFT : ARROW_STEP;
-  switch (key) {
-    case 'ArrowLeft':
-      nudge(design, 'x', -step);
-      return true;
-    case 'ArrowUp':
-      nudge(design, 'y', -step);
-      return true;
-    case 'ArrowRight':
-      nudge(design, 'x', step);
-      return true;
-    case 'ArrowDown':
-      nudge(design, 'y', step);
-      return true;
-    default:
-      break;
-  }
-  if (command && key === '/') {
-    stores.ui.getState().openShortcutsHelp();
-    return suppress();
-  }
-  return false;
+  const action = shortcutFor(event);
+  if (!action || action.native || event.defaultPrevented) return false;
+  if (!action.inTextFields && isTextEntryTarget(event.target)) return false;
+  if (!actsWithWhatIsInFront(action)) return false;
+  runShortcutAction(action.id, stores, action.fasterWith !== null && isModifierHeld(event, action.fasterWith));
+  if (!action.keepsDefault) event.preventDefault();
+  return true;
 }
 
 /** Installs the key map on the document; returns the function that removes it. */

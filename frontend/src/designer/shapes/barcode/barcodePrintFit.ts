@@ -9,7 +9,7 @@ import { barcodeFormatLabel, isValidBarcodeValue } from './barcodeFormats';
 import { barcodeDotsFit, MIN_WIDE_RATIO, ratioText, WARN_BELOW_DOTS_PER_MODULE, type DotsFit } from './barcodeDots';
 
 /** A length in the ruler's unit, rounded up to the hundredth that the panels show, so that it is enough. */
-function lengthInRulerUnit(pixels: number): string {
+export function lengthInRulerUnit(pixels: number): string {
   const unit = useUiStore.getState().rulerUnit;
   const value = Math.ceil((pixels / getLabelSize(unit).scale) * 100 - 1e-9) / 100;
   return `${value} ${unit === 'mm' ? 'mm' : 'in'}`;

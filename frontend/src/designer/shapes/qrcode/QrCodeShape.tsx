@@ -1,12 +1,41 @@
-import { useMemo } from 'react';
+import type Konva from 'konva';
+import { useCallback, useMemo } from 'react';
 import { Image as PictureNode } from 'react-konva';
 import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { CANVAS_DPI } from '../../labelParameters';
+import { usePrintResolution } from '../../printResolution';
+import { drawDotsOnCanvas } from '../barcode/crispBarcodes';
 import { useShapePicture } from '../image/usePicture';
+import { qrDotsRaster } from './qrDots';
 import { qrPictureUrl } from './qrSymbol';
 
 export function QrCodeShape({ shapeProps: s, isBackground }: ShapeRendererProps<'qrcode'>) {
-  // The picture depends on these fields alone; a move does not make it anew.
-  const url = useMemo(() => qrPictureUrl(s), [s.text, s.level, s.fill, s.stroke, s.width, s.height]);
-  const picture = useShapePicture(url, s);
-  return <PictureNode {...topNodeProps(s, isBackground)} image={picture ?? undefined} {...centredBox(s.width, s.height)} />;
+  const dotsPerPixel = usePrintResolution((state) => state.dpi) / CANVAS_DPI;
+  // The symbol as the print dialog's printer prints it, whole dots a module; none when it cannot be drawn
+  // so (no symbol, or a box too small for a dot a module), and the symbol is then stretched over the box.
+  // The pictures depend on these fields alone; a move does not make them anew.
+  const dots = useMemo(() => qrDotsRaster(s, dotsPerPixel), [s.text, s.level, s.stroke, s.width, s.height, dotsPerPixel]);
+  const url = useMemo(() => (dots ? null : qrPictureUrl(s)), [dots, s.text, s.level, s.fill, s.stroke, s.width, s.height]);
+  const picture = useShapePicture(url ?? '', s);
+  const sceneFunc = useCallback(
+    (context: Konva.Context, node: Konva.Shape) => {
+      const native = (context as unknown as { _context?: CanvasRenderingContext2D })._context;
+      if (!native || !dots) return;
+      native.save();
+      try {
+        drawDotsOnCanvas(native, node, dots as unknown as CanvasImageSource & { width: number; height: number }, dotsPerPixel, String(s.fill ?? ''));
+      } finally {
+        native.restore();
+      }
+    },
+    [dots, dotsPerPixel, s.fill],
+  );
+  return (
+    <PictureNode
+      {...topNodeProps(s, isBackground)}
+      image={dots ? undefined : (picture ?? undefined)}
+      sceneFunc={dots ? sceneFunc : undefined}
+      {...centredBox(s.width, s.height)}
+    />
+  );
 }

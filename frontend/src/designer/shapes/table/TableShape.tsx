@@ -9,7 +9,7 @@ import { currentShape } from '../../canvas/stageAccess';
 import type { ShapeChanges } from '../types';
 import { openCellEditor, type EditedTable } from './cellEditor';
 import { commitCellText } from './cellText';
-import { finishTableResize, startTableResize, tableResizeChanges } from './columnResize';
+import { finishTableResize, startTableResize, tableResizeChanges, windowPointInTable } from './columnResize';
 import {
   cellOrigin,
   cellStyle,
@@ -71,11 +71,15 @@ function keepInPlace(this: Konva.Node) {
   return this.absolutePosition();
 }
 
-const pointerCoordinate = (event: MouseEvent | TouchEvent, type: 'col' | 'row'): number | null => {
+/** Where a pointer event lies along the table's own axis for the track type, canvas pixels; null without a point. */
+function pointerAlongTable(event: MouseEvent | TouchEvent, type: 'col' | 'row', table: Konva.Node): number | null {
   const point = 'touches' in event ? (event.touches[0] ?? event.changedTouches[0]) : event;
-  if (!point) return null;
-  return type === 'col' ? point.clientX : point.clientY;
-};
+  const container = table.getStage()?.container();
+  if (!point || !container) return null;
+  const inverse = table.getAbsoluteTransform().copy().invert().getMatrix();
+  const local = windowPointInTable({ x: point.clientX, y: point.clientY }, container.getBoundingClientRect(), inverse);
+  return type === 'col' ? local.x : local.y;
+}
 
 export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'table'>) {
   const groupRef = useRef<Konva.Group>(null);
@@ -123,20 +127,23 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
   useEffect(() => () => endResize.current?.(), []);
 
   const startResize = (handle: ResizeHandle, event: Konva.KonvaEventObject<MouseEvent | TouchEvent>) => {
-    const start = pointerCoordinate(event.evt, handle.type);
+    const node = groupRef.current;
+    const start = node && pointerAlongTable(event.evt, handle.type, node);
     const table = currentShape(id);
-    if (start === null || !table) return;
+    if (!node || start === null || !table) return;
     endResize.current?.();
     const drag = startTableResize(table, handle.type, handle.index, start);
     let last: ShapeChanges | null = null;
+    // Measured in the table's frame, which a resize leaves where it is (its size does not change).
+    const along = (pointer: MouseEvent | TouchEvent) => pointerAlongTable(pointer, drag.type, node);
     const onMove = (move: MouseEvent | TouchEvent) => {
-      const at = pointerCoordinate(move, drag.type);
+      const at = along(move);
       if (at === null) return;
       last = tableResizeChanges(drag, at);
       useDesignStore.getState().updateShapes([{ id, props: last }], false);
     };
     const onUp = (up: MouseEvent | TouchEvent) => {
-      const at = pointerCoordinate(up, drag.type);
+      const at = along(up);
       stop();
       finishTableResize(useDesignStore.getState(), id, drag, at === null ? last : tableResizeChanges(drag, at));
       setCursor(groupRef.current, 'default');

@@ -13,7 +13,7 @@ export interface TableResizeDrag {
   type: TrackType;
   /** The column or row before the dragged border. */
   index: number;
-  /** The pointer's window x (columns) or y (rows) at the press. */
+  /** The pointer's place along the table's own x (columns) or y (rows) axis at the press, canvas pixels. */
   startPos: number;
   startSize: number;
   nextSize: number;
@@ -48,8 +48,25 @@ export function startTableResize(
 }
 
 /**
- * The fields for the pointer at `pointerPos` (window pixels, not divided by the zoom): the two sizes
- * around the border moved by the pointer's travel, each held at its minimum, and the box side their sum.
+ * A point of the window (client pixels) in a table's own frame, canvas pixels: the canvas's corner on the
+ * page taken off, then the inverse of the table's whole transform (`inverse`, [a, b, c, d, e, f]: the zoom,
+ * the stage's place, the table's place and turn). A border dragged in this frame stays under the pointer
+ * at any zoom and turned with its table.
+ */
+export function windowPointInTable(
+  client: { x: number; y: number },
+  canvasCorner: { left: number; top: number },
+  inverse: readonly number[],
+): { x: number; y: number } {
+  const [a, b, c, d, e, f] = inverse as [number, number, number, number, number, number];
+  const x = client.x - canvasCorner.left;
+  const y = client.y - canvasCorner.top;
+  return { x: a * x + c * y + e, y: b * x + d * y + f };
+}
+
+/**
+ * The fields for the pointer at `pointerPos` (along the table's axis, canvas pixels): the two sizes around
+ * the border moved by the pointer's travel, each held at its minimum, and the box side their sum.
  */
 export function tableResizeChanges(drag: TableResizeDrag, pointerPos: number): ShapeChanges {
   const minimum = drag.type === 'col' ? MIN_COL_WIDTH : MIN_ROW_HEIGHT;

@@ -6,7 +6,7 @@ import type { EditorStage } from '../text/editTextInPlace';
 import type { Shape } from '../types';
 import { openCellEditor, type EditedTable } from './cellEditor';
 import { commitCellText } from './cellText';
-import { finishTableResize, startTableResize, tableResizeChanges } from './columnResize';
+import { finishTableResize, startTableResize, tableResizeChanges, windowPointInTable } from './columnResize';
 import { tableSizedTo } from './resize';
 import { capitalizeWords, cellOrigin, cellStyle, cellTextBox, drawnGridLines, gridLines, resizeHandles, steppedCell, tableLayout } from './tableLayout';
 
@@ -132,7 +132,7 @@ describe('the style of a cell', () => {
 
 describe('resizing columns and rows by their borders', () => {
   it.each([
-    ['30 screen pixels right (at zoom 2 as at zoom 1)', 'col', [60, 60, 60], 30, [90, 30, 60]],
+    ['30 canvas pixels right', 'col', [60, 60, 60], 30, [90, 30, 60]],
     ['50 pixels right stops the next column at 20', 'col', [60, 60, 60], 50, [100, 20, 60]],
     ['far left stops the column at 20', 'col', [60, 60, 60], -100, [20, 100, 60]],
     ['a row border up by 10 stops the row at 15', 'row', [20, 20, 20], -10, [15, 25, 20]],
@@ -142,6 +142,30 @@ describe('resizing columns and rows by their borders', () => {
     const changes = tableResizeChanges(drag, 500 + travel);
     const side = type === 'col' ? 'width' : 'height';
     expect(changes).toEqual({ [type === 'col' ? 'colWidths' : 'rowHeights']: expected, [side]: sizes.reduce((a, b) => a + b) });
+  });
+
+  // The pointer's travel in the table's own frame: screen pixels divided by the zoom, and along the table
+  // as it is turned, so the border stays under the pointer.
+  it.each([
+    ['zoom 1', 1, 0, { x: 30, y: 0 }, 30],
+    ['zoom 2.5', 2.5, 0, { x: 75, y: 0 }, 30],
+    ['zoom 4', 4, 0, { x: 120, y: 0 }, 30],
+    ['zoom 2.5, the table turned a quarter: down the screen is along its columns', 2.5, 90, { x: 0, y: 75 }, 30],
+    ['zoom 2.5, the table turned a quarter: across the screen moves no column border', 2.5, 90, { x: 75, y: 0 }, 0],
+  ])('a column border dragged at %s follows the pointer', (_name, zoom, rotation, travel, expected) => {
+    const corner = { left: 64, top: 56 };
+    // The table's whole transform: the stage's zoom and place, then the table's centre and turn (the
+    // layout offset of the table left out: it cancels in the travel).
+    const angle = (rotation * Math.PI) / 180;
+    const [cos, sin] = [Math.cos(angle), Math.sin(angle)];
+    const m = [zoom * cos, zoom * sin, -zoom * sin, zoom * cos, 140 + zoom * 100, 90 + zoom * 50];
+    const det = m[0] * m[3] - m[1] * m[2];
+    const inverse = [m[3] / det, -m[1] / det, -m[2] / det, m[0] / det, (m[2] * m[5] - m[3] * m[4]) / det, (m[1] * m[4] - m[0] * m[5]) / det];
+    const press = { x: 400, y: 300 };
+    const at = (p: { x: number; y: number }) => windowPointInTable(p, corner, inverse).x;
+    const drag = startTableResize(table({ colWidths: [60, 60, 60] }), 'col', 0, at(press));
+    const changes = tableResizeChanges(drag, at({ x: press.x + travel.x, y: press.y + travel.y }));
+    expect((changes.colWidths as number[])[0]).toBeCloseTo(60 + expected, 9);
   });
 
   it('takes missing neighbour sizes as 60 and 20', () => {

@@ -1,16 +1,35 @@
 import type Konva from 'konva';
 import { useRef } from 'react';
 import { Text } from 'react-konva';
-import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
+import { canvasFont, useCanvasFont, useFontArrival } from '../../canvas/canvasFonts';
+import { fitTextWhoseFontArrived } from '../../canvas/textFit';
+import { useDesignStore } from '../../designStore';
 import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { openTextEditor } from './openTextEditor';
 import { textBoxEditHandler } from './textEdit';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
 
+function fontAvailable(font: string): boolean {
+  try {
+    return typeof document === 'undefined' || !document.fonts || document.fonts.check(font);
+  } catch {
+    return true;
+  }
+}
+
 export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'text'>) {
   const ref = useRef<Konva.Text>(null);
   const fontStyle = fontStyleOf(s);
-  useCanvasFont(ref, canvasFont(fontStyle, s.fontSize, s.fontFamily));
+  const font = canvasFont(fontStyle, s.fontSize, s.fontFamily);
+  useCanvasFont(ref, font);
+  // A text drawn while its font was still on the way follows it into its box once it is there, selected
+  // or not; a text whose font was there all along keeps the box it has.
+  const awaited = useRef<string | null>(null);
+  if (!fontAvailable(font)) awaited.current = font;
+  else if (awaited.current !== font) awaited.current = null;
+  useFontArrival(font, () => {
+    if (!isBackground && awaited.current === font) fitTextWhoseFontArrived(useDesignStore, s.id);
+  });
 
   const edit = () => openTextEditor(ref.current, s.id, textBoxEditHandler, true);
 

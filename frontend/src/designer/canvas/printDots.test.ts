@@ -1,0 +1,100 @@
+import { describe, expect, it } from 'vitest';
+import { inflateSync } from 'node:zlib';
+import { DotPictureWriter, dotRowBytes, isDot, packDotRows } from './printDots';
+
+/** The chunks of a PNG data URL, and its rows inflated. */
+function readPng(url: string) {
+  const bytes = Buffer.from(url.slice('data:image/png;base64,'.length), 'base64');
+  const chunks: Array<{ type: string; data: Buffer }> = [];
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    chunks.push({ type: bytes.toString('latin1', at + 4, at + 8), data: bytes.subarray(at + 8, at + 8 + length) });
+    at += 12 + length;
+  }
+  const header = chunks.find((c) => c.type === 'IHDR')!.data;
+  const rows = inflateSync(Buffer.concat(chunks.filter((c) => c.type === 'IDAT').map((c) => c.data)));
+  return { types: chunks.map((c) => c.type), width: header.readUInt32BE(0), height: header.readUInt32BE(4), depth: header[8], colour: header[9], interlace: header[12], rows };
+}
+
+/** RGBA pixels of one colour a pixel. */
+const pixels = (colours: number[][]) => Uint8ClampedArray.from(colours.flat());
+
+describe('the rule of a printed dot', () => {
+  it.each([
+    [[127, 127, 127], true],
+    [[128, 128, 128], false],
+    [[255, 0, 0], true], // grey 54
+    [[0, 255, 0], false], // grey 182
+    [[0, 0, 255], true], // grey 18
+    [[0, 0, 0], true],
+    [[255, 255, 255], false],
+    // 2126 * 60 + 7152 * 161 + 722 * 0 = 1,279,032: grey 127.9, still a dot
+    [[60, 161, 0], true],
+    [[61, 161, 0], false],
+  ])('%j is a dot: %s', (rgb, dot) => {
+    expect(isDot(rgb[0]!, rgb[1]!, rgb[2]!)).toBe(dot);
+  });
+});
+
+describe('the 1-bit print picture', () => {
+  it.each([
+    [1, 'one pixel a row'],
+    [8, 'a whole byte'],
+    [9, 'one past a whole byte'],
+    [17, 'two bytes and one'],
+  ])('%i pixels wide (%s): a 1 bit for white, the rows as the rule gives them, padding clear', (width) => {
+    // Row 0 alternates dark and light; row 1 is the grey pair 127 / 128 with transparent black after.
+    const row0 = Array.from({ length: width }, (_, x) => (x % 2 ? [255, 255, 255, 255] : [0, 0, 0, 255]));
+    const row1 = Array.from({ length: width }, (_, x) => (x === 0 ? [127, 127, 127, 255] : x === 1 ? [128, 128, 128, 255] : [0, 0, 0, 0]));
+    const writer = new DotPictureWriter(width, 2);
+    writer.add(pixels(row0), 1);
+    writer.add(pixels(row1), 1);
+    const png = readPng(writer.finish());
+    expect(png).toMatchObject({ types: ['IHDR', 'IDAT', 'IEND'], width, height: 2, depth: 1, colour: 0, interlace: 0 });
+    const stride = 1 + Math.ceil(width / 8);
+    expect(png.rows.length).toBe(2 * stride);
+    const bits = (y: number) => {
+      const out: number[] = [];
+      for (let x = 0; x < 8 * (stride - 1); x++) out.push((png.rows[y * stride + 1 + (x >> 3)]! >> (7 - (x & 7))) & 1);
+      return out;
+    };
+    const padding = Array(8 * (stride - 1) - width).fill(0);
+    expect([png.rows[0], png.rows[stride]]).toEqual([0, 0]); // no filter
+    expect(bits(0)).toEqual([...row0.map((_, x) => x % 2), ...padding]);
+    expect(bits(1)).toEqual([...row1.map((_, x) => (x === 1 ? 1 : 0)), ...padding]);
+  });
+
+  it('packs runs of one colour, mixed bytes and pixels that lie off a word boundary as the rule gives each pixel', () => {
+    // Runs of white, black and both greys around the threshold, some of 8 or more, some cut short.
+    const colours = [[255, 255, 255, 255], [0, 0, 0, 255], [127, 127, 127, 255], [128, 128, 128, 0]];
+    const width = 45;
+    const rows = 7;
+    const rgba: number[][] = [];
+    let seed = 7;
+    while (rgba.length < width * rows) {
+      seed = (seed * 1103515245 + 12345) % 2 ** 31;
+      rgba.push(...Array(1 + (seed % 19)).fill(colours[seed % 4]));
+    }
+    const flat = pixels(rgba.slice(0, width * rows));
+    const expected = new Uint8Array(dotRowBytes(width) * rows);
+    for (let y = 0; y < rows; y++)
+      for (let x = 0; x < width; x++) {
+        const i = (y * width + x) * 4;
+        if (!isDot(flat[i]!, flat[i + 1]!, flat[i + 2]!)) expected[y * dotRowBytes(width) + 1 + (x >> 3)]! |= 0x80 >> (x & 7);
+      }
+    expect(packDotRows(flat, width, rows)).toEqual(expected);
+    const offWord = new Uint8ClampedArray(flat.length + 1).subarray(1);
+    offWord.set(flat);
+    expect(packDotRows(offWord, width, rows)).toEqual(expected);
+  });
+
+  it('is written band by band into one stream, and refuses rows beyond its height or a picture short of rows', () => {
+    const white = pixels(Array.from({ length: 3 * 5 }, () => [255, 255, 255, 255]));
+    const writer = new DotPictureWriter(5, 3);
+    writer.add(white.subarray(0, 2 * 5 * 4), 2);
+    expect(() => writer.finish()).toThrow(/lacks rows/);
+    expect(() => writer.add(white, 3)).toThrow(/More rows/);
+    writer.add(white.subarray(2 * 5 * 4), 1);
+    expect([...readPng(writer.finish()).rows]).toEqual([0, 0xf8, 0, 0xf8, 0, 0xf8]);
+  });
+});

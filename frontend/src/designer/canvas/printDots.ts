@@ -1,0 +1,138 @@
+// The label as the printer's dots: the rule that makes a pixel a dot, and the 1-bit PNG picture that carries
+// the dots to the native side, which takes its rows as they are (and to the print dialog's preview, which
+// shows what will print).
+
+import { Zlib } from 'fflate';
+import { PNG_SIGNATURE, joinBytes, pngChunk, pngHeader } from './pngFile';
+
+/**
+ * A dot prints where a pixel's grey, (2126 R + 7152 G + 722 B) / 10000 with the remainder dropped, is below
+ * 128; alpha takes no part. It is the rule of every printer language here, the one the native side applies
+ * to a picture in any other form: the grey is below 128 exactly when the weighted sum is below 1,280,000.
+ */
+export function isDot(r: number, g: number, b: number): boolean {
+  return 2126 * r + 7152 * g + 722 * b < 1_280_000;
+}
+
+const GREY = 0; // the PNG colour type
+
+/** Whether a word read from pixel bytes has the first byte, red, in its low byte. */
+const LITTLE_ENDIAN = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
+
+/** Bytes of one PNG row of a 1-bit picture `width` pixels wide: the filter byte and the packed pixels. */
+export const dotRowBytes = (width: number) => 1 + Math.ceil(width / 8);
+
+/**
+ * Packs `rows` rows of RGBA pixels (`width` a row, as a 2D context reads them) into the rows of a 1-bit grey
+ * PNG: each the filter byte 0 (none), then eight pixels a byte, the leftmost in the top bit, a 1 bit for
+ * white, where no dot prints. The bits after the last pixel of a row stay 0.
+ */
+export function packDotRows(rgba: Uint8ClampedArray | Uint8Array, width: number, rows: number): Uint8Array {
+  const stride = dotRowBytes(width);
+  const out = new Uint8Array(stride * rows);
+  // A pixel at a time as one word, and the rule asked once for each run of one colour: a label is mostly
+  // long runs of white and of black, eight pixels of one colour make a byte at once, and a 600 dpi picture
+  // has millions of pixels.
+  const words = LITTLE_ENDIAN && rgba.byteOffset % 4 === 0 ? new Uint32Array(rgba.buffer, rgba.byteOffset, width * rows) : null;
+  const pixel = words ? (p: number) => words[p]! : (p: number) => (rgba[4 * p]! | (rgba[4 * p + 1]! << 8) | (rgba[4 * p + 2]! << 16) | (rgba[4 * p + 3]! << 24)) >>> 0;
+  let last = -1;
+  let white = 0;
+  const bitOf = (word: number) => {
+    if (word !== last) {
+      last = word;
+      white = isDot(word & 0xff, (word >>> 8) & 0xff, (word >>> 16) & 0xff) ? 0 : 1;
+    }
+    return white;
+  };
+  const whole = width >> 3;
+  for (let y = 0; y < rows; y++) {
+    let at = y * stride + 1;
+    let p = y * width;
+    for (let j = 0; j < whole; j++, p += 8) {
+      const first = pixel(p);
+      if (first === last && words) {
+        let same = true;
+        for (let k = 1; k < 8; k++) if (words[p + k] !== first) same = false;
+        if (same) {
+          out[at++] = white ? 0xff : 0;
+          continue;
+        }
+      }
+      let byte = 0;
+      for (let k = 0; k < 8; k++) byte = (byte << 1) | bitOf(pixel(p + k));
+      out[at++] = byte;
+    }
+    let byte = 0;
+    let bits = 0;
+    for (let x = whole * 8; x < width; x++, p++, bits++) byte = (byte << 1) | bitOf(pixel(p));
+    if (bits > 0) out[at] = byte << (8 - bits);
+  }
+  return out;
+}
+
+/**
+ * The fastest level: a label's dots are long runs, which it takes nearly as well as the others (a 600 dpi
+ * label of 8 million pixels in some 95 KiB, against 79 KiB at level 6 for twice the time).
+ */
+const DEFLATE_LEVEL = 1;
+
+/** The standard Base64 text of `bytes`. */
+function base64(bytes: Uint8Array): string {
+  const own = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
+  if (typeof own === 'function') return own.call(bytes);
+  let binary = '';
+  const step = 0x8000; // arguments to one call
+  for (let at = 0; at < bytes.length; at += step) binary += String.fromCharCode(...bytes.subarray(at, at + step));
+  return btoa(binary);
+}
+
+/**
+ * Rows are handed to the compressor in parts of at least this many bytes: it takes small parts at up to twice
+ * the cost of one whole, and much more in this engine, while a part of this size is a few milliseconds' work.
+ */
+const DEFLATE_PART = 64 * 1024;
+
+/**
+ * Writes the 1-bit PNG of a picture band by band, compressed as it comes, so that the work can be spread
+ * over several tasks of the page.
+ */
+export class DotPictureWriter {
+  private readonly parts: Uint8Array[] = [];
+  private readonly zlib: Zlib;
+  private pending: Uint8Array[] = [];
+  private pendingBytes = 0;
+  private written = 0;
+
+  constructor(
+    readonly width: number,
+    readonly height: number,
+  ) {
+    this.zlib = new Zlib({ level: DEFLATE_LEVEL }, (data) => this.parts.push(data));
+  }
+
+  /** The next `rows` rows of the picture, as RGBA pixels. */
+  add(rgba: Uint8ClampedArray | Uint8Array, rows: number): void {
+    if (this.written + rows > this.height) throw new Error('More rows than the picture has');
+    this.written += rows;
+    const packed = packDotRows(rgba, this.width, rows);
+    this.pending.push(packed);
+    this.pendingBytes += packed.length;
+    const last = this.written === this.height;
+    if (this.pendingBytes < DEFLATE_PART && !last) return;
+    this.zlib.push(this.pending.length === 1 ? packed : joinBytes(this.pending), last);
+    this.pending = [];
+    this.pendingBytes = 0;
+  }
+
+  /** The picture as a PNG data URL, once every row has been added. */
+  finish(): string {
+    if (this.written !== this.height) throw new Error('The picture lacks rows');
+    const png = joinBytes([
+      Uint8Array.from(PNG_SIGNATURE),
+      pngChunk('IHDR', pngHeader(this.width, this.height, 1, GREY)),
+      pngChunk('IDAT', joinBytes(this.parts)),
+      pngChunk('IEND', new Uint8Array(0)),
+    ]);
+    return `data:image/png;base64,${base64(png)}`;
+  }
+}
