@@ -151,6 +151,8 @@ struct GtkShell::Window {
     guint lost_check = 0;
     std::unique_ptr<PageRecovery> recovery;
     guint ready_deadline = 0;
+    // The ready deadline is due but the page waits for its turn to load: it runs once the load is asked for.
+    bool deadline_waits = false;
     guint unresponsive_grace = 0;
     // How often a page at work but not yet ready was given more time since its load began.
     int deadline_extensions = 0;
@@ -783,6 +785,12 @@ void GtkShell::request_load(Window& w) {
     if (!load_gate_.empty() && load_gate_ != w.label && find(load_gate_)) {
         if (!w.load_queued) queued_loads_.push_back(w.label);
         w.load_queued = true;
+        // Another window's slow load is no fault of this page: its time starts when it is asked for.
+        if (w.ready_deadline) {
+            g_source_remove(w.ready_deadline);
+            w.ready_deadline = 0;
+            w.deadline_waits = true;
+        }
         return;
     }
     load_gate_ = w.label;
@@ -795,6 +803,10 @@ void GtkShell::request_load(Window& w) {
     }, this);
     w.load_queued = false;
     w.load_finished = false;
+    if (w.deadline_waits) {
+        w.deadline_waits = false;
+        arm_ready_deadline(w);
+    }
     webkit_web_view_load_uri(w.view, w.page_url.c_str());
 }
 
@@ -825,6 +837,7 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
         g_source_remove(w.ready_deadline);
         w.ready_deadline = 0;
     }
+    if (e.cancel_deadline || e.arm_ready_deadline) w.deadline_waits = false;
     if (e.arm_ready_deadline) {
         w.deadline_extensions = 0;
         arm_ready_deadline(w);
@@ -858,6 +871,10 @@ void GtkShell::set_page_policy(const PagePolicy& policy) {
 }
 
 void GtkShell::arm_ready_deadline(Window& w) {
+    if (w.load_queued) {
+        w.deadline_waits = true;
+        return;
+    }
     auto ms = static_cast<guint>(w.recovery->policy().ready_deadline.count());
     w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
         auto* win = static_cast<Window*>(data);
