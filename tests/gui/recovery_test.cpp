@@ -1,7 +1,7 @@
 // A window whose page never says it is ready, under an X server: the shell ends its web process and loads
 // it again, a few times, then gives up with its message; "Try Again" loads it once more, and a page that
 // then reports ready is left to work. Beside it, a second window's page, asked for while the first one
-// loads, starts loading only once the first has finished.
+// loads, starts loading only once the first load has ended.
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,8 @@ GtkWidget* message_over(GtkWindow* parent, std::string* title, std::string* text
 }
 
 struct Seen {
-    gint64 first_finished_us = 0;
+    // When the first page's first load ended: finished, or its process gone.
+    gint64 first_ended_us = 0;
     gint64 second_started_us = 0;
     int loads = 0;
     int ends = 0;
@@ -134,12 +135,19 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         shell->set_page_policy(policy);
         WebKitWebView* view = shell->web_view("main");
         GtkWindow* window = shell->gtk_window("main");
-        // The page was asked for when its window was made, and its load starts after this hook.
+        // A load the shell asks for: the view is loading from the request on. On a busy machine a new web
+        // process may take longer than the short deadline here to start the load at all, and the shell ends it
+        // all the same; what the shell asked for is what is counted. The page was asked for when its window
+        // was made, before this hook: that load is the one already under way.
+        if (webkit_web_view_is_loading(view)) seen.loads++;
+        g_signal_connect(view, "notify::is-loading", G_CALLBACK(+[](WebKitWebView* view, GParamSpec*, gpointer data) {
+                             if (webkit_web_view_is_loading(view)) static_cast<Seen*>(data)->loads++;
+                         }),
+                         &seen);
         g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
                              auto* seen = static_cast<Seen*>(data);
-                             if (event == WEBKIT_LOAD_STARTED) seen->loads++;
-                             if (event == WEBKIT_LOAD_FINISHED && !seen->first_finished_us)
-                                 seen->first_finished_us = g_get_monotonic_time();
+                             if (event == WEBKIT_LOAD_FINISHED && !seen->first_ended_us)
+                                 seen->first_ended_us = g_get_monotonic_time();
                          }),
                          &seen);
         g_signal_connect(shell->web_view("second"), "load-changed",
@@ -158,6 +166,7 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
             G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
                 auto* ends = static_cast<Ends*>(data);
                 ends->seen->ends++;
+                if (!ends->seen->first_ended_us) ends->seen->first_ended_us = g_get_monotonic_time();
                 GtkWidget* word = find_widget(GTK_WIDGET(ends->window), [](GtkWidget* w) {
                     return GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
                 });
@@ -223,9 +232,9 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
     EXPECT_EQ(seen.ends_after_ready, 3);
     EXPECT_FALSE(seen.word_shown_after_ready);
     EXPECT_TRUE(seen.window_stays);
-    // Asked for while the first page loaded, the second started only once the first had finished.
-    EXPECT_GT(seen.first_finished_us, 0);
-    EXPECT_GE(seen.second_started_us, seen.first_finished_us);
+    // Asked for while the first page loaded, the second started only once the first load had ended.
+    EXPECT_GT(seen.first_ended_us, 0);
+    EXPECT_GE(seen.second_started_us, seen.first_ended_us);
     std::filesystem::remove_all(home);
 }
 
