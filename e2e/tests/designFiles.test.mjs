@@ -84,9 +84,9 @@ test('a design file of too many shapes is refused, one at the bound loads, and o
     assert.deepEqual(await page(s, `return d.shapes.map((x) => [x.id, x.src.slice(0, 22)])`), [
       ['data', 'data:image/png;base64,'], ['remote', ''], ['local', ''], ['script', ''], ['svg', ''],
     ]);
-    // The canvas shows the data picture itself and the placeholder box for each dropped one.
+    // The canvas shows the data picture itself; a dropped one draws nothing, not even a box.
     const drawn = await page(s, `return t.stage().getLayers()[0].find('Image').map((n) => (n.image()?.src ?? '').slice(0, 22))`);
-    assert.deepEqual(drawn, ['data:image/png;base64,', ...Array(4).fill('data:image/svg+xml;bas')]);
+    assert.deepEqual(drawn, ['data:image/png;base64,']);
     await s.screenshot('design-files-pictures');
   });
 });
