@@ -1,0 +1,70 @@
+#pragma once
+
+// The shell's record of one window, and what the files of the shell share about it. Private to
+// src/framework/: the rest of the program goes through GtkShell.
+
+#include <memory>
+#include <string>
+
+#include "framework/gtk_shell.h"
+
+namespace quorix_lib::framework {
+
+struct GtkShell::Window {
+    GtkShell* shell = nullptr;
+    std::string label;
+    GtkWindow* window = nullptr;
+    GtkBox* box = nullptr;
+    WebKitWebView* view = nullptr;
+    bool web_process_dead = false;
+    bool close_in_flight = false;
+    bool close_again = false;
+    bool destroying = false;
+    guint close_watchdog = 0;
+    // A close request was sent to the page, and the page has neither let it through nor released it.
+    bool close_pending = false;
+    // A close request the page holds while it asks the user; the probe checks that the page still answers.
+    bool close_held = false;
+    guint hold_probe = 0;
+    bool probe_pending = false;
+    gint64 last_answer_us = 0;
+    int last_width = 0;
+    int last_height = 0;
+    // The page of a window created hidden, until load_hidden_pages asks for it.
+    std::string hidden_page;
+    // The address of the window's page, loaded again when the page fails.
+    std::string page_url;
+    // The page's last load has finished (or failed); it waits for its turn to be asked for.
+    bool load_finished = false;
+    bool load_queued = false;
+    guint lost_check = 0;
+    std::unique_ptr<PageRecovery> recovery;
+    guint ready_deadline = 0;
+    guint unresponsive_grace = 0;
+    // How often a page at work but not yet ready was given more time since its load began.
+    int deadline_extensions = 0;
+    guint retry_timer = 0;
+    guint end_timer = 0;
+    // The short word over the web view while the page is being started again.
+    GtkWidget* restarting_word = nullptr;
+    GtkWidget* death_message = nullptr;
+
+    // The handlers of the web view's and the window's signals (shell_windows.cpp); `data` is the Window.
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer data);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer data);
+    static void on_is_loading(WebKitWebView*, GParamSpec*, gpointer data);
+    static void on_responsive(WebKitWebView*, GParamSpec*, gpointer data);
+    static void on_view_close(WebKitWebView*, gpointer data);
+    static gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer data);
+    static void on_show(GtkWidget*, gpointer data);
+    static void on_destroy(GtkWidget*, gpointer data);
+    static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer data);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, gpointer data);
+};
+
+// Whether WebKit should paint without a GPU (web_context.cpp).
+bool paint_without_acceleration();
+
+} // namespace quorix_lib::framework
