@@ -1,6 +1,7 @@
 // The close handshake: a close the user asks for goes to the page first, which may let it through, hold it
 // while it asks the user, or release it; a page that does not answer, or has died, does not keep the window.
 
+#include <chrono>
 #include <cstdio>
 
 #include "framework/app_core.h"
@@ -19,42 +20,54 @@ constexpr guint kCloseAckTimeoutMs = 3000;
 } // namespace
 
 bool GtkShell::begin_close(Window& w) {
-    if (w.destroying) return true;
-    auto& events = app_.core()->events();
-    if (w.web_process_dead || !events.has_listener(w.label, kCloseRequestedEvent)) return true;
-    if (w.close_in_flight) {
-        // The page may ask to close again before its answer to the first request has come back (it handles
-        // the request and closes at once): that request is taken up as soon as the answer is in.
-        w.close_again = true;
-        return false;
+    // A page that does not listen for the request cannot answer it.
+    if (!app_.core()->events().has_listener(w.label, kCloseRequestedEvent)) return true;
+    return page_event(w, PageEvent::CloseAsked);
+}
+
+void GtkShell::apply_close(Window& w, const PageTransition& t) {
+    const auto& e = t.effects;
+    if (!t.close_log.empty()) std::fprintf(stderr, "The page of window %s %s\n", w.label.c_str(), t.close_log.c_str());
+    if (e.cancel_close_watchdog && w.close_watchdog) {
+        g_source_remove(w.close_watchdog);
+        w.close_watchdog = 0;
     }
-    w.close_in_flight = true;
-    w.close_pending = true;
-    std::string label = w.label;
+    if (e.stop_hold_probe && w.hold_probe) {
+        g_source_remove(w.hold_probe);
+        w.hold_probe = 0;
+    }
+    if (e.start_hold_probe) {
+        // The record may be gone once a tick has destroyed the window; the tick has let go of the source then.
+        w.hold_probe = g_timeout_add(hold_probe_ms_, +[](gpointer data) -> gboolean {
+            auto* win = static_cast<Window*>(data);
+            auto tick = win->life->on(PageEvent::HoldProbeDue, std::chrono::steady_clock::now());
+            if (!tick.answer) win->hold_probe = 0;
+            win->shell->apply(*win, tick);
+            return tick.answer ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+        }, &w);
+    }
+    if (e.send_hold_probe) send_hold_probe(w);
     auto self = shared_from_this();
-    // A page that does not take the request in time (hung, or gone) must not keep the window open.
-    w.close_watchdog = g_timeout_add(kCloseAckTimeoutMs, +[](gpointer data) -> gboolean {
-        auto* win = static_cast<Window*>(data);
-        win->close_watchdog = 0;
-        if (win->close_in_flight) win->shell->destroy(win->label);
-        return G_SOURCE_REMOVE;
-    }, &w);
-    events.emit_to_with_ack(label, kCloseRequestedEvent, nullptr, [self, label](bool delivered) {
-        Window* win = self->find(label);
-        if (!win) return;
-        if (win->close_watchdog) {
-            g_source_remove(win->close_watchdog);
+    // Not from inside the view's own signal.
+    if (e.post_destroy) post_to_main([self, label = w.label] { self->destroy(label); });
+    // Each of the last three may end the window's record: nothing of it is touched after them.
+    if (e.send_close_request) {
+        std::string label = w.label;
+        w.close_watchdog = g_timeout_add(kCloseAckTimeoutMs, +[](gpointer data) -> gboolean {
+            auto* win = static_cast<Window*>(data);
             win->close_watchdog = 0;
-        }
-        win->close_in_flight = false;
-        if (!delivered) {
-            self->destroy(label);
-        } else if (win->close_again) {
-            win->close_again = false;
-            if (self->begin_close(*win)) self->destroy(label);
-        }
-    });
-    return false;
+            win->shell->page_event(*win, PageEvent::CloseTimedOut);
+            return G_SOURCE_REMOVE;
+        }, &w);
+        app_.core()->events().emit_to_with_ack(label, kCloseRequestedEvent, nullptr, [self, label](bool delivered) {
+            if (Window* win = self->find(label))
+                self->page_event(*win, delivered ? PageEvent::CloseTaken : PageEvent::CloseNotTaken);
+        });
+    } else if (e.ask_again) {
+        if (begin_close(w)) destroy(w.label);
+    } else if (e.destroy) {
+        gtk_widget_destroy(GTK_WIDGET(w.window));
+    }
 }
 
 void GtkShell::request_close(const std::string& label) {
@@ -65,62 +78,25 @@ void GtkShell::request_close(const std::string& label) {
 }
 
 void GtkShell::destroy(const std::string& label) {
-    with_window(label, [](Window& w) {
-        w.destroying = true;
-        gtk_widget_destroy(GTK_WIDGET(w.window));
-    });
+    with_window(label, [this](Window& w) { page_event(w, PageEvent::Destroy); });
 }
 
 bool GtkShell::hold_close(const std::string& label) {
     Window* w = find(label);
-    if (!w || !w->close_pending) return false;
-    if (w->close_held) return true;
-    if (w->web_process_dead) {
-        destroy(w->label);
-        return true;
-    }
-    w->close_held = true;
-    w->probe_pending = false;
-    w->last_answer_us = g_get_monotonic_time();
-    // The record may be gone once probe_held has answered no; it has let go of the source itself then.
-    w->hold_probe = g_timeout_add(hold_probe_ms_, +[](gpointer data) -> gboolean {
-        auto* win = static_cast<Window*>(data);
-        return win->shell->probe_held(*win) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-    }, w);
-    return true;
+    return w && page_event(*w, PageEvent::HoldAsked);
 }
 
 void GtkShell::release_close(const std::string& label) {
-    with_window(label, [this](Window& w) {
-        end_hold(w);
-        w.close_pending = false;
-    });
+    with_window(label, [this](Window& w) { page_event(w, PageEvent::Released); });
 }
 
-void GtkShell::end_hold(Window& w) {
-    w.close_held = false;
-    w.probe_pending = false;
-    if (w.hold_probe) g_source_remove(w.hold_probe);
-    w.hold_probe = 0;
+void GtkShell::set_close_hold_timing(guint probe_ms, guint silent_limit_ms) {
+    hold_probe_ms_ = probe_ms;
+    hold_silent_limit_ms_ = silent_limit_ms;
+    for (auto& [label, w] : windows_) w->life->set_hold_silent_limit(std::chrono::milliseconds(silent_limit_ms));
 }
 
-bool GtkShell::probe_held(Window& w) {
-    if (!w.close_held || w.destroying) {
-        w.hold_probe = 0;
-        return false;
-    }
-    gint64 silent_ms = (g_get_monotonic_time() - w.last_answer_us) / 1000;
-    if (w.web_process_dead || silent_ms > static_cast<gint64>(hold_silent_limit_ms_)) {
-        // A page that no longer answers cannot show the question it holds the close for.
-        std::fprintf(stderr, "The page of window %s stopped answering while it asked to close; closing it\n",
-                     w.label.c_str());
-        w.close_held = false;
-        w.hold_probe = 0;
-        destroy(w.label);
-        return false;
-    }
-    if (w.probe_pending) return true;
-    w.probe_pending = true;
+void GtkShell::send_hold_probe(Window& w) {
     // Any script answers only when the page's event loop is free: an answer is a sign of life.
     auto* probe = new std::pair<std::shared_ptr<GtkShell>, std::string>(shared_from_this(), w.label);
     webkit_web_view_call_async_javascript_function(
@@ -134,12 +110,10 @@ bool GtkShell::probe_held(Window& w) {
             bool answered = value != nullptr;
             if (value) g_object_unref(value);
             if (error) g_error_free(error);
-            Window* win = probe->first->find(probe->second);
-            if (!win || !win->close_held) return;
-            win->probe_pending = false;
-            if (answered) win->last_answer_us = g_get_monotonic_time();
+            if (Window* win = probe->first->find(probe->second))
+                probe->first->page_event(*win, answered ? PageEvent::HoldProbeAnswered : PageEvent::HoldProbeUnanswered);
         },
         probe);
-    return true;
 }
+
 } // namespace quorix_lib::framework

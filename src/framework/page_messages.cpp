@@ -94,7 +94,7 @@ void GtkShell::deliver_event(const std::string& label, const std::string& record
     auto self = shared_from_this();
     on_main_thread([self, label, record_json, done = std::move(done)]() mutable {
         Window* w = self->find(label);
-        if (!w || w->web_process_dead) {
+        if (!w || w->life->process_dead()) {
             if (done) done(false);
             return;
         }

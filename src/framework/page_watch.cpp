@@ -100,10 +100,10 @@ void GtkShell::release_load_gate(const std::string& label) {
     }
 }
 
-void GtkShell::page_event(Window& w, PageEvent event, PageFault fault) {
-    if (w.destroying) return;
-    auto step = w.recovery->on(event, std::chrono::steady_clock::now(), fault);
+bool GtkShell::page_event(Window& w, PageEvent event, PageFault fault) {
+    auto step = w.life->on(event, std::chrono::steady_clock::now(), fault);
     apply(w, step);
+    return step.answer;
 }
 
 void GtkShell::apply(Window& w, const PageTransition& t) {
@@ -128,7 +128,7 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
         w.end_timer = g_timeout_add(kEndGraceMs, +[](gpointer data) -> gboolean {
             auto* win = static_cast<Window*>(data);
             win->end_timer = 0;
-            if (win->recovery->state() == PageState::Ending) {
+            if (win->life->state() == PageState::Ending) {
                 std::fprintf(stderr, "The page of window %s: its web process was not reported ended; going on\n",
                              win->label.c_str());
                 win->shell->page_event(*win, PageEvent::ProcessEnded);
@@ -140,15 +140,26 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
     if (e.load) request_load(w);
     if (e.tell_restarted) show_restarted_message(w);
     if (e.tell_gave_up) show_gave_up_message(w);
+    if (e.cancel_end_wait && w.end_timer) {
+        g_source_remove(w.end_timer);
+        w.end_timer = 0;
+    }
+    if (e.post_process_ended) {
+        // Not from inside the view's own signal: a load started there would meet the process being torn down.
+        post_to_main([self = shared_from_this(), label = w.label, fault = e.process_fault] {
+            if (Window* win = self->find(label)) self->page_event(*win, PageEvent::ProcessEnded, fault);
+        });
+    }
+    apply_close(w, t);
 }
 
 void GtkShell::set_page_policy(const PagePolicy& policy) {
     page_policy_ = policy;
-    for (auto& [label, w] : windows_) w->recovery->set_policy(policy);
+    for (auto& [label, w] : windows_) w->life->set_policy(policy);
 }
 
 void GtkShell::arm_ready_deadline(Window& w) {
-    auto ms = static_cast<guint>(w.recovery->policy().ready_deadline.count());
+    auto ms = static_cast<guint>(w.life->policy().ready_deadline.count());
     w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
         auto* win = static_cast<Window*>(data);
         win->ready_deadline = 0;
@@ -176,8 +187,8 @@ void GtkShell::probe_slow_page(Window& w) {
         p->settled = true;
         auto shell = p->shell.lock();
         Window* win = shell ? shell->find(p->label) : nullptr;
-        if (!win || win->recovery->state() != PageState::Loading) return;
-        if (at_work && ++win->deadline_extensions <= win->recovery->policy().extensions_at_work) {
+        if (!win || win->life->state() != PageState::Loading) return;
+        if (at_work && ++win->deadline_extensions <= win->life->policy().extensions_at_work) {
             std::fprintf(stderr, "The page of window %s has not reported ready but is at work; it gets more time\n",
                          p->label.c_str());
             shell->arm_ready_deadline(*win);
@@ -187,14 +198,14 @@ void GtkShell::probe_slow_page(Window& w) {
     };
     auto* timer_ref = new std::shared_ptr<SlowProbe>(probe);
     g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(w.recovery->policy().at_work_answer.count()),
+        G_PRIORITY_DEFAULT, static_cast<guint>(w.life->policy().at_work_answer.count()),
         +[](gpointer data) -> gboolean {
             auto& p = *static_cast<std::shared_ptr<SlowProbe>*>(data);
             if (!p->settled) {
                 p->settled = true;
                 auto shell = p->shell.lock();
                 Window* win = shell ? shell->find(p->label) : nullptr;
-                if (win && win->recovery->state() == PageState::Loading) shell->page_event(*win, PageEvent::ReadyDeadline);
+                if (win && win->life->state() == PageState::Loading) shell->page_event(*win, PageEvent::ReadyDeadline);
             }
             return G_SOURCE_REMOVE;
         },
@@ -258,28 +269,10 @@ void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {
 }
 
 void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
-    w.web_process_dead = true;
     w.load_finished = true;
     release_load_gate(w.label);
     app_.core()->events().forget_window(w.label);
-    const PageFault fault = termination_fault(reason);
-    auto self = shared_from_this();
-    // The user asked to close, and nobody is left to ask: the request stands. Not from inside the view's
-    // own signal, though.
-    if (w.close_held) {
-        std::fprintf(stderr, "The page of window %s stopped while it asked to close: %s\n", w.label.c_str(),
-                     fault_cause(fault));
-        post_to_main([self, label = w.label] { self->destroy(label); });
-        return;
-    }
-    if (w.end_timer) {
-        g_source_remove(w.end_timer);
-        w.end_timer = 0;
-    }
-    // Not from inside the view's own signal: a load started there would meet the process being torn down.
-    post_to_main([self, label = w.label, fault] {
-        if (Window* win = self->find(label)) self->page_event(*win, PageEvent::ProcessEnded, fault);
-    });
+    page_event(w, PageEvent::ProcessTerminated, termination_fault(reason));
 }
 
 namespace {
@@ -301,7 +294,7 @@ void GtkShell::show_restarted_message(Window& w) {
     // Without a word the user would not know that the changes on screen a moment ago are gone.
     GtkWidget* dialog = window_message(
         w.window, product_name_, "The editor stopped",
-        std::string("The editor stopped working and has been started again (") + fault_cause(w.recovery->last_fault()) +
+        std::string("The editor stopped working and has been started again (") + fault_cause(w.life->last_fault()) +
             "). Changes that were not saved could not be kept.");
     gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     w.death_message = dialog;
@@ -318,8 +311,8 @@ void GtkShell::show_gave_up_message(Window& w) {
     if (w.death_message) gtk_widget_destroy(w.death_message);
     GtkWidget* dialog = window_message(
         w.window, product_name_, "The editor cannot run",
-        "The editor failed " + std::to_string(w.recovery->recent_failures()) + " times in a short time (" +
-            fault_cause(w.recovery->last_fault()) +
+        "The editor failed " + std::to_string(w.life->recent_failures()) + " times in a short time (" +
+            fault_cause(w.life->last_fault()) +
             "), so it is not started again. Changes that were not saved could not be kept. Try again, or close the "
             "window and start the program again.");
     gtk_dialog_add_button(GTK_DIALOG(dialog), "Close", GTK_RESPONSE_CLOSE);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/gtk_shell.h"
+#include "framework/window_life.h"
 
 namespace quorix_lib::framework {
 
@@ -16,18 +17,11 @@ struct GtkShell::Window {
     GtkWindow* window = nullptr;
     GtkBox* box = nullptr;
     WebKitWebView* view = nullptr;
-    bool web_process_dead = false;
-    bool close_in_flight = false;
-    bool close_again = false;
-    bool destroying = false;
+    // The window's page and its close as a state machine; the timers below carry out what it answers.
+    std::unique_ptr<WindowLife> life;
+    // Waits for the page to take a close request; asks a page that holds one whether it still answers.
     guint close_watchdog = 0;
-    // A close request was sent to the page, and the page has neither let it through nor released it.
-    bool close_pending = false;
-    // A close request the page holds while it asks the user; the probe checks that the page still answers.
-    bool close_held = false;
     guint hold_probe = 0;
-    bool probe_pending = false;
-    gint64 last_answer_us = 0;
     int last_width = 0;
     int last_height = 0;
     // The page of a window created hidden, until load_hidden_pages asks for it.
@@ -38,7 +32,6 @@ struct GtkShell::Window {
     bool load_finished = false;
     bool load_queued = false;
     guint lost_check = 0;
-    std::unique_ptr<PageRecovery> recovery;
     guint ready_deadline = 0;
     guint unresponsive_grace = 0;
     // How often a page at work but not yet ready was given more time since its load began.

@@ -96,9 +96,7 @@ void GtkShell::Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
     if (event == WEBKIT_LOAD_STARTED) {
         win->shell->page_event(*win, PageEvent::LoadStarted);
     } else if (event == WEBKIT_LOAD_COMMITTED) {
-        win->shell->end_hold(*win);
-        win->close_pending = false;
-        win->web_process_dead = false;
+        win->shell->page_event(*win, PageEvent::LoadCommitted);
         win->shell->app_.core()->events().forget_window(win->label);
     } else if (event == WEBKIT_LOAD_FINISHED) {
         win->load_finished = true;
@@ -190,7 +188,8 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     auto w = std::make_unique<Window>();
     w->shell = this;
     w->label = def.label;
-    w->recovery = std::make_unique<PageRecovery>(def.reports_ready, page_policy_);
+    w->life = std::make_unique<WindowLife>(def.reports_ready, page_policy_);
+    w->life->set_hold_silent_limit(std::chrono::milliseconds(hold_silent_limit_ms_));
 
     WebKitUserContentManager* ucm = webkit_user_content_manager_new();
     std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
@@ -206,7 +205,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
 
     bool automated = automation_ && def.label == "main";
     Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
-    if (sharing && sharing->web_process_dead) sharing = nullptr;
+    if (sharing && sharing->life->process_dead()) sharing = nullptr;
     // A related view takes its context from the view it is related to. Its settings are that view's too:
     // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
     w->view = WEBKIT_WEB_VIEW(sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
@@ -292,7 +291,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
 void GtkShell::load_hidden_pages() {
     hidden_pages_loaded_ = true;
     for (auto& [label, w] : windows_) {
-        if (w->hidden_page.empty() || w->destroying) continue;
+        if (w->hidden_page.empty() || w->life->closing()) continue;
         w->hidden_page.clear();
         load_page(*w);
     }
@@ -300,7 +299,7 @@ void GtkShell::load_hidden_pages() {
 
 GtkShell::Window* GtkShell::find(const std::string& label) {
     auto it = windows_.find(label);
-    return it == windows_.end() || it->second->destroying ? nullptr : it->second.get();
+    return it == windows_.end() || it->second->life->closing() ? nullptr : it->second.get();
 }
 
 void GtkShell::with_window(const std::string& label, std::function<void(Window&)> fn) {
@@ -327,7 +326,7 @@ WebKitWebView* GtkShell::web_view(const std::string& label) {
 
 std::string GtkShell::focused_label() {
     for (auto& [label, w] : windows_) {
-        if (!w->destroying && gtk_window_is_active(w->window)) return label;
+        if (!w->life->closing() && gtk_window_is_active(w->window)) return label;
     }
     return {};
 }
@@ -346,12 +345,11 @@ void GtkShell::window_gone(const std::string& gone) {
     auto it = windows_.find(label);
     if (it == windows_.end()) return;
     Window* w = it->second.get();
-    if (w->close_watchdog) g_source_remove(w->close_watchdog);
-    for (guint source : {w->ready_deadline, w->retry_timer, w->end_timer, w->unresponsive_grace, w->lost_check})
+    for (guint source : {w->close_watchdog, w->hold_probe, w->ready_deadline, w->retry_timer, w->end_timer,
+                         w->unresponsive_grace, w->lost_check})
         if (source) g_source_remove(source);
     w->load_queued = false;
     release_load_gate(label);
-    end_hold(*w);
     if (w->death_message) gtk_widget_destroy(w->death_message);
     // The web view may outlive this record for a moment; it must not call back into it.
     g_signal_handlers_disconnect_by_data(w->view, w);
