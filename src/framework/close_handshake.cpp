@@ -104,12 +104,7 @@ void GtkShell::send_hold_probe(Window& w) {
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::pair<std::shared_ptr<GtkShell>, std::string>> probe(
                 static_cast<std::pair<std::shared_ptr<GtkShell>, std::string>*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool answered = value != nullptr;
-            if (value) g_object_unref(value);
-            if (error) g_error_free(error);
+            bool answered = static_cast<bool>(finish_script(source, result));
             if (Window* win = probe->first->find(probe->second))
                 probe->first->page_event(*win, answered ? PageEvent::HoldProbeAnswered : PageEvent::HoldProbeUnanswered);
         },

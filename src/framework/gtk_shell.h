@@ -19,6 +19,7 @@
 #include "framework/app_handle.h"
 #include "framework/bridge.h"
 #include "framework/context.h"
+#include "framework/owned.h"
 #include "framework/window_life.h"
 #include "framework/window_service.h"
 
@@ -28,6 +29,10 @@ namespace quorix_lib::framework {
 void on_main_thread(std::function<void()> fn);
 // Runs the function on the main loop later, never inline.
 void post_to_main(std::function<void()> fn);
+// The value a script run by webkit_web_view_call_async_javascript_function answered, or none when it failed.
+Owned<JSCValue> finish_script(GObject* view, GAsyncResult* result);
+// Whether that value is the boolean true.
+bool is_true(const Owned<JSCValue>& value);
 
 class GtkShell : public WindowService, public std::enable_shared_from_this<GtkShell> {
   public:
@@ -128,7 +133,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     std::string product_name_;
     SemVer version_;
     std::string icon_asset_;
-    WebKitWebContext* web_context_ = nullptr;
+    Owned<WebKitWebContext> web_context_;
     bool automation_ = false;
     bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;

@@ -12,43 +12,43 @@ namespace {
 class WebKitReplySink final : public ReplySink {
   public:
     WebKitReplySink(WebKitScriptMessageReply* reply, JSCContext* context)
-        : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
-    ~WebKitReplySink() override {
-        // Only reached after an answer was handed over, which releases both references itself.
-        if (reply_) release(reply_, context_);
-    }
+        : reply_(webkit_script_message_reply_ref(reply)), context_(add_ref(context)) {}
 
+    // The references travel to the main thread as plain pointers (a task is copied, a holder is not) and
+    // are held again there; the answer is handed over once.
     void resolve(std::string json_text) override {
-        auto* reply = std::exchange(reply_, nullptr);
-        auto* context = std::exchange(context_, nullptr);
-        on_main_thread([reply, context, text = std::move(json_text)] {
-            JSCValue* value = jsc_value_new_from_json(context, text.c_str());
-            if (!value) value = jsc_value_new_null(context);
-            webkit_script_message_reply_return_value(reply, value);
-            g_object_unref(value);
-            release(reply, context);
+        on_main_thread([reply = reply_.release(), context = context_.release(), text = std::move(json_text)] {
+            Owned<WebKitScriptMessageReply> held_reply(reply);
+            Owned<JSCContext> held_context(context);
+            Owned<JSCValue> value(jsc_value_new_from_json(context, text.c_str()));
+            if (!value) value.reset(jsc_value_new_null(context));
+            webkit_script_message_reply_return_value(reply, value.get());
         });
     }
 
     void reject(std::string error_text) override {
-        auto* reply = std::exchange(reply_, nullptr);
-        auto* context = std::exchange(context_, nullptr);
-        on_main_thread([reply, context, text = std::move(error_text)] {
+        on_main_thread([reply = reply_.release(), context = context_.release(), text = std::move(error_text)] {
+            Owned<WebKitScriptMessageReply> held_reply(reply);
+            Owned<JSCContext> held_context(context);
             webkit_script_message_reply_return_error_message(reply, text.c_str());
-            release(reply, context);
         });
     }
 
   private:
-    static void release(WebKitScriptMessageReply* reply, JSCContext* context) {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
-    }
-    WebKitScriptMessageReply* reply_;
-    JSCContext* context_;
+    Owned<WebKitScriptMessageReply> reply_;
+    Owned<JSCContext> context_;
 };
 
 } // namespace
+
+Owned<JSCValue> finish_script(GObject* view, GAsyncResult* result) {
+    Owned<GError> error;
+    return Owned<JSCValue>(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+}
+
+bool is_true(const Owned<JSCValue>& value) {
+    return value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get());
+}
 
 gboolean GtkShell::on_ipc(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer w) {
     auto* window = static_cast<Window*>(w);
@@ -57,14 +57,10 @@ gboolean GtkShell::on_ipc(WebKitUserContentManager*, JSCValue* value, WebKitScri
     const char* uri = webkit_web_view_get_uri(window->view);
     incoming.page_uri = uri ? uri : "";
     if (jsc_value_is_object(value)) {
-        JSCValue* cmd = jsc_value_object_get_property(value, "cmd");
-        if (jsc_value_is_string(cmd)) {
-            char* text = jsc_value_to_string(cmd);
-            incoming.command = text;
-            g_free(text);
-        }
-        g_object_unref(cmd);
-        JSCValue* arguments = jsc_value_object_get_property(value, "args");
+        Owned<JSCValue> cmd(jsc_value_object_get_property(value, "cmd"));
+        if (jsc_value_is_string(cmd.get())) incoming.command = Owned<char>(jsc_value_to_string(cmd.get())).get();
+        Owned<JSCValue> held_arguments(jsc_value_object_get_property(value, "args"));
+        JSCValue* arguments = held_arguments.get();
         if (jsc_value_is_typed_array(arguments)) {
             gsize size = 0;
             auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(arguments, &size));
@@ -75,11 +71,9 @@ gboolean GtkShell::on_ipc(WebKitUserContentManager*, JSCValue* value, WebKitScri
             auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(arguments, &size));
             incoming.arguments = args::Bytes(data, data + size);
         } else if (!jsc_value_is_undefined(arguments)) {
-            char* json = jsc_value_to_json(arguments, 0);
-            incoming.arguments = std::string(json ? json : "null");
-            g_free(json);
+            Owned<char> json(jsc_value_to_json(arguments, 0));
+            incoming.arguments = std::string(json ? json.get() : "null");
         }
-        g_object_unref(arguments);
     }
     Reply answer(std::make_unique<WebKitReplySink>(reply, jsc_value_get_context(value)));
     if (!window->shell->router_) {
@@ -108,12 +102,7 @@ void GtkShell::deliver_event(const std::string& label, const std::string& record
         webkit_web_view_call_async_javascript_function(
             w->view, body, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,
             +[](GObject* source, GAsyncResult* result, gpointer data) {
-                GError* error = nullptr;
-                JSCValue* value =
-                    webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-                bool delivered = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-                if (value) g_object_unref(value);
-                if (error) g_error_free(error);
+                bool delivered = is_true(finish_script(source, result));
                 if (auto* fn = static_cast<std::function<void(bool)>*>(data)) {
                     (*fn)(delivered);
                     delete fn;

@@ -217,12 +217,7 @@ void GtkShell::probe_slow_page(Window& w) {
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>> ref(
                 static_cast<std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>*>(data));
-            GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool ours = value && jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
-            if (value) g_object_unref(value);
-            if (error) g_error_free(error);
-            ref->second(ref->first, ours);
+            ref->second(ref->first, is_true(finish_script(source, result)));
         },
         call_ref);
 }

@@ -11,6 +11,10 @@
 
 namespace quorix_lib::framework {
 
+QUORIX_RELEASED_BY(WebKitUserScript, webkit_user_script_unref);
+QUORIX_RELEASED_BY(WebKitScriptMessageReply, webkit_script_message_reply_unref);
+QUORIX_RELEASED_BY(WebKitApplicationInfo, webkit_application_info_unref);
+
 struct GtkShell::Window {
     GtkShell* shell = nullptr;
     std::string label;

@@ -191,15 +191,14 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     w->life = std::make_unique<WindowLife>(def.reports_ready, page_policy_);
     w->life->set_hold_silent_limit(std::chrono::milliseconds(hold_silent_limit_ms_));
 
-    WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+    Owned<WebKitUserContentManager> held_ucm(webkit_user_content_manager_new());
+    WebKitUserContentManager* ucm = held_ucm.get();
     std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
     // Under WebDriver the page may offer its stores to the test driving it; never otherwise.
     if (automation_) announce += " window.__QUORIX_AUTOMATION__ = true;";
-    WebKitUserScript* script =
-        webkit_user_script_new(announce.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, script);
-    webkit_user_script_unref(script);
+    Owned<WebKitUserScript> script(webkit_user_script_new(announce.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(ucm, script.get());
     g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(&GtkShell::on_ipc), w.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
 
@@ -212,10 +211,9 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
                                                      webkit_web_view_get_settings(sharing->view),
                                                      "user-content-manager", ucm, "is-controlled-by-automation",
                                                      automated, nullptr)
-                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                                      "user-content-manager", ucm, "is-controlled-by-automation",
                                                      automated, nullptr));
-    g_object_unref(ucm);
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
@@ -250,12 +248,9 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     gtk_window_set_focus_on_map(w->window, def.focus);
     if (!icon_asset_.empty()) {
         if (auto icon = assets_->get(icon_asset_)) {
-            GInputStream* in = g_memory_input_stream_new_from_data(icon->data(), icon->size(), nullptr);
-            if (GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(in, nullptr, nullptr)) {
-                gtk_window_set_icon(w->window, pixbuf);
-                g_object_unref(pixbuf);
-            }
-            g_object_unref(in);
+            Owned<GInputStream> in(g_memory_input_stream_new_from_data(icon->data(), icon->size(), nullptr));
+            if (Owned<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_stream(in.get(), nullptr, nullptr)); pixbuf)
+                gtk_window_set_icon(w->window, pixbuf.get());
         }
     }
 

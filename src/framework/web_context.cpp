@@ -49,13 +49,13 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
     std::filesystem::path cache_dir = (cache_home && *cache_home == '/')
                                           ? std::filesystem::path(cache_home) / "quorix"
                                           : std::filesystem::path(g_get_home_dir()) / ".cache" / "quorix";
-    WebKitWebsiteDataManager* data_manager = webkit_website_data_manager_new(
-        "base-data-directory", data_dir.c_str(), "base-cache-directory", (cache_dir / "webcache").c_str(), nullptr);
-    shell->web_context_ = webkit_web_context_new_with_website_data_manager(data_manager);
-    g_object_unref(data_manager);
+    Owned<WebKitWebsiteDataManager> data_manager(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.c_str(), "base-cache-directory", (cache_dir / "webcache").c_str(), nullptr));
+    shell->web_context_.reset(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    WebKitWebContext* web_context = shell->web_context_.get();
 
-    webkit_web_context_register_uri_scheme(shell->web_context_, "app", &GtkShell::on_app_scheme, shell.get(), nullptr);
-    WebKitSecurityManager* security = webkit_web_context_get_security_manager(shell->web_context_);
+    webkit_web_context_register_uri_scheme(web_context, "app", &GtkShell::on_app_scheme, shell.get(), nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
     // Module scripts and top-level loads from a custom scheme need it to be both secure and CORS-enabled.
     webkit_security_manager_register_uri_scheme_as_secure(security, "app");
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "app");
@@ -63,16 +63,15 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
     // WebKitWebDriver starts us with an inspector server address; only then is automation allowed.
     if (std::getenv("WEBKIT_INSPECTOR_SERVER")) {
         shell->automation_ = true;
-        webkit_web_context_set_automation_allowed(shell->web_context_, TRUE);
+        webkit_web_context_set_automation_allowed(web_context, TRUE);
         g_signal_connect(
-            shell->web_context_, "automation-started",
+            web_context, "automation-started",
             G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                auto* info = webkit_application_info_new();
-                webkit_application_info_set_name(info, static_cast<GtkShell*>(self)->product_name_.c_str());
+                Owned<WebKitApplicationInfo> info(webkit_application_info_new());
+                webkit_application_info_set_name(info.get(), static_cast<GtkShell*>(self)->product_name_.c_str());
                 const SemVer& version = static_cast<GtkShell*>(self)->version_;
-                webkit_application_info_set_version(info, version.major, version.minor, version.patch);
-                webkit_automation_session_set_application_info(session, info);
-                webkit_application_info_unref(info);
+                webkit_application_info_set_version(info.get(), version.major, version.minor, version.patch);
+                webkit_automation_session_set_application_info(session, info.get());
                 g_signal_connect(session, "create-web-view",
                                  G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
                                      return static_cast<GtkShell*>(self)->web_view("main");
@@ -86,7 +85,6 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
 
 GtkShell::~GtkShell() {
     if (load_gate_timer_) g_source_remove(load_gate_timer_);
-    if (web_context_) g_object_unref(web_context_);
 }
 
 void GtkShell::attach(AppHandle app, std::shared_ptr<Router> router) {
