@@ -79,9 +79,14 @@ target_link_libraries(quorix_assets PUBLIC quorix_shell)
 # The framework's GTK half: the app and its builder, the windows and web views, the save dialog.
 add_library(quorix_framework_gtk STATIC
   src/framework/app.cpp
+  src/framework/close_handshake.cpp
   src/framework/dialog_plugin.cpp
-  src/framework/gtk_shell.cpp
   src/framework/gtk_window_geometry.cpp
+  src/framework/page_messages.cpp
+  src/framework/page_watch.cpp
+  src/framework/scheme_handler.cpp
+  src/framework/shell_windows.cpp
+  src/framework/web_context.cpp
 )
 target_link_libraries(quorix_framework_gtk
   PUBLIC quorix_framework PkgConfig::GTK PkgConfig::WEBKIT

@@ -9,9 +9,9 @@ add_library(quorix_framework STATIC
   src/framework/core_plugins.cpp
   src/framework/event_bus.cpp
   src/framework/fs_scope.cpp
-  src/framework/page_recovery.cpp
   src/framework/runtime.cpp
   src/framework/window_geometry.cpp
+  src/framework/window_life.cpp
 )
 target_link_libraries(quorix_framework
   PUBLIC quorix_common Threads::Threads
@@ -23,9 +23,9 @@ if(QUORIX_BUILD_TESTS)
     tests/acl_test.cpp
     tests/assets_test.cpp
     tests/bridge_test.cpp
-    tests/page_recovery_test.cpp
     tests/runtime_test.cpp
     tests/window_geometry_test.cpp
+    tests/window_life_test.cpp
   )
   target_include_directories(quorix_framework_tests PRIVATE tests)
   target_link_libraries(quorix_framework_tests

@@ -5,6 +5,7 @@
 #include "common/json_text.h"
 #include "framework/app_core.h"
 #include "framework/fs_scope.h"
+#include "framework/owned.h"
 
 namespace quorix_lib::framework {
 
@@ -19,11 +20,10 @@ void save(CommandMessage& m) {
         options = it != a->end() && it->is_object() ? *it : *a;
     }
     GtkWindow* parent = nullptr;
-    GList* toplevels = gtk_window_list_toplevels();
-    for (GList* l = toplevels; l; l = l->next) {
+    Owned<GList> toplevels(gtk_window_list_toplevels());
+    for (GList* l = toplevels.get(); l; l = l->next) {
         if (gtk_window_is_active(GTK_WINDOW(l->data))) parent = GTK_WINDOW(l->data);
     }
-    g_list_free(toplevels);
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save",
                                                                 "_Cancel");
     auto* fc = GTK_FILE_CHOOSER(chooser);
@@ -48,11 +48,13 @@ void save(CommandMessage& m) {
         }
     }
     // Shown without a nested loop: the message waits in the dialog's callback, the page's promise pending.
-    auto* pending = new CommandMessage(std::move(m));
-    g_signal_connect(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                         std::unique_ptr<CommandMessage> msg(static_cast<CommandMessage*>(data));
+    // The connection owns the message; the dialog's own reference passes to its answer.
+    g_signal_connect_data(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                         Owned<GtkNativeDialog> answered(dialog);
+                         auto* msg = static_cast<CommandMessage*>(data);
                          auto* fc = GTK_FILE_CHOOSER(dialog);
-                         char* filename = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(fc) : nullptr;
+                         Owned<char> chosen(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(fc) : nullptr);
+                         const char* filename = chosen.get();
                          if (response != GTK_RESPONSE_ACCEPT) {
                              msg->reply.resolve("null");
                          } else if (!filename) {
@@ -62,10 +64,9 @@ void save(CommandMessage& m) {
                              msg->app.core()->fs_scope().allow(path);
                              msg->reply.resolve(to_json_text(json(path)));
                          }
-                         g_free(filename);
-                         g_object_unref(dialog);
                      }),
-                     pending);
+                     new CommandMessage(std::move(m)),
+                     +[](gpointer data, GClosure*) { delete static_cast<CommandMessage*>(data); }, GConnectFlags{});
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }

@@ -2,7 +2,9 @@
 
 // The GTK and WebKitGTK side of the framework: the web context, one window with one web view per
 // definition, the app:// scheme, the "ipc" bridge handler, page events and the close-request round trip.
-// Every method runs on the main thread unless it says otherwise.
+// Every method runs on the main thread unless it says otherwise. Its parts live in web_context.cpp,
+// scheme_handler.cpp, page_messages.cpp, shell_windows.cpp, close_handshake.cpp and page_watch.cpp; what a
+// window's page and its close go through is the state machine of window_life.h.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -17,7 +19,8 @@
 #include "framework/app_handle.h"
 #include "framework/bridge.h"
 #include "framework/context.h"
-#include "framework/page_recovery.h"
+#include "framework/owned.h"
+#include "framework/window_life.h"
 #include "framework/window_service.h"
 
 namespace quorix_lib::framework {
@@ -26,6 +29,10 @@ namespace quorix_lib::framework {
 void on_main_thread(std::function<void()> fn);
 // Runs the function on the main loop later, never inline.
 void post_to_main(std::function<void()> fn);
+// The value a script run by webkit_web_view_call_async_javascript_function answered, or none when it failed.
+Owned<JSCValue> finish_script(GObject* view, GAsyncResult* result);
+// Whether that value is the boolean true.
+bool is_true(const Owned<JSCValue>& value);
 
 class GtkShell : public WindowService, public std::enable_shared_from_this<GtkShell> {
   public:
@@ -79,10 +86,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
 
     // How often a held close asks the page whether it still answers, and how long it may stay silent
     // before its window is closed. Tests shorten both.
-    void set_close_hold_timing(guint probe_ms, guint silent_limit_ms) {
-        hold_probe_ms_ = probe_ms;
-        hold_silent_limit_ms_ = silent_limit_ms;
-    }
+    void set_close_hold_timing(guint probe_ms, guint silent_limit_ms);
 
     // Called when a window is gone; the loop ends after the last one.
     void set_on_window_destroyed(std::function<void(const std::string&)> fn) { on_destroyed_ = std::move(fn); }
@@ -95,12 +99,10 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void with_window(const std::string& label, std::function<void(Window&)> fn);
     // Starts the close round trip with the page; answers whether GTK should go on destroying now.
     bool begin_close(Window& window);
-    void finish_close(const std::string& label);
-    void end_hold(Window& window);
     // The page's web process has died: a held close goes through; otherwise the recovery hears of it.
     void page_died(Window& window, WebKitWebProcessTerminationReason reason);
-    // Feeds the window's page recovery one event and carries out what it answers.
-    void page_event(Window& window, PageEvent event, PageFault fault = PageFault::None);
+    // Feeds the window's life one event and carries out what it answers; returns the transition's answer.
+    bool page_event(Window& window, PageEvent event, PageFault fault = PageFault::None);
     // Loads the window's page and starts watching it.
     void load_page(Window& window);
     // Asks the web view for the window's page, once no other window's page is between its request and its
@@ -108,7 +110,11 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void request_load(Window& window);
     // The page of `label` is no longer between its request and its end: the next page waiting may load.
     void release_load_gate(const std::string& label);
+    // Carries out a transition's effects: those of the page (page_watch.cpp), then those of the close.
     void apply(Window& window, const PageTransition& transition);
+    void apply_close(Window& window, const PageTransition& transition);
+    // Asks the page that holds a close whether it still answers.
+    void send_hold_probe(Window& window);
     // Loads the page again once the process that died is gone; polls until then.
     void retry_when_gone(const std::string& label, guint delay_ms);
     void arm_ready_deadline(Window& window);
@@ -116,8 +122,6 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void probe_slow_page(Window& window);
     void show_restarted_message(Window& window);
     void show_gave_up_message(Window& window);
-    // One tick of a held close: closes the window of a page that has died or stayed silent too long.
-    bool probe_held(Window& window);
     void window_gone(const std::string& label);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
@@ -129,7 +133,7 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     std::string product_name_;
     SemVer version_;
     std::string icon_asset_;
-    WebKitWebContext* web_context_ = nullptr;
+    Owned<WebKitWebContext> web_context_;
     bool automation_ = false;
     bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;

@@ -33,7 +33,7 @@ const char* editing_command(const std::string& id) {
 }
 
 struct EditRequest {
-    WebKitWebView* view;
+    framework::Owned<WebKitWebView> view;
     const char* command;
 };
 
@@ -46,24 +46,15 @@ void edit_in_page(WebKitWebView* view, const std::string& id, const char* comman
     g_variant_builder_add(&arguments, "{sv}", "item", g_variant_new_string(id.c_str()));
     static const char* body =
         "return typeof window.__QUORIX_EDIT__ === 'function' ? String(window.__QUORIX_EDIT__(item)) : 'field';";
-    auto* request = new EditRequest{WEBKIT_WEB_VIEW(g_object_ref(view)), command};
+    auto* request = new EditRequest{framework::add_ref(view), command};
     webkit_web_view_call_async_javascript_function(
         view, body, -1, g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<EditRequest> request(static_cast<EditRequest*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            bool taken = false;
-            if (value && jsc_value_is_string(value)) {
-                char* answer = jsc_value_to_string(value);
-                taken = std::strcmp(answer, "page") == 0;
-                g_free(answer);
-            }
-            if (value) g_object_unref(value);
-            if (error) g_error_free(error);
-            if (!taken) webkit_web_view_execute_editing_command(request->view, request->command);
-            g_object_unref(request->view);
+            auto value = framework::finish_script(source, result);
+            bool taken = value && jsc_value_is_string(value.get()) &&
+                         std::strcmp(framework::Owned<char>(jsc_value_to_string(value.get())).get(), "page") == 0;
+            if (!taken) webkit_web_view_execute_editing_command(request->view.get(), request->command);
         },
         request);
 }
@@ -103,8 +94,9 @@ Result<void> build_app_menu(framework::AppHandle app) {
     GtkWindow* window = shell->gtk_window("main");
     if (!box || !window) return Err("the main window does not exist");
 
-    auto* context = new MenuContext{app, shell}; // lives as long as the menu bar
-    GtkAccelGroup* accels = gtk_accel_group_new();
+    const MenuContext context{app, shell};
+    framework::Owned<GtkAccelGroup> held_accels(gtk_accel_group_new());
+    GtkAccelGroup* accels = held_accels.get();
     GtkWidget* bar = gtk_menu_bar_new();
     if (!bar) fail("Failed to create menu");
     for (const auto& sub : menu_bar()) {
@@ -129,14 +121,16 @@ Result<void> build_app_menu(framework::AppHandle app) {
                 if (key == 0) fail(entry.failure);
                 gtk_widget_add_accelerator(item, "activate", accels, key, mods, GTK_ACCEL_VISIBLE);
             }
-            g_signal_connect(item, "activate", G_CALLBACK(activated), context);
+            // Each item owns what it acts with, and lets go of it when it goes.
+            g_signal_connect_data(item, "activate", G_CALLBACK(activated), new MenuContext(context),
+                                  +[](gpointer data, GClosure*) { delete static_cast<MenuContext*>(data); },
+                                  GConnectFlags{});
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
         }
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
     }
     gtk_window_add_accel_group(window, accels);
-    g_object_unref(accels);
     g_signal_connect(window, "key-press-event", G_CALLBACK(route_key_press), nullptr);
     gtk_widget_set_name(bar, "quorix-menu-bar");
     gtk_box_pack_start(box, bar, FALSE, FALSE, 0);

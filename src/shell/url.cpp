@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/paths.h"
+#include "framework/owned.h"
 
 namespace quorix_lib::url_handler {
 
@@ -42,17 +43,12 @@ bool has_control_or_blank(std::string_view text) {
 
 Result<void> check_web_address(const std::string& url) {
     if (url.empty() || url.front() == '-' || has_control_or_blank(url)) return Err("Invalid URL: " + url);
-    GError* error = nullptr;
-    GUri* uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, &error);
-    if (!uri) {
-        std::string text = "Invalid URL: " + url + (error ? std::string(" (") + error->message + ")" : "");
-        g_clear_error(&error);
-        return Err(text);
-    }
-    std::string scheme = g_uri_get_scheme(uri);
-    const char* host = g_uri_get_host(uri);
+    framework::Owned<GError> error;
+    framework::Owned<GUri> uri(g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, error.out()));
+    if (!uri) return Err("Invalid URL: " + url + (error ? std::string(" (") + error.get()->message + ")" : ""));
+    std::string scheme = g_uri_get_scheme(uri.get());
+    const char* host = g_uri_get_host(uri.get());
     bool has_host = host && *host;
-    g_uri_unref(uri);
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     if (scheme == "mailto") return {};
     if ((scheme == "http" || scheme == "https") && has_host) return {};
@@ -61,12 +57,9 @@ Result<void> check_web_address(const std::string& url) {
 }
 
 Result<void> launch_default(const std::string& uri) {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error)) {
-        std::string text = error ? error->message : "no application could open the address";
-        g_clear_error(&error);
-        return Err(text);
-    }
+    framework::Owned<GError> error;
+    if (!g_app_info_launch_default_for_uri(uri.c_str(), nullptr, error.out()))
+        return Err(error ? error.get()->message : "no application could open the address");
     return {};
 }
 
@@ -79,13 +72,10 @@ Result<void> open_website_url(const std::string& url) {
     if (auto ok = check_web_address(url); !ok.ok()) return ok;
     // Started by argv, never through a shell; GLib reaps it without our waiting.
     const gchar* argv[] = {"xdg-open", url.c_str(), nullptr};
-    GError* error = nullptr;
+    framework::Owned<GError> error;
     if (!g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                       &error)) {
-        std::string text = error ? error->message : "cannot start xdg-open";
-        g_clear_error(&error);
-        return Err("Failed to open URL: " + text);
-    }
+                       error.out()))
+        return Err("Failed to open URL: " + std::string(error ? error.get()->message : "cannot start xdg-open"));
     return {};
 }
 
@@ -125,15 +115,10 @@ Result<void> open_resource_file_in(const fs::path& resource_dir, const std::stri
     if (!fs::exists(fs::status(joined, ec))) return Err("Resource file not found: " + filename);
 
     // A proper file address: spaces and other reserved characters percent-encoded.
-    GError* error = nullptr;
-    gchar* uri = g_filename_to_uri(fs::absolute(joined).c_str(), nullptr, &error);
-    if (!uri) {
-        std::string text = error ? error->message : "not a file address";
-        g_clear_error(&error);
-        return Err("Failed to open file: " + text);
-    }
-    std::string address = uri;
-    g_free(uri);
+    framework::Owned<GError> error;
+    framework::Owned<char> uri(g_filename_to_uri(fs::absolute(joined).c_str(), nullptr, error.out()));
+    if (!uri) return Err("Failed to open file: " + std::string(error ? error.get()->message : "not a file address"));
+    std::string address = uri.get();
     if (auto launched = launch(address); !launched.ok()) return Err("Failed to open file: " + launched.error());
     return {};
 }

@@ -1,14 +1,21 @@
 #pragma once
 
-// The life of one window's page as the shell watches it: loading, ready, failing, being started again, or
-// given up. A pure state machine without GTK: the shell's glue feeds it what the web view reports and
-// carries out the effects it answers, so that every transition can be tried without a display.
+// The life of one window as the shell watches it: its page loading, ready, failing, being started again or
+// given up, and a close asked of the page, held by it or let through. A pure state machine without GTK: the
+// shell's glue feeds it what the web view, the window and the page report and carries out the effects it
+// answers, so that every transition can be tried without a display.
 //
 // A page fails when its web process dies, when the web view says that process stopped answering, or when
 // the page has not reported ready some seconds after its window was shown. A failing page's process is
 // ended, and once it is gone the page is loaded again after a wait that grows with each failure. After
 // several failures within a short time the machine gives up: the window stays, with a message that says
 // why and offers to try again.
+//
+// A close the user asks for goes to the page first, which may let it through, hold it while it asks the user
+// (then it is asked now and then whether it still answers), or release it. A page that does not take the
+// request in time, that stops answering while it holds it, or whose process has died, does not keep the
+// window. The close has two regions of its own beside the page's: the request on its way to the page
+// (CloseAsk), and what the page made of it (CloseState).
 
 #include <chrono>
 #include <deque>
@@ -52,10 +59,61 @@ enum class PageEvent {
     RetryDue,
     // The user asked to try again after the machine gave up.
     RetryRequested,
+    // The web view reports the page's web process terminated (with why as the fault). ProcessEnded, which
+    // the recovery acts on, follows once the glue is out of the web view's signal.
+    ProcessTerminated,
+    // The web view committed a new document: what the old one held or asked is gone with it.
+    LoadCommitted,
+
+    // The user or the program asks to close the window, and its page listens for that.
+    CloseAsked,
+    // The page took the request (the event reached its handler), or it did not.
+    CloseTaken,
+    CloseNotTaken,
+    // The page has not said whether it took the request in time.
+    CloseTimedOut,
+    // The page asks to hold the request while it asks the user; it releases it when the user stays.
+    HoldAsked,
+    Released,
+    // Time to ask a page that holds a close whether it still answers; its answer, or its lack of one.
+    HoldProbeDue,
+    HoldProbeAnswered,
+    HoldProbeUnanswered,
+    // The window is to be destroyed.
+    Destroy,
 };
+
+// The request to close on its way to the page.
+enum class CloseAsk {
+    // None on its way.
+    Quiet,
+    // Sent; the page has not said whether it took it.
+    Asking,
+    // Sent, and asked again before the page's answer came: the second is sent once the answer is in.
+    AskingAgain,
+};
+
+// What the page made of the requests to close it took.
+enum class CloseState {
+    // No request stands.
+    Open,
+    // A request was sent, and the page has neither let it through nor released it.
+    Pending,
+    // The page holds the request while it asks the user; it is asked now and then whether it still answers.
+    Held,
+    // Held, and the page was asked whether it still answers; no answer yet.
+    Probing,
+    // The window is being destroyed: nothing more happens to it.
+    Closing,
+};
+
+// The page's web process as the web view last reported it.
+enum class ProcessState { Running, Dead };
 
 const char* to_string(PageState state);
 const char* to_string(PageEvent event);
+const char* to_string(CloseAsk ask);
+const char* to_string(CloseState state);
 
 // Why a page failed, as the log and the messages name it.
 enum class PageFault { None, Crashed, MemoryLimit, Killed, Unresponsive, NotReady, LoadLost };
@@ -81,6 +139,27 @@ struct PageEffects {
     bool tell_restarted = false;
     // Tell the user that the editor cannot run, with the cause and a way to try again.
     bool tell_gave_up = false;
+
+    // Feed ProcessEnded (with the fault) once out of the web view's signal; forget the timer that stands in
+    // for a process end that is never reported.
+    bool post_process_ended = false;
+    PageFault process_fault = PageFault::None;
+    bool cancel_end_wait = false;
+    // Stop the timer that waits for the page to take a close request; ask to close again now that the
+    // page's answer is in (as CloseAsked, the window destroyed when that answers so).
+    bool cancel_close_watchdog = false;
+    bool ask_again = false;
+    // Send the page a request to close, and arm the timer for CloseTimedOut.
+    bool send_close_request = false;
+    // Start the timer for HoldProbeDue, ticking until it is told to stop; stop it.
+    bool start_hold_probe = false;
+    bool stop_hold_probe = false;
+    // Ask the page whether it still answers (HoldProbeAnswered or HoldProbeUnanswered follows).
+    bool send_hold_probe = false;
+    // Destroy the window, last of all effects (the machine is Closing then); or ask for that once out of the
+    // web view's signal.
+    bool destroy = false;
+    bool post_destroy = false;
 };
 
 struct PageTransition {
@@ -89,6 +168,11 @@ struct PageTransition {
     PageEffects effects;
     // One line for the log; empty when nothing happened worth a line.
     std::string log;
+    // What a close leads to, for the log, said after "The page of window NAME"; empty when nothing worth a line.
+    std::string close_log;
+    // CloseAsked: whether GTK may go on destroying the window now. HoldAsked: whether the hold was taken.
+    // HoldProbeDue: whether the probe keeps ticking.
+    bool answer = false;
 };
 
 struct PagePolicy {
@@ -108,19 +192,27 @@ struct PagePolicy {
     std::chrono::milliseconds failure_window{60000};
 };
 
-class PageRecovery {
+class WindowLife {
   public:
     using Clock = std::chrono::steady_clock;
 
     // `reports_ready`: the page says when it is ready; otherwise a finished load counts as ready, and no
     // ready deadline is kept.
-    explicit PageRecovery(bool reports_ready, PagePolicy policy = {});
+    explicit WindowLife(bool reports_ready, PagePolicy policy = {});
 
-    // Feeds one event; `fault` says why for ProcessEnded (Crashed, MemoryLimit or Killed; None when the shell
-    // ended it itself). Events that mean nothing in the current state change nothing and answer no effects.
+    // Feeds one event; `fault` says why for ProcessEnded and ProcessTerminated (Crashed, MemoryLimit or
+    // Killed; None when the shell ended it itself). Events that mean nothing in the current state change
+    // nothing and answer no effects; once Closing, none means anything.
     PageTransition on(PageEvent event, Clock::time_point now, PageFault fault = PageFault::None);
 
+    // The page's state.
     PageState state() const { return state_; }
+    CloseAsk close_ask() const { return ask_; }
+    CloseState close_state() const { return close_; }
+    bool closing() const { return close_ == CloseState::Closing; }
+    bool process_dead() const { return process_ == ProcessState::Dead; }
+    // How long a page that holds a close may stay silent before its window is closed.
+    void set_hold_silent_limit(std::chrono::milliseconds limit) { hold_silent_limit_ = limit; }
     const PagePolicy& policy() const { return policy_; }
     // Takes effect from the next event on.
     void set_policy(const PagePolicy& policy) { policy_ = policy; }
@@ -131,6 +223,10 @@ class PageRecovery {
     int recent_failures() const { return static_cast<int>(failures_.size()); }
 
   private:
+    PageTransition on_page(PageEvent event, Clock::time_point now, PageFault fault);
+    PageTransition on_close(PageEvent event, Clock::time_point now, PageFault fault);
+    // Sends a request to close, or answers that the window may go at once.
+    void ask_to_close(PageTransition& t);
     PageTransition fail(PageFault fault, Clock::time_point now, bool process_alive);
     std::chrono::milliseconds retry_delay() const;
 
@@ -142,6 +238,12 @@ class PageRecovery {
     // The fault that made the shell end the process, kept until the process has ended.
     PageFault ending_for_ = PageFault::None;
     std::deque<Clock::time_point> failures_;
+    CloseAsk ask_ = CloseAsk::Quiet;
+    CloseState close_ = CloseState::Open;
+    ProcessState process_ = ProcessState::Running;
+    // When the page that holds a close last answered.
+    Clock::time_point last_answer_{};
+    std::chrono::milliseconds hold_silent_limit_{10000};
 };
 
 } // namespace quorix_lib::framework
