@@ -15,7 +15,9 @@ import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
-import { hasUnsavedChanges, markUnsaved, trackUnsavedChanges } from './unsavedChanges';
+import { SaveServiceProvider } from './SaveFlow';
+import { createSaveService, type SaveService } from './saveService';
+import type { ReactNode } from 'react';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 let setupProps: LabelSetupDialogProps | undefined;
@@ -112,8 +114,12 @@ const footerText = () => dialog()!.textContent!;
 const searchField = () => dialog()!.querySelector<HTMLInputElement>('input[placeholder="Search by name or description"]')!;
 const listed = () => native.argsOf('list_labels').map((a) => a!.args);
 
+/** The save flow the dialogs are handed, a new one for each test. */
+let saveFlow: SaveService;
+const inSaveFlow = (node: ReactNode) => <SaveServiceProvider service={saveFlow}>{node}</SaveServiceProvider>;
+
 async function mountOpen() {
-  const rendered = render(<OpenDialog isOpen onClose={onClose} />);
+  const rendered = render(inSaveFlow(<OpenDialog isOpen onClose={onClose} />));
   await flush();
   return rendered;
 }
@@ -132,6 +138,7 @@ async function hoverAndPress(card: HTMLElement, name: 'Duplicate' | 'Delete') {
 }
 
 beforeEach(() => {
+  saveFlow = createSaveService();
   setupProps = undefined;
   sizeEvents.length = 0;
   window.addEventListener('labelSizeChanged', onSize);
@@ -154,7 +161,7 @@ afterEach(() => {
 describe('listing', () => {
   it('draws nothing while closed and lists nothing then', () => {
     library([]);
-    render(<OpenDialog isOpen={false} onClose={onClose} />);
+    render(inSaveFlow(<OpenDialog isOpen={false} onClose={onClose} />));
     expect(dialog()).toBeNull();
     expect(native.calls).toEqual([]);
   });
@@ -252,7 +259,7 @@ describe('listing', () => {
     await flush();
     expect(native.argsOf('delete_label')).toEqual([{ id: 5 }]);
     expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: 'Current', isNewDesign: true });
-    expect(hasUnsavedChanges()).toBe(true);
+    expect(saveFlow.hasUnsavedChanges()).toBe(true);
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
   });
 
@@ -312,8 +319,8 @@ describe('listing', () => {
     click(button(dialog()!, 'Next'));
     typeInto(searchField(), 'label');
     await flush();
-    rerender(<OpenDialog isOpen={false} onClose={onClose} />);
-    rerender(<OpenDialog isOpen onClose={onClose} />);
+    rerender(inSaveFlow(<OpenDialog isOpen={false} onClose={onClose} />));
+    rerender(inSaveFlow(<OpenDialog isOpen onClose={onClose} />));
     await flush();
     expect(searchField().value).toBe('label');
     expect(listed().at(-1)).toEqual({ keyword: 'label', offset: 8, limit: 8 });
@@ -380,21 +387,21 @@ describe('opening and duplicating', () => {
     ['opened', (card: HTMLElement) => click(card), false],
     ['duplicated', (card: HTMLElement) => hoverAndPress(card, 'Duplicate'), true],
   ] as const)('a design %s from the library counts as unsaved: %s', async (_, act, unsaved) => {
-    const stop = trackUnsavedChanges();
+    const stop = saveFlow.trackChanges();
     try {
       library([designRow()]);
       await mountOpen();
       await act(cards()[0]);
       await flush();
       expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
-      expect(hasUnsavedChanges()).toBe(unsaved);
+      expect(saveFlow.hasUnsavedChanges()).toBe(unsaved);
       // A text box fitted to its text (its font arrived, it was selected) is no change of the user's.
       const [first] = useDesignStore.getState().shapes;
       useDesignStore.getState().applyTextFits([{ id: first!.id, props: { width: 77 } }]);
       expect(useDesignStore.getState().shapes[0]!.width).toBe(77);
-      expect(hasUnsavedChanges()).toBe(unsaved);
+      expect(saveFlow.hasUnsavedChanges()).toBe(unsaved);
       useDesignStore.getState().updateShapes([{ id: first!.id, props: { text: 'changed' } }]);
-      expect(hasUnsavedChanges()).toBe(true);
+      expect(saveFlow.hasUnsavedChanges()).toBe(true);
     } finally {
       stop();
     }
@@ -523,12 +530,8 @@ describe('a new design', () => {
 describe('asking first while the design on screen has unsaved changes', () => {
   let prompt: ReturnType<typeof vi.fn>;
   beforeEach(() => {
-    prompt = vi.fn();
-    (window as unknown as { saveDialogRef?: unknown }).saveDialogRef = { handleSave: vi.fn(), showSavePrompt: prompt };
-    markUnsaved();
-  });
-  afterEach(() => {
-    delete (window as unknown as { saveDialogRef?: unknown }).saveDialogRef;
+    prompt = vi.spyOn(saveFlow, 'askBeforeLeaving').mockImplementation(() => undefined) as unknown as ReturnType<typeof vi.fn>;
+    saveFlow.markUnsaved();
   });
 
   const file = JSON.stringify({ className: 'Stage', children: [], labelProperties: { name: 'Imported', labelWidth: 40, labelHeight: 20 } });
@@ -556,7 +559,7 @@ describe('asking first while the design on screen has unsaved changes', () => {
     expect(onClose).not.toHaveBeenCalled();
 
     const [action] = prompt.mock.calls[0]!;
-    action.proceed();
+    await action.proceed(true);
     await flush();
     expect(labelGlobals().labelName).toBe(loadedName);
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -573,7 +576,7 @@ describe('asking first while the design on screen has unsaved changes', () => {
     await flush();
     expect(prompt).not.toHaveBeenCalled();
     expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', text);
-    expect(hasUnsavedChanges()).toBe(true);
+    expect(saveFlow.hasUnsavedChanges()).toBe(true);
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
   });
 });
