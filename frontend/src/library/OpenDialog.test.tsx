@@ -5,6 +5,7 @@ import { formatCardDate } from './DesignCard';
 import type { LabelListRow, StoredLabel } from './libraryActions';
 import type { LabelSetupDialogProps } from '../designer/labelSetup/LabelSetupDialog';
 import { showErrorAlert, showSuccessToast } from '../kit/alerts';
+import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { useDesignStore } from '../designer/designStore';
 import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { useUiStore } from '../designer/uiStore';
@@ -20,6 +21,10 @@ import { createSaveService, type SaveService } from './saveService';
 import type { ReactNode } from 'react';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../designer/canvas/stageAccess', async (original) => {
+  const actual = await original<typeof import('../designer/canvas/stageAccess')>();
+  return { ...actual, getDesignStage: vi.fn(actual.getDesignStage), getDesignLayer: vi.fn(actual.getDesignLayer) };
+});
 let setupProps: LabelSetupDialogProps | undefined;
 vi.mock('../designer/labelSetup/LabelSetupDialog', () => ({
   LabelSetupDialog: (props: LabelSetupDialogProps) => {
@@ -99,6 +104,12 @@ function library(list: StoredLabel[], failures: Record<string, unknown> = {}) {
       const row = rows.find((r) => r.key === a!.key);
       if (!row) throw 'Label not found';
       return row;
+    },
+    update_label: (a) => {
+      const { id, ...fields } = a!.args as StoredLabel;
+      if (!rows.some((r) => r.id === id)) throw 'DB update error: Label not found';
+      rows = rows.map((r) => (r.id === id ? { ...r, ...fields } : r));
+      return null;
     },
     delete_label: (a) => {
       if (failures.delete_label) throw failures.delete_label;
@@ -578,6 +589,62 @@ describe('asking first while the design on screen has unsaved changes', () => {
     expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', text);
     expect(saveFlow.hasUnsavedChanges()).toBe(true);
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
+  });
+});
+
+describe('the card of a design opened after the unsaved-changes question', () => {
+  const texts = () => useDesignStore.getState().shapes.map((shape) => shape.text);
+  const answer = async (name: string) => {
+    click(button(document.querySelector('[data-unsaved-changes-dialog]')!, name));
+    await flush();
+  };
+  let stopTracking: () => void;
+  beforeEach(() => {
+    // The canvas a save draws its picture from.
+    vi.mocked(getDesignStage).mockReturnValue({} as never);
+    vi.mocked(getDesignLayer).mockReturnValue({} as never);
+    // The design on screen is the stored row 5, changed since it was opened.
+    library([stored(4), stored(5, { key: 'CURRENTKEY', name: 'Current', content: content(['before']) })]);
+    stopTracking = saveFlow.trackChanges();
+    const [shape] = useDesignStore.getState().shapes;
+    useDesignStore.getState().updateShapes([{ id: shape!.id, props: { text: 'after' } }]);
+  });
+  afterEach(() => {
+    stopTracking();
+    vi.mocked(getDesignStage).mockReset();
+    vi.mocked(getDesignLayer).mockReset();
+  });
+
+  // The card is read again once the question is answered: after "Save & Continue" it holds what was just
+  // stored, and a next save must not write the version read before the question back over it.
+  it.each([
+    ['"Save & Continue", its own card opened', 'Save & Continue', 'open', ['after'], false],
+    ['"Save & Continue", its own card duplicated', 'Save & Continue', 'duplicate', ['after'], true],
+    ['"Don\'t Save", its own card opened', "Don't Save", 'open', ['before'], false],
+  ] as const)('%s: the editor shows what the library holds', async (_, choice, as, shown, unsaved) => {
+    await mountOpen();
+    if (as === 'open') click(cards()[0]);
+    else await hoverAndPress(cards()[0], 'Duplicate');
+    await flush();
+    expect(texts()).toEqual(['after']);
+    await answer(choice);
+    expect(texts()).toEqual(shown);
+    expect(rows.find((r) => r.id === 5)!.content.includes('"after"')).toBe(choice === 'Save & Continue');
+    expect(saveFlow.hasUnsavedChanges()).toBe(unsaved);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('a card gone from the library by the time the question is answered opens nothing: the changes stay, unsaved', async () => {
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    rows = rows.filter((r) => r.id !== 5);
+    await answer("Don't Save");
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', 'Failed to open design');
+    expect(texts()).toEqual(['after']);
+    expect(labelGlobals()).toMatchObject({ designId: 5, labelName: 'Current' });
+    expect(saveFlow.hasUnsavedChanges()).toBe(true);
+    expect(onClose).not.toHaveBeenCalled();
   });
 });
 

@@ -188,14 +188,21 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
   /**
    * Opens a stored design, or a copy of it, into the editor: once it has been read and checked, and once
    * the design on screen is safe (saved, or given up after the unsaved-changes question). Every refusal
-   * comes before the question, so that a design that cannot be opened never costs the one on screen.
+   * comes before the question, so that a design that cannot be opened never costs the one on screen. After
+   * the question the card is read again: "Save & Continue" may just have stored the very design it shows,
+   * and what opens must be what the library now holds, or the next save would write the old one back.
    */
   const loadByKey = async (key: string, as: 'open' | 'duplicate') => {
     setLoading(true);
     try {
       const card = await readCard(key, as);
       if (!card) return;
-      saveFlow.guard({ proceed: () => openCard(card, as) });
+      saveFlow.guard({
+        proceed: (afterQuestion) => {
+          if (!afterQuestion) return openCard(card, as);
+          return readCard(key, as).then((fresh) => fresh !== null && openCard(fresh, as));
+        },
+      });
     } finally {
       setLoading(false);
     }
