@@ -116,14 +116,19 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     const again = await s.invoke('list_labels', { args: { keyword: 'v2', offset: 0, limit: 16 } });
     assert.deepEqual([again.value[1], again.value[0][0][0]], [1, 1]);
 
-    // Leaving with unsaved changes asks first; "Cancel" stays.
+    // Leaving with unsaved changes (a step back in the history) asks first; "Cancel" stays.
     await noToast(s);
-    await s.execute(`window.saveDialogRef.showSavePrompt('/')`);
+    await page(s, `d.updateShapes([{ id: d.shapes[1].id, props: { text: 'Shelf label v3' } }]); return true;`);
+    await s.execute(`history.pushState(null, ''); history.back();`);
     await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
     await sleep(300);
     await s.screenshot('dialogs-unsaved');
     await clickButton(s, '[data-unsaved-changes-dialog]', 'Cancel');
     assert.equal(await s.execute(`return !!document.querySelector('[data-unsaved-changes-dialog]')`), false);
+    assert.equal(await page(s, `return d.shapes[1].text`), 'Shelf label v3');
+    // Saved, the design leaves nothing to ask about for the library's steps below.
+    await s.click('button[title="Save"]');
+    assert.equal(await toast(s), 'Design "Shelf <A> & B" updated successfully!');
 
     const hoverCard = async () => {
       await s.click('[data-sidebar-button="Open"]');

@@ -1,6 +1,7 @@
 // Library rows that are not what the design on screen expects, in the real application: a row whose content
 // holds no design is refused from its card and a save afterwards leaves it alone; the row of the design on
-// screen deleted by another program is saved anew through the name dialog, nothing lost.
+// screen deleted by another program is saved anew through the name dialog, nothing lost; the card of the
+// design on screen opened after "Save & Continue" stored it shows what was just stored.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -161,5 +162,30 @@ test('the design on screen deleted from the library by another program: Ctrl+S s
     await ctrlS();
     assert.equal(await toast(s), 'Design "Shelf" updated successfully!');
     assert.equal(storedRows(home).length, 1);
+  });
+});
+
+test('"Save & Continue" before opening the card of the design on screen: what opens is what was just stored', async () => {
+  await withApp('stored-rows-reopened', async (s, { home }) => {
+    await shelfChanged(s);
+    const shown = await onScreen(s);
+    assert.equal(shown.shapes.length, 3);
+
+    await openCard(s, 'Shelf');
+    await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
+    await sleep(300);
+    screenshotRoot('stored-rows-reopened-question');
+    await clickButtonWithText(s, 'Save & Continue', '[data-unsaved-changes-dialog]');
+    await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Successfully loaded "Shelf"'`, { timeoutMs: 15000 });
+    await settle(s);
+    assert.deepEqual(storedShapeIds(storedRows(home).find((r) => r.key === 'SHELFXXXX1').content), shown.shapes, 'the changes were stored');
+    assert.deepEqual(await onScreen(s), shown, 'the editor shows the design as stored, the added text included');
+    screenshotRoot('stored-rows-reopened');
+
+    // Its next save writes what is on screen, so the stored design keeps the added text.
+    await noToast(s);
+    await ctrlS();
+    assert.equal(await toast(s), 'Design "Shelf" updated successfully!');
+    assert.deepEqual(storedShapeIds(storedRows(home).find((r) => r.key === 'SHELFXXXX1').content), shown.shapes);
   });
 });

@@ -5,6 +5,7 @@ import { formatCardDate } from './DesignCard';
 import type { LabelListRow, StoredLabel } from './libraryActions';
 import type { LabelSetupDialogProps } from '../designer/labelSetup/LabelSetupDialog';
 import { showErrorAlert, showSuccessToast } from '../kit/alerts';
+import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { useDesignStore } from '../designer/designStore';
 import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { useUiStore } from '../designer/uiStore';
@@ -15,9 +16,15 @@ import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
-import { hasUnsavedChanges, markUnsaved, trackUnsavedChanges } from './unsavedChanges';
+import { SaveServiceProvider } from './SaveFlow';
+import { createSaveService, type SaveService } from './saveService';
+import type { ReactNode } from 'react';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
+vi.mock('../designer/canvas/stageAccess', async (original) => {
+  const actual = await original<typeof import('../designer/canvas/stageAccess')>();
+  return { ...actual, getDesignStage: vi.fn(actual.getDesignStage), getDesignLayer: vi.fn(actual.getDesignLayer) };
+});
 let setupProps: LabelSetupDialogProps | undefined;
 vi.mock('../designer/labelSetup/LabelSetupDialog', () => ({
   LabelSetupDialog: (props: LabelSetupDialogProps) => {
@@ -98,6 +105,12 @@ function library(list: StoredLabel[], failures: Record<string, unknown> = {}) {
       if (!row) throw 'Label not found';
       return row;
     },
+    update_label: (a) => {
+      const { id, ...fields } = a!.args as StoredLabel;
+      if (!rows.some((r) => r.id === id)) throw 'DB update error: Label not found';
+      rows = rows.map((r) => (r.id === id ? { ...r, ...fields } : r));
+      return null;
+    },
     delete_label: (a) => {
       if (failures.delete_label) throw failures.delete_label;
       rows = rows.filter((r) => r.id !== a!.id);
@@ -112,8 +125,12 @@ const footerText = () => dialog()!.textContent!;
 const searchField = () => dialog()!.querySelector<HTMLInputElement>('input[placeholder="Search by name or description"]')!;
 const listed = () => native.argsOf('list_labels').map((a) => a!.args);
 
+/** The save flow the dialogs are handed, a new one for each test. */
+let saveFlow: SaveService;
+const inSaveFlow = (node: ReactNode) => <SaveServiceProvider service={saveFlow}>{node}</SaveServiceProvider>;
+
 async function mountOpen() {
-  const rendered = render(<OpenDialog isOpen onClose={onClose} />);
+  const rendered = render(inSaveFlow(<OpenDialog isOpen onClose={onClose} />));
   await flush();
   return rendered;
 }
@@ -132,6 +149,7 @@ async function hoverAndPress(card: HTMLElement, name: 'Duplicate' | 'Delete') {
 }
 
 beforeEach(() => {
+  saveFlow = createSaveService();
   setupProps = undefined;
   sizeEvents.length = 0;
   window.addEventListener('labelSizeChanged', onSize);
@@ -154,7 +172,7 @@ afterEach(() => {
 describe('listing', () => {
   it('draws nothing while closed and lists nothing then', () => {
     library([]);
-    render(<OpenDialog isOpen={false} onClose={onClose} />);
+    render(inSaveFlow(<OpenDialog isOpen={false} onClose={onClose} />));
     expect(dialog()).toBeNull();
     expect(native.calls).toEqual([]);
   });
@@ -252,7 +270,7 @@ describe('listing', () => {
     await flush();
     expect(native.argsOf('delete_label')).toEqual([{ id: 5 }]);
     expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: 'Current', isNewDesign: true });
-    expect(hasUnsavedChanges()).toBe(true);
+    expect(saveFlow.hasUnsavedChanges()).toBe(true);
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
   });
 
@@ -312,8 +330,8 @@ describe('listing', () => {
     click(button(dialog()!, 'Next'));
     typeInto(searchField(), 'label');
     await flush();
-    rerender(<OpenDialog isOpen={false} onClose={onClose} />);
-    rerender(<OpenDialog isOpen onClose={onClose} />);
+    rerender(inSaveFlow(<OpenDialog isOpen={false} onClose={onClose} />));
+    rerender(inSaveFlow(<OpenDialog isOpen onClose={onClose} />));
     await flush();
     expect(searchField().value).toBe('label');
     expect(listed().at(-1)).toEqual({ keyword: 'label', offset: 8, limit: 8 });
@@ -380,21 +398,21 @@ describe('opening and duplicating', () => {
     ['opened', (card: HTMLElement) => click(card), false],
     ['duplicated', (card: HTMLElement) => hoverAndPress(card, 'Duplicate'), true],
   ] as const)('a design %s from the library counts as unsaved: %s', async (_, act, unsaved) => {
-    const stop = trackUnsavedChanges();
+    const stop = saveFlow.trackChanges();
     try {
       library([designRow()]);
       await mountOpen();
       await act(cards()[0]);
       await flush();
       expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
-      expect(hasUnsavedChanges()).toBe(unsaved);
+      expect(saveFlow.hasUnsavedChanges()).toBe(unsaved);
       // A text box fitted to its text (its font arrived, it was selected) is no change of the user's.
       const [first] = useDesignStore.getState().shapes;
       useDesignStore.getState().applyTextFits([{ id: first!.id, props: { width: 77 } }]);
       expect(useDesignStore.getState().shapes[0]!.width).toBe(77);
-      expect(hasUnsavedChanges()).toBe(unsaved);
+      expect(saveFlow.hasUnsavedChanges()).toBe(unsaved);
       useDesignStore.getState().updateShapes([{ id: first!.id, props: { text: 'changed' } }]);
-      expect(hasUnsavedChanges()).toBe(true);
+      expect(saveFlow.hasUnsavedChanges()).toBe(true);
     } finally {
       stop();
     }
@@ -523,12 +541,8 @@ describe('a new design', () => {
 describe('asking first while the design on screen has unsaved changes', () => {
   let prompt: ReturnType<typeof vi.fn>;
   beforeEach(() => {
-    prompt = vi.fn();
-    (window as unknown as { saveDialogRef?: unknown }).saveDialogRef = { handleSave: vi.fn(), showSavePrompt: prompt };
-    markUnsaved();
-  });
-  afterEach(() => {
-    delete (window as unknown as { saveDialogRef?: unknown }).saveDialogRef;
+    prompt = vi.spyOn(saveFlow, 'askBeforeLeaving').mockImplementation(() => undefined) as unknown as ReturnType<typeof vi.fn>;
+    saveFlow.markUnsaved();
   });
 
   const file = JSON.stringify({ className: 'Stage', children: [], labelProperties: { name: 'Imported', labelWidth: 40, labelHeight: 20 } });
@@ -556,7 +570,7 @@ describe('asking first while the design on screen has unsaved changes', () => {
     expect(onClose).not.toHaveBeenCalled();
 
     const [action] = prompt.mock.calls[0]!;
-    action.proceed();
+    await action.proceed(true);
     await flush();
     expect(labelGlobals().labelName).toBe(loadedName);
     expect(onClose).toHaveBeenCalledTimes(1);
@@ -573,8 +587,64 @@ describe('asking first while the design on screen has unsaved changes', () => {
     await flush();
     expect(prompt).not.toHaveBeenCalled();
     expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', text);
-    expect(hasUnsavedChanges()).toBe(true);
+    expect(saveFlow.hasUnsavedChanges()).toBe(true);
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['before']);
+  });
+});
+
+describe('the card of a design opened after the unsaved-changes question', () => {
+  const texts = () => useDesignStore.getState().shapes.map((shape) => shape.text);
+  const answer = async (name: string) => {
+    click(button(document.querySelector('[data-unsaved-changes-dialog]')!, name));
+    await flush();
+  };
+  let stopTracking: () => void;
+  beforeEach(() => {
+    // The canvas a save draws its picture from.
+    vi.mocked(getDesignStage).mockReturnValue({} as never);
+    vi.mocked(getDesignLayer).mockReturnValue({} as never);
+    // The design on screen is the stored row 5, changed since it was opened.
+    library([stored(4), stored(5, { key: 'CURRENTKEY', name: 'Current', content: content(['before']) })]);
+    stopTracking = saveFlow.trackChanges();
+    const [shape] = useDesignStore.getState().shapes;
+    useDesignStore.getState().updateShapes([{ id: shape!.id, props: { text: 'after' } }]);
+  });
+  afterEach(() => {
+    stopTracking();
+    vi.mocked(getDesignStage).mockReset();
+    vi.mocked(getDesignLayer).mockReset();
+  });
+
+  // The card is read again once the question is answered: after "Save & Continue" it holds what was just
+  // stored, and a next save must not write the version read before the question back over it.
+  it.each([
+    ['"Save & Continue", its own card opened', 'Save & Continue', 'open', ['after'], false],
+    ['"Save & Continue", its own card duplicated', 'Save & Continue', 'duplicate', ['after'], true],
+    ['"Don\'t Save", its own card opened', "Don't Save", 'open', ['before'], false],
+  ] as const)('%s: the editor shows what the library holds', async (_, choice, as, shown, unsaved) => {
+    await mountOpen();
+    if (as === 'open') click(cards()[0]);
+    else await hoverAndPress(cards()[0], 'Duplicate');
+    await flush();
+    expect(texts()).toEqual(['after']);
+    await answer(choice);
+    expect(texts()).toEqual(shown);
+    expect(rows.find((r) => r.id === 5)!.content.includes('"after"')).toBe(choice === 'Save & Continue');
+    expect(saveFlow.hasUnsavedChanges()).toBe(unsaved);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it('a card gone from the library by the time the question is answered opens nothing: the changes stay, unsaved', async () => {
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    rows = rows.filter((r) => r.id !== 5);
+    await answer("Don't Save");
+    expect(showErrorAlert).toHaveBeenCalledWith('Open Failed', 'Failed to open design');
+    expect(texts()).toEqual(['after']);
+    expect(labelGlobals()).toMatchObject({ designId: 5, labelName: 'Current' });
+    expect(saveFlow.hasUnsavedChanges()).toBe(true);
+    expect(onClose).not.toHaveBeenCalled();
   });
 });
 

@@ -13,7 +13,7 @@ import { compactButton, dangerButton, iconButton, secondaryButton } from '../kit
 import { errorText, messageOr } from '../kit/errorText';
 import { storedLabelProblem } from './labelProperties';
 import { pageCount as countPages, pageToShow } from './libraryPaging';
-import { guardUnsavedChanges } from './unsavedChanges';
+import { useSaveService } from './SaveFlow';
 import { designSizeRefusal, holdsDesign } from './designLoader';
 
 const INVALID_DESIGN_DATA = 'Invalid design data format.';
@@ -29,6 +29,7 @@ import {
   toListItem,
   type LabelListItem,
   type LabelListRow,
+  type ReadShapes,
   type StoredLabel,
 } from './libraryActions';
 
@@ -50,7 +51,25 @@ function sizeInUnit(mm: unknown, fallback: number, unit: 'mm' | 'in'): number {
   return unit === 'in' ? value / MM_PER_INCH : value;
 }
 
+/** A stored design that was read and may be opened. */
+interface CheckedCard {
+  row: StoredLabel;
+  read: ReadShapes;
+}
+
+const logTextOf = (as: 'open' | 'duplicate') => (as === 'open' ? 'Open error:' : 'Duplicate error:');
+
+/** Says that a stored design could not be read or put into the editor. */
+function failToLoad(as: 'open' | 'duplicate', failure: unknown): void {
+  console.error(logTextOf(as), failure);
+  void showErrorAlert(
+    as === 'open' ? 'Open Failed' : 'Duplicate Failed',
+    messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'),
+  );
+}
+
 export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
+  const saveFlow = useSaveService();
   const [cards, setCards] = useState<LabelListItem[]>([]);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -114,68 +133,76 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
   };
 
   /**
-   * Opens a stored design, or a copy of it, into the editor: once it has been read and checked, and once
-   * the design on screen is safe (saved, or given up after the unsaved-changes question). Every refusal
-   * comes before the question, so that a design that cannot be opened never costs the one on screen.
+   * Reads a stored design and checks that it can be opened: its row, content, label size and shapes.
+   * Answers null after showing why it cannot.
    */
-  const loadByKey = async (key: string, as: 'open' | 'duplicate') => {
+  const readCard = async (key: string, as: 'open' | 'duplicate'): Promise<CheckedCard | null> => {
     const failTitle = as === 'open' ? 'Open Failed' : 'Duplicate Failed';
-    const logText = as === 'open' ? 'Open error:' : 'Duplicate error:';
     const refuse = (text: string) => {
-      console.error(logText, text);
+      console.error(logTextOf(as), text);
       void showErrorAlert(failTitle, text);
+      return null;
     };
-    const fail = (failure: unknown) => {
-      console.error(logText, failure);
-      void showErrorAlert(failTitle, messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'));
-    };
-    setLoading(true);
     try {
       const row = await invokeCommand<StoredLabel>('get_label_by_key', { key });
       const problem = storedLabelProblem(row);
-      if (problem) {
-        refuse(`This design cannot be opened. ${problem}`);
-        return;
-      }
+      if (problem) return refuse(`This design cannot be opened. ${problem}`);
       let content: unknown;
       try {
         content = JSON.parse(row.content);
       } catch (parseError) {
         console.error('JSON parse error:', parseError);
         void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
-        return;
+        return null;
       }
       if (!holdsDesign(content)) {
         console.error('Open error: the stored content holds no design:', row.content.slice(0, 80));
         void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
-        return;
+        return null;
       }
       const sizeRefusal = designSizeRefusal(content);
-      if (sizeRefusal) {
-        refuse(sizeRefusal);
-        return;
-      }
+      if (sizeRefusal) return refuse(sizeRefusal);
       const read = readShapes(content);
       const invalid = allShapesInvalidRefusal(read);
-      if (invalid) {
-        refuse(invalid);
-        return;
-      }
-      guardUnsavedChanges({
-        proceed: () => {
-          try {
-            const warning = loadStoredDesign(row, read, as);
-            announceLoad(warning, as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
-          } catch (failure) {
-            fail(failure);
-            return false;
-          }
-          current.current.onClose();
-          return true;
+      if (invalid) return refuse(invalid);
+      return { row, read };
+    } catch (failure) {
+      failToLoad(as, failure);
+      return null;
+    }
+  };
+
+  /** Puts a checked design into the editor and closes the library; false when that failed. */
+  const openCard = ({ row, read }: CheckedCard, as: 'open' | 'duplicate'): boolean => {
+    try {
+      const warning = loadStoredDesign(row, read, as, saveFlow);
+      announceLoad(warning, as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
+    } catch (failure) {
+      failToLoad(as, failure);
+      return false;
+    }
+    current.current.onClose();
+    return true;
+  };
+
+  /**
+   * Opens a stored design, or a copy of it, into the editor: once it has been read and checked, and once
+   * the design on screen is safe (saved, or given up after the unsaved-changes question). Every refusal
+   * comes before the question, so that a design that cannot be opened never costs the one on screen. After
+   * the question the card is read again: "Save & Continue" may just have stored the very design it shows,
+   * and what opens must be what the library now holds, or the next save would write the old one back.
+   */
+  const loadByKey = async (key: string, as: 'open' | 'duplicate') => {
+    setLoading(true);
+    try {
+      const card = await readCard(key, as);
+      if (!card) return;
+      saveFlow.guard({
+        proceed: (afterQuestion) => {
+          if (!afterQuestion) return openCard(card, as);
+          return readCard(key, as).then((fresh) => fresh !== null && openCard(fresh, as));
         },
       });
-    } catch (failure) {
-      fail(failure);
     } finally {
       setLoading(false);
     }
@@ -185,7 +212,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     if (pendingDeletion === null) return;
     try {
       await invokeCommand('delete_label', { id: pendingDeletion });
-      forgetDeletedDesign(pendingDeletion);
+      forgetDeletedDesign(pendingDeletion, saveFlow);
       showSuccessToast('Label deleted successfully');
       setPendingDeletion(null);
       void fetchLabels(searchText, page);
@@ -202,7 +229,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     try {
       const imported = readDesignFileText(await file.text(), file.name);
       if (imported) {
-        guardUnsavedChanges({
+        saveFlow.guard({
           proceed: () => {
             try {
               applyImportedDesign(imported);
@@ -366,7 +393,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         onClose={() => setSetupOpen(false)}
         onSizeChange={(width, height, margin, labelType) => {
           setSetupOpen(false);
-          guardUnsavedChanges({
+          saveFlow.guard({
             proceed: () => {
               startNewDesign(width, height, margin, labelType);
               current.current.onClose();

@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { SaveButton, type SaveDialogRef } from './SaveButton';
+import { SaveButton } from './SaveButton';
+import { SaveServiceProvider } from './SaveFlow';
+import { createSaveService, type SaveService, type SaveServiceOptions } from './saveService';
 import { showErrorAlert, showSuccessToast } from '../kit/alerts';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
@@ -9,7 +11,6 @@ import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { setTransport } from '../bridge';
 import { cleanup, click, key, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
-import { hasUnsavedChanges, markUnsaved, trackUnsavedChanges } from './unsavedChanges';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderLabelImage: vi.fn() }));
@@ -23,10 +24,11 @@ const THUMB = 'data:image/png;base64,VGh1bWI=';
 const onSaved = vi.fn();
 const navigate = vi.fn();
 let native: FakeNative;
-let resets = 0;
-const countReset = () => (resets += 1);
+let service: SaveService;
 
-const handle = () => (window as unknown as { saveDialogRef?: SaveDialogRef }).saveDialogRef;
+const handle = () => service;
+/** Whether the design counts as changed since it was last saved or given up; it starts changed. */
+const unsaved = () => service.hasUnsavedChanges();
 const nameDialog = () => document.querySelector('[data-name-input-dialog]');
 const unsavedDialog = () => document.querySelector('[data-unsaved-changes-dialog]');
 const nameField = () => document.getElementById('nameInput') as HTMLInputElement;
@@ -46,10 +48,17 @@ function library(failure?: string) {
   });
 }
 
-const mount = (props: Parameters<typeof SaveButton>[0] = { onSaveSuccess: onSaved, onNavigateAfterSave: navigate }) =>
-  render(<SaveButton {...props} />);
+function mount(options: SaveServiceOptions = { onSaved, navigate }) {
+  service = createSaveService(options);
+  service.markUnsaved();
+  return render(
+    <SaveServiceProvider service={service}>
+      <SaveButton />
+    </SaveServiceProvider>,
+  );
+}
 
-async function callHandle(run: (ref: SaveDialogRef) => unknown) {
+async function callHandle(run: (ref: SaveService) => unknown) {
   await act(async () => {
     await Promise.resolve(run(handle()!)).catch(() => undefined);
   });
@@ -72,13 +81,10 @@ beforeEach(() => {
   useDesignStore.getState().addShape('text', { text: 'Hello World' });
   setLabelGlobals({ designId: 0, designKey: '', labelName: 'rectangle_60x30', labelWidth: 60, labelHeight: 30, labelMargin: 0, labelType: 'rectangle', isNewDesign: true });
   library();
-  resets = 0;
-  window.addEventListener('resetUnsavedChanges', countReset);
 });
 
 afterEach(() => {
   cleanup();
-  window.removeEventListener('resetUnsavedChanges', countReset);
   setTransport(null);
   vi.clearAllMocks();
   vi.restoreAllMocks();
@@ -108,20 +114,20 @@ describe('the first save of a new design', () => {
 
     expect(labelGlobals()).toMatchObject({ designId: 41, designKey: args.key, labelName: 'Shelf A', isNewDesign: false });
     expect(showSuccessToast).toHaveBeenCalledWith('Design "Shelf A" saved successfully!');
-    expect(resets).toBe(1);
+    expect(unsaved()).toBe(false);
     expect(onSaved).toHaveBeenCalledWith('Shelf A');
     expect(navigate).not.toHaveBeenCalled();
   });
 
   it('renders the thumbnail 200 pixels wide without background, and saves without one when that fails', async () => {
     mount();
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     await confirmName('A');
     expect(renderLabelImage).toHaveBeenCalledWith({ pixelRatio: 200 / (60 * PIXELS_PER_MM), background: 'none', minimumArea: true });
 
     vi.mocked(renderLabelImage).mockRejectedValue(new Error('no canvas'));
     setLabelGlobals({ ...labelGlobals(), isNewDesign: true, designKey: '' });
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     await confirmName('B');
     expect((native.argsOf('save_label')[1]!.args as Record<string, unknown>).thumbnail).toBe('');
     expect(console.error).toHaveBeenCalledWith('Error generating thumbnail:', expect.any(Error));
@@ -131,7 +137,7 @@ describe('the first save of a new design', () => {
   it('cannot be confirmed with a blank name, and Cancel, Escape and the close button save nothing', async () => {
     mount();
     for (const dismiss of [() => click(button(nameDialog()!, 'Cancel')), () => key('Escape'), () => click(button(nameDialog()!, 'Close'))]) {
-      await callHandle((ref) => ref.handleSave());
+      await callHandle((ref) => ref.save());
       typeInto(nameField(), '   ');
       expect(button(nameDialog()!, 'Save').disabled).toBe(true);
       key('Enter', {}, nameField());
@@ -146,15 +152,15 @@ describe('the first save of a new design', () => {
     library('DB insert error: UNIQUE constraint failed: labels.key');
     setLabelGlobals({ ...labelGlobals(), designKey: 'IMPORTEDKY' });
     mount();
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     await confirmName('Crate');
     expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', 'DB insert error: UNIQUE constraint failed: labels.key');
     expect((native.argsOf('save_label')[0]!.args as Record<string, unknown>).key).toBe('IMPORTEDKY');
     expect(labelGlobals()).toMatchObject({ designId: 0, designKey: 'IMPORTEDKY', labelName: 'rectangle_60x30', isNewDesign: true });
-    expect(resets).toBe(0);
+    expect(unsaved()).toBe(true);
     expect(onSaved).not.toHaveBeenCalled();
 
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect(nameField().value).toBe('Crate');
   });
 
@@ -167,7 +173,7 @@ describe('the first save of a new design', () => {
     mount();
     // The name the label had when the button was mounted plays no part: a rename since then counts.
     setLabelGlobals({ ...labelGlobals(), labelName });
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect(nameField().value).toBe(offered);
     await confirmName(offered);
     expect(labelGlobals().labelName).toBe(offered);
@@ -181,14 +187,14 @@ describe('the first save of a new design', () => {
     click(button(container, 'Save'));
     await flush();
     expect(button(container, 'Save').disabled).toBe(true);
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect(native.argsOf('save_label')).toHaveLength(1);
     finish(41);
     await flush();
     expect(button(container, 'Save').disabled).toBe(false);
     expect(labelGlobals()).toMatchObject({ designId: 41, isNewDesign: false });
     // Once it has ended, the next save is heard again: it updates the row the first one stored.
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect([native.argsOf('save_label').length, native.argsOf('update_label').length]).toEqual([1, 1]);
   });
 });
@@ -197,7 +203,7 @@ describe('saving a design that is not new', () => {
   it('updates the row it was opened from, without asking, and keeps its key', async () => {
     setLabelGlobals({ ...labelGlobals(), designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
     mount();
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect(nameDialog()).toBeNull();
     const args = native.argsOf('update_label')[0]!.args as Record<string, unknown>;
     expect(Object.keys(args)).toEqual(['id', 'name', 'description', 'width', 'height', 'shape_type', 'margin', 'content', 'thumbnail']);
@@ -205,7 +211,7 @@ describe('saving a design that is not new', () => {
     expect(native.argsOf('save_label')).toEqual([]);
     expect(labelGlobals()).toMatchObject({ designId: 7, designKey: 'KEY0000007', isNewDesign: false });
     expect(showSuccessToast).toHaveBeenCalledWith('Design "Crate" updated successfully!');
-    expect([resets, onSaved.mock.calls]).toEqual([1, [['Crate']]]);
+    expect([unsaved(), onSaved.mock.calls]).toEqual([false, [['Crate']]]);
   });
 
   it('a row deleted meanwhile: says so, offers the name dialog and stores the design anew, then does what waited', async () => {
@@ -213,12 +219,12 @@ describe('saving a design that is not new', () => {
     setLabelGlobals({ ...labelGlobals(), designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
     mount();
     // The save was asked for by the unsaved-changes question, before a navigation.
-    await callHandle((ref) => ref.showSavePrompt('app://localhost/next'));
+    await callHandle((ref) => ref.askBeforeLeaving('app://localhost/next'));
     click(button(unsavedDialog()!, 'Save & Continue'));
     await flush();
     expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', expect.stringContaining('"Crate" is no longer in the library'));
     expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', isNewDesign: true });
-    expect(hasUnsavedChanges()).toBe(true);
+    expect(unsaved()).toBe(true);
     expect([unsavedDialog(), navigate.mock.calls.length]).toEqual([null, 0]);
     expect(nameField().value).toBe('Crate');
     await confirmName('Crate again');
@@ -232,18 +238,18 @@ describe('saving a design that is not new', () => {
   it('stores a design without a row as a new row under its name, and updates that row afterwards', async () => {
     setLabelGlobals({ labelName: 'Loose', labelWidth: 0, labelHeight: 25 });
     mount();
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     const args = native.argsOf('save_label')[0]!.args as Record<string, unknown>;
     expect(args).toMatchObject({ name: 'Loose', width: 50, height: 25, shape_type: 'rectangle', margin: 0 });
     expect(labelGlobals()).toMatchObject({ designId: 41, designKey: args.key, isNewDesign: false });
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect(native.argsOf('update_label')[0]!.args).toMatchObject({ id: 41, name: 'Loose' });
   });
 
   it('saves an empty label name as "New Label"', async () => {
     setLabelGlobals({ designId: 3, labelName: '', isNewDesign: false });
     mount();
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     expect(native.argsOf('update_label')[0]!.args).toMatchObject({ id: 3, name: 'New Label' });
   });
 
@@ -256,12 +262,12 @@ describe('saving a design that is not new', () => {
     mount();
     let rejected: unknown;
     await act(async () => {
-      await handle()!.handleSave().catch((error) => (rejected = error));
+      await handle().save().catch((error) => (rejected = error));
     });
     expect((rejected as Error).message).toBe(text);
     expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', text);
     expect(native.calls).toEqual([]);
-    expect(resets).toBe(0);
+    expect(unsaved()).toBe(true);
   });
 });
 
@@ -270,7 +276,7 @@ describe('the unsaved-changes question', () => {
 
   it('shows the question; "Don\'t Save" clears the mark and navigates, "Cancel" stays', async () => {
     mount();
-    await callHandle((ref) => ref.showSavePrompt('/'));
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
     expect(unsavedDialog()!.textContent).toContain('Unsaved Changes');
     expect(unsavedDialog()!.textContent).toContain('Would you like to save your current design before leaving?');
     expect([...unsavedDialog()!.querySelectorAll('button')].map((b) => b.textContent).filter((t) => t !== 'Close')).toEqual([
@@ -279,31 +285,31 @@ describe('the unsaved-changes question', () => {
       'Save & Continue',
     ]);
     answer('Cancel');
-    expect([unsavedDialog(), resets, navigate.mock.calls.length]).toEqual([null, 0, 0]);
+    expect([unsavedDialog(), unsaved(), navigate.mock.calls.length]).toEqual([null, true, 0]);
 
-    await callHandle((ref) => ref.showSavePrompt('/'));
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
     answer("Don't Save");
     expect(unsavedDialog()).toBeNull();
-    expect(resets).toBe(1);
+    expect(unsaved()).toBe(false);
     expect(navigate).toHaveBeenCalledWith('/');
     expect(native.calls).toEqual([]);
   });
 
   it('after Escape the target is kept: the next first save confirmed in the name dialog navigates to it', async () => {
     mount();
-    await callHandle((ref) => ref.showSavePrompt('/'));
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
     key('Escape');
     expect(unsavedDialog()).toBeNull();
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     await confirmName('Shelf');
     expect(navigate).toHaveBeenCalledWith('/');
   });
 
   it('after Cancel the target is forgotten: a later save does not navigate', async () => {
     mount();
-    await callHandle((ref) => ref.showSavePrompt('/'));
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
     answer('Cancel');
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     await confirmName('Shelf');
     expect(native.argsOf('save_label')).toHaveLength(1);
     expect(navigate).not.toHaveBeenCalled();
@@ -311,7 +317,7 @@ describe('the unsaved-changes question', () => {
 
   it('"Save & Continue" on a new design asks the name and then navigates', async () => {
     mount();
-    await callHandle((ref) => ref.showSavePrompt('/'));
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
     answer('Save & Continue');
     expect(unsavedDialog()).toBeNull();
     await confirmName('Shelf');
@@ -322,7 +328,7 @@ describe('the unsaved-changes question', () => {
     setLabelGlobals({ designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
     library('DB update error: disk I/O error');
     mount();
-    await callHandle((ref) => ref.showSavePrompt('/'));
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
     answer('Save & Continue');
     await flush();
     expect(showErrorAlert).toHaveBeenCalledWith('Save Failed', 'DB update error: disk I/O error');
@@ -341,8 +347,8 @@ describe('the unsaved-changes question', () => {
     const original = window.location;
     Object.defineProperty(window, 'location', { configurable: true, value: { set href(v: string) { assign(v); } } });
     try {
-      mount({ onSaveSuccess: onSaved });
-      await callHandle((ref) => ref.showSavePrompt('/next'));
+      mount({ onSaved });
+      await callHandle((ref) => ref.askBeforeLeaving('/next'));
       answer("Don't Save");
       expect(assign).toHaveBeenCalledWith('/next');
     } finally {
@@ -356,21 +362,21 @@ describe('the question before an action of the page (closing the window, loading
   const action = () => ({ proceed: vi.fn(), stayed: vi.fn() });
 
   it.each([
-    ['"Don\'t Save"', () => answer("Don't Save"), 'proceed', 1],
-    ['"Cancel"', () => answer('Cancel'), 'stayed', 0],
-    ['the close button', () => answer('Close'), 'stayed', 0],
-    ['Escape', () => key('Escape'), 'stayed', 0],
-  ])('%s lets it go ahead or drops it', async (_, respond, outcome, resetCount) => {
+    ['"Don\'t Save"', () => answer("Don't Save"), 'proceed', false],
+    ['"Cancel"', () => answer('Cancel'), 'stayed', true],
+    ['the close button', () => answer('Close'), 'stayed', true],
+    ['Escape', () => key('Escape'), 'stayed', true],
+  ])('%s lets it go ahead or drops it', async (_, respond, outcome, stillUnsaved) => {
     const pending = action();
     mount();
-    await callHandle((ref) => ref.showSavePrompt(pending));
+    await callHandle((ref) => ref.askBeforeLeaving(pending));
     respond();
     await flush();
     expect(pending[outcome as 'proceed' | 'stayed']).toHaveBeenCalledTimes(1);
     expect(pending[outcome === 'proceed' ? 'stayed' : 'proceed']).not.toHaveBeenCalled();
-    expect([resets, native.calls.length, navigate.mock.calls.length]).toEqual([resetCount, 0, 0]);
+    expect([unsaved(), native.calls.length, navigate.mock.calls.length]).toEqual([stillUnsaved, 0, 0]);
     // A later save does not run a dropped action.
-    await callHandle((ref) => ref.handleSave());
+    await callHandle((ref) => ref.save());
     await confirmName('Shelf');
     expect(pending.proceed.mock.calls.length).toBe(outcome === 'proceed' ? 1 : 0);
   });
@@ -382,24 +388,24 @@ describe('the question before an action of the page (closing the window, loading
     }],
   ])('after "Don\'t Save", an action that %s leaves the changes marked unsaved', async (_, proceed) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const stop = trackUnsavedChanges();
-    markUnsaved();
     mount();
-    await callHandle((ref) => ref.showSavePrompt({ proceed }));
+    const stop = service.trackChanges();
+    service.markUnsaved();
+    await callHandle((ref) => ref.askBeforeLeaving({ proceed }));
     answer("Don't Save");
     await flush();
-    expect(hasUnsavedChanges()).toBe(true);
+    expect(unsaved()).toBe(true);
     // An action that went ahead leaves the flag to what it did.
-    await callHandle((ref) => ref.showSavePrompt({ proceed: () => true }));
+    await callHandle((ref) => ref.askBeforeLeaving({ proceed: () => true }));
     answer("Don't Save");
-    expect(hasUnsavedChanges()).toBe(false);
+    expect(unsaved()).toBe(false);
     stop();
   });
 
   it('"Save & Continue" on a new design goes ahead once the name was given and the design stored', async () => {
     const pending = action();
     mount();
-    await callHandle((ref) => ref.showSavePrompt(pending));
+    await callHandle((ref) => ref.askBeforeLeaving(pending));
     answer('Save & Continue');
     expect(pending.proceed).not.toHaveBeenCalled();
     await confirmName('Shelf');
@@ -410,7 +416,7 @@ describe('the question before an action of the page (closing the window, loading
   it('cancelling the name dialog after "Save & Continue" drops the action', async () => {
     const pending = action();
     mount();
-    await callHandle((ref) => ref.showSavePrompt(pending));
+    await callHandle((ref) => ref.askBeforeLeaving(pending));
     answer('Save & Continue');
     click(button(nameDialog()!, 'Cancel'));
     expect([pending.proceed.mock.calls.length, pending.stayed.mock.calls.length, native.calls.length]).toEqual([0, 1, 0]);
@@ -420,7 +426,7 @@ describe('the question before an action of the page (closing the window, loading
     library('DB insert error: disk full');
     const pending = action();
     mount();
-    await callHandle((ref) => ref.showSavePrompt(pending));
+    await callHandle((ref) => ref.askBeforeLeaving(pending));
     answer('Save & Continue');
     await confirmName('Shelf');
     await flush();
@@ -441,9 +447,9 @@ describe('the question before an action of the page (closing the window, loading
     setLabelGlobals({ designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
     const pending = action();
     mount();
-    void handle()!.handleSave();
+    void handle().save();
     await flush();
-    await callHandle((ref) => ref.showSavePrompt(pending));
+    await callHandle((ref) => ref.askBeforeLeaving(pending));
     expect(button(unsavedDialog()!, 'Save & Continue').disabled).toBe(true);
     finish();
     await flush();
@@ -456,9 +462,11 @@ describe('the question before an action of the page (closing the window, loading
   });
 });
 
-it('publishes the handle while mounted and removes it when unmounted', () => {
-  const rendered = mount();
-  expect(typeof handle()!.handleSave).toBe('function');
-  rendered.unmount();
-  expect(handle()).toBeUndefined();
+it('is a button of the save service handed down: it saves through it, and nothing is published on the window', async () => {
+  setLabelGlobals({ ...labelGlobals(), designId: 7, labelName: 'Crate', isNewDesign: false });
+  const { container } = mount();
+  click(button(container, 'Save'));
+  await flush();
+  expect(native.argsOf('update_label')).toHaveLength(1);
+  expect(Object.keys(window).filter((name) => /save/i.test(name))).toEqual([]);
 });

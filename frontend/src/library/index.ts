@@ -17,6 +17,5 @@ export { DESIGN_KEY_ALPHABET, DESIGN_KEY_LENGTH, generateDesignKey, type RandomS
 export { makeDefaultLabelName } from './defaultLabelName';
 export { designSizeRefusal, loadContent } from './designLoader';
 export { filterLoadableShapes } from './loadableShapes';
-export { RESET_UNSAVED_CHANGES_EVENT, type SaveLabelArgs, type UpdateLabelArgs } from './saveDesign';
+export { type SaveLabelArgs, type UpdateLabelArgs } from './saveDesign';
 export type { LabelListItem, LabelListRow, StoredLabel } from './libraryActions';
-export type { SaveDialogRef } from './SaveButton';

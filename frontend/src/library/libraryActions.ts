@@ -12,8 +12,11 @@ import { quotedValue } from '../kit/errorText';
 import { contentShapeCount, designSizeRefusal, loadContent, type LoadNotes } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
-import { markUnchanged, markUnsaved } from './unsavedChanges';
 import type { StoredFields } from './saveDesign';
+import type { SaveService } from './saveService';
+
+/** The part of the save service that a load tells whether the design on screen is the stored one. */
+export type UnsavedMark = Pick<SaveService, 'markUnsaved' | 'markUnchanged'>;
 
 /** A stored design as `get_label_by_key` answers it. */
 export interface StoredLabel extends StoredFields {
@@ -162,7 +165,7 @@ export function allShapesInvalidRefusal(read: ReadShapes): string | undefined {
  * Loads a stored design's checked shapes into the editor: as itself, or as a new design copied from it.
  * Answers the warning for what the load left out, if anything.
  */
-export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' | 'duplicate'): string | undefined {
+export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' | 'duplicate', mark: UnsavedMark): string | undefined {
   const common = labelGlobals(row.width, row.height, row.shape_type, row.margin);
   if (as === 'open') {
     setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
@@ -172,7 +175,7 @@ export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' 
   dispatchLabelSizeChanged({ width: row.width, height: row.height });
   const warning = loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
   // Opened as stored: nothing to save yet. A copy is new to the library, and stays unsaved.
-  if (as === 'open') markUnchanged();
+  if (as === 'open') mark.markUnchanged();
   return warning;
 }
 
@@ -181,10 +184,10 @@ export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' 
  * design that was never stored (no row, no key, unsaved), so that its next save asks for a name and
  * stores it anew instead of updating a row that is gone.
  */
-export function forgetDeletedDesign(id: number): void {
+export function forgetDeletedDesign(id: number, mark: UnsavedMark): void {
   if (window.designId !== id) return;
   setLabelParameters({ designId: undefined, designKey: '', isNewDesign: true });
-  markUnsaved();
+  mark.markUnsaved();
 }
 
 /** An empty design of the size chosen in the label setup dialog (millimetres). */

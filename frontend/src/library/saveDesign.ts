@@ -11,8 +11,6 @@ import { buildSavedContent } from './designContent';
 import { generateDesignKey } from './designKey';
 import { errorText } from '../kit/errorText';
 
-/** Dispatched on the window after every successful save and when the user leaves without saving. */
-export const RESET_UNSAVED_CHANGES_EVENT = 'resetUnsavedChanges';
 /** The name saved for a design whose label name is empty. */
 export const FALLBACK_DESIGN_NAME = 'New Label';
 /** Width of a library card's picture, pixels. */
@@ -88,16 +86,12 @@ export async function renderThumbnail(): Promise<string> {
   }
 }
 
-export function dispatchResetUnsavedChanges(): void {
-  window.dispatchEvent(new CustomEvent(RESET_UNSAVED_CHANGES_EVENT));
-}
-
 /**
  * Saves the design under `name`: an update of its row when it was opened from the library, otherwise a new
  * row, after which the page globals name that row. Shows the outcome; rejects after showing a failure, with
  * the page globals as they were.
  */
-export async function saveDesign(name: string, onSaved?: (name: string) => void): Promise<void> {
+export async function saveDesign(name: string): Promise<void> {
   try {
     const stage = getDesignStage();
     if (!stage) throw new Error(STAGE_MISSING);
@@ -146,6 +140,4 @@ export async function saveDesign(name: string, onSaved?: (name: string) => void)
     void showErrorAlert('Save Failed', errorText(error));
     throw error;
   }
-  dispatchResetUnsavedChanges();
-  onSaved?.(name);
 }

@@ -6,8 +6,7 @@ import { CLOSE_REQUESTED_EVENT } from '../bridge/window';
 import { setLabelParameters } from '../designer/labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings, saveLabelSettings } from '../designer/labelSettings';
 import { useUiStore } from '../designer/uiStore';
-import { markUnsaved, trackUnsavedChanges } from '../library/unsavedChanges';
-import { RESET_UNSAVED_CHANGES_EVENT } from '../library/saveDesign';
+import { createSaveService, type SaveService } from '../library/saveService';
 
 describe('ready signal', () => {
   afterEach(() => {
@@ -103,6 +102,10 @@ describe('settling the label parameters at start', () => {
 
 describe('storing the label settings at the end', () => {
   const names = ['labelWidth', 'labelHeight', 'labelMargin', 'labelType'] as const;
+  let saveFlow: SaveService;
+  beforeEach(() => {
+    saveFlow = createSaveService();
+  });
   afterEach(() => {
     setTransport(null);
     for (const name of names) delete (window as unknown as Record<string, unknown>)[name];
@@ -131,7 +134,7 @@ describe('storing the label settings at the end', () => {
 
   it('the first close request stores the settings and closes again; the second one lets the window be destroyed', async () => {
     const shell = fakeShell();
-    const stop = installSettingsPersistence();
+    const stop = installSettingsPersistence(saveFlow);
     await shell.settle();
     setLabelParameters({ labelWidth: 40, labelHeight: 40, labelMargin: 2, labelType: 'circle' });
     useUiStore.getState().setRulerUnit('in');
@@ -149,7 +152,7 @@ describe('storing the label settings at the end', () => {
 
   it('closes the window even when the settings cannot be stored', async () => {
     const shell = fakeShell();
-    const stop = installSettingsPersistence();
+    const stop = installSettingsPersistence(saveFlow);
     await shell.settle();
     vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
       throw new DOMException('full', 'QuotaExceededError');
@@ -164,19 +167,17 @@ describe('storing the label settings at the end', () => {
     let prompt: ReturnType<typeof vi.fn>;
     let stopTracking: () => void;
     beforeEach(() => {
-      prompt = vi.fn();
-      (window as unknown as { saveDialogRef?: unknown }).saveDialogRef = { handleSave: vi.fn(), showSavePrompt: prompt };
-      stopTracking = trackUnsavedChanges();
-      markUnsaved();
+      prompt = vi.spyOn(saveFlow, 'askBeforeLeaving').mockImplementation(() => undefined) as unknown as ReturnType<typeof vi.fn>;
+      stopTracking = saveFlow.trackChanges();
+      saveFlow.markUnsaved();
     });
     afterEach(() => {
       stopTracking();
-      delete (window as unknown as { saveDialogRef?: unknown }).saveDialogRef;
     });
 
     it('asks first and holds the close; staying releases it and the next request asks again', async () => {
       const shell = fakeShell();
-      const stop = installSettingsPersistence();
+      const stop = installSettingsPersistence(saveFlow);
       await shell.settle();
       setLabelParameters({ labelWidth: 40, labelHeight: 20, labelMargin: 0, labelType: 'rectangle' });
       await shell.requestClose();
@@ -206,9 +207,10 @@ describe('storing the label settings at the end', () => {
 
     it('closes without asking once the changes were saved', async () => {
       const shell = fakeShell();
-      const stop = installSettingsPersistence();
+      const stop = installSettingsPersistence(saveFlow);
       await shell.settle();
-      window.dispatchEvent(new CustomEvent(RESET_UNSAVED_CHANGES_EVENT));
+      // As a save leaves the mark.
+      saveFlow.markUnchanged();
       await shell.requestClose();
       expect(prompt).not.toHaveBeenCalled();
       expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|close']);
@@ -217,7 +219,7 @@ describe('storing the label settings at the end', () => {
   });
 
   it('stores them when the page unloads, also outside the shell, and stops listening when removed', () => {
-    const stop = installSettingsPersistence();
+    const stop = installSettingsPersistence(saveFlow);
     setLabelParameters({ labelWidth: 50, labelHeight: 25.5, labelMargin: 2, labelType: 'rectangle' });
     window.dispatchEvent(new Event('beforeunload'));
     expect(loadLabelSettings()).toMatchObject({ widthMm: 50, heightMm: 25.5, marginMm: 2 });

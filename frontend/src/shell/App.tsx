@@ -1,10 +1,12 @@
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { getCurrentWindow, invokeCommand, isInsideShell, type UnlistenFn } from '../bridge';
 import { exposeForAutomation } from '../designer/canvas/automation';
 import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
 import { persistLabelSettings } from '../designer/persistLabelSettings';
-import { guardUnsavedChanges, hasUnsavedChanges, publishedSaveDialog } from '../library/unsavedChanges';
+import { SaveServiceProvider } from '../library/SaveFlow';
+import { createSaveService, type SaveService } from '../library/saveService';
+import { navigation } from './header/useUnsavedChanges';
 import { AppMainWindow } from './layout/AppMainWindow';
 
 /** How long after mounting the page tells the native side that it is ready. */
@@ -75,7 +77,7 @@ export function settleLabelParameters(): LabelParameters {
  * request that this second close raises is let through so the shell destroys the window. A request that
  * arrives while the question is on screen leaves it there. The returned function removes both.
  */
-export function installSettingsPersistence(): () => void {
+export function installSettingsPersistence(saveFlow: SaveService): () => void {
   const onBeforeUnload = () => persistLabelSettings();
   window.addEventListener('beforeunload', onBeforeUnload);
   if (!isInsideShell()) return () => window.removeEventListener('beforeunload', onBeforeUnload);
@@ -111,13 +113,13 @@ export function installSettingsPersistence(): () => void {
       } catch {
         // The window closes all the same.
       }
-      if (!hasUnsavedChanges() || !publishedSaveDialog()) {
+      if (!saveFlow.hasUnsavedChanges()) {
         await closeNow();
         return;
       }
       phase = 'asking';
       shellWindow.holdClose().catch(() => undefined);
-      guardUnsavedChanges({
+      saveFlow.guard({
         proceed: () => void closeNow(),
         stayed: () => {
           phase = 'open';
@@ -147,11 +149,20 @@ export default function App() {
     settleLabelParameters();
     exposeForAutomation();
   }
-  useEffect(() => installSettingsPersistence(), []);
+  // The page's one save flow, handed down to everything that saves or would leave the design on screen.
+  const [saveFlow] = useState(() =>
+    createSaveService({
+      navigate: (address) => navigation.load(address),
+      onSaved: (saved) => console.log('Design saved successfully:', saved),
+    }),
+  );
+  useEffect(() => installSettingsPersistence(saveFlow), [saveFlow]);
   useEffect(() => scheduleReadySignal(), []);
   return (
     <div className="app-root-shell font-sans">
-      <AppMainWindow />
+      <SaveServiceProvider service={saveFlow}>
+        <AppMainWindow />
+      </SaveServiceProvider>
     </div>
   );
 }

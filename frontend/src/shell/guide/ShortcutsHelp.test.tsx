@@ -3,6 +3,8 @@ import { ShortcutsHelp } from './ShortcutsHelp';
 import { FAQ_CARDS, splitKeyText } from './guideContent';
 import { cleanup, click, key, render } from '../../kit/testing';
 import { AppHeader } from '../header/AppHeader';
+import { SaveServiceProvider } from '../../library/SaveFlow';
+import { createSaveService } from '../../library/saveService';
 
 afterEach(cleanup);
 
@@ -79,7 +81,11 @@ describe('the answers say what is true of this program', () => {
   it('the Print and Export buttons it sends the user to are in the title bar', () => {
     // Outside the shell the bar only warns that it has no window to drive.
     vi.spyOn(console, 'warn').mockImplementation(() => undefined);
-    render(<AppHeader title="x" />);
+    render(
+      <SaveServiceProvider service={createSaveService()}>
+        <AppHeader title="x" />
+      </SaveServiceProvider>,
+    );
     for (const name of ['Print', 'Export']) {
       expect(answers).toContain(`${name} button in the title bar`);
       expect(document.querySelector(`[data-app-header] button[title="${name}"]`)).not.toBeNull();

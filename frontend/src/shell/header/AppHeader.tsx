@@ -11,7 +11,7 @@ import { NameInputDialog } from '../../library/NameInputDialog';
 import { SaveButton } from '../../library/SaveButton';
 import { useUiStore } from '../../designer/uiStore';
 import { useShellWindow } from './useShellWindow';
-import { navigation, useUnsavedChanges } from './useUnsavedChanges';
+import { useUnsavedChanges } from './useUnsavedChanges';
 import { MaximizeIcon, MinimizeIcon, RestoreIcon } from './WindowIcons';
 
 export interface AppHeaderProps {
@@ -116,10 +116,7 @@ export function AppHeader({ title }: AppHeaderProps) {
             </button>
           </div>
 
-          <SaveButton
-            onSaveSuccess={(saved) => console.log('Design saved successfully:', saved)}
-            onNavigateAfterSave={(address) => navigation.load(address)}
-          />
+          <SaveButton />
 
           <button type="button" className={toolButton} title="Print" aria-label="Print" onClick={openPrintDialog}>
             <Printer size={18} aria-hidden="true" />

@@ -6,7 +6,8 @@ import { useDesignStore } from '../../designer/designStore';
 import { cleanup, click, render, typeInto } from '../../kit/testing';
 import { AppHeader } from './AppHeader';
 import { navigation } from './useUnsavedChanges';
-import { RESET_UNSAVED_CHANGES_EVENT } from '../../library/saveDesign';
+import { SaveServiceProvider } from '../../library/SaveFlow';
+import { createSaveService, type SaveService } from '../../library/saveService';
 
 /** A native side for the window: answers the window operations and hands out listener ids. */
 function fakeShell({ maximized = false, fail = [] as string[] } = {}) {
@@ -36,8 +37,15 @@ function fakeShell({ maximized = false, fail = [] as string[] } = {}) {
   return { calls, state, resize };
 }
 
+let saveFlow: SaveService;
+
 async function mount(title = 'rectangle_60x30 (60 \u00d7 30mm)') {
-  const rendered = render(<AppHeader title={title} />);
+  saveFlow = createSaveService();
+  const rendered = render(
+    <SaveServiceProvider service={saveFlow}>
+      <AppHeader title={title} />
+    </SaveServiceProvider>,
+  );
   await act(async () => {
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
@@ -160,9 +168,8 @@ describe('unsaved changes', () => {
     expect(unload()).toBe(false);
     act(() => useDesignStore.getState().addShape('circle'));
     expect(unload()).toBe(true);
-    act(() => {
-      window.dispatchEvent(new Event(RESET_UNSAVED_CHANGES_EVENT));
-    });
+    // As a save or a "Don't Save" leaves the mark.
+    act(() => saveFlow.markUnchanged());
     expect(unload()).toBe(false);
     act(() => useDesignStore.getState().selectAllShapes());
     expect(unload()).toBe(false);
@@ -178,17 +185,13 @@ describe('unsaved changes', () => {
     expect(load).toHaveBeenCalledWith('/');
     load.mockClear();
 
-    const showSavePrompt = vi.fn();
-    const page = window as unknown as { saveDialogRef?: unknown };
-    const published = page.saveDialogRef;
-    page.saveDialogRef = { showSavePrompt };
-    try {
-      act(() => useDesignStore.getState().addShape('circle'));
+    const ask = vi.spyOn(saveFlow, 'askBeforeLeaving');
+    act(() => useDesignStore.getState().addShape('circle'));
+    act(() => {
       window.dispatchEvent(new PopStateEvent('popstate'));
-      expect(showSavePrompt).toHaveBeenCalledWith('/');
-      expect(load).not.toHaveBeenCalled();
-    } finally {
-      page.saveDialogRef = published;
-    }
+    });
+    expect(ask).toHaveBeenCalledWith('/');
+    expect(load).not.toHaveBeenCalled();
+    expect(document.querySelector('[data-unsaved-changes-dialog]')).not.toBeNull();
   });
 });

@@ -1,9 +1,9 @@
-// The title bar's side of the unsaved-changes flag (kept by the library's save flow): it tracks the flag
-// while the bar is mounted, asks the page's host to confirm an unload while it is set, and sends a step
-// back in the history through the save prompt.
+// The title bar's side of the unsaved-changes mark (kept by the save service the shell hands down): it
+// tracks the mark while the bar is mounted, asks the page's host to confirm an unload while it is set, and
+// sends a step back in the history through the unsaved-changes question.
 
 import { useEffect } from 'react';
-import { hasUnsavedChanges, markUnsaved, publishedSaveDialog, trackUnsavedChanges } from '../../library/unsavedChanges';
+import { useSaveService } from '../../library/SaveFlow';
 
 /** Page navigation, one seam so that tests can watch it. */
 export const navigation = {
@@ -14,23 +14,20 @@ export const navigation = {
 };
 
 export function useUnsavedChanges(): { markUnsaved: () => void; hasUnsavedChanges: () => boolean } {
+  const saveFlow = useSaveService();
   useEffect(() => {
-    const stopTracking = trackUnsavedChanges();
+    const stopTracking = saveFlow.trackChanges();
     const onBeforeUnload = (event: BeforeUnloadEvent) => {
-      if (!hasUnsavedChanges()) return;
+      if (!saveFlow.hasUnsavedChanges()) return;
       event.preventDefault();
       event.returnValue = '';
     };
     const onPopState = () => {
-      if (!hasUnsavedChanges()) {
+      if (!saveFlow.hasUnsavedChanges()) {
         navigation.load('/');
         return;
       }
-      try {
-        publishedSaveDialog()?.showSavePrompt('/');
-      } catch {
-        // Nothing to ask with; the page stays.
-      }
+      saveFlow.askBeforeLeaving('/');
     };
     window.addEventListener('beforeunload', onBeforeUnload);
     window.addEventListener('popstate', onPopState);
@@ -39,7 +36,7 @@ export function useUnsavedChanges(): { markUnsaved: () => void; hasUnsavedChange
       window.removeEventListener('beforeunload', onBeforeUnload);
       window.removeEventListener('popstate', onPopState);
     };
-  }, []);
+  }, [saveFlow]);
 
-  return { markUnsaved, hasUnsavedChanges };
+  return { markUnsaved: saveFlow.markUnsaved, hasUnsavedChanges: saveFlow.hasUnsavedChanges };
 }

@@ -11,6 +11,7 @@ import { AppSidebar } from '../../designer/sidebar/AppSidebar';
 import { GridControls } from '../../designer/statusbar/GridControls';
 import { designSizeRefusal, loadContent } from '../../library';
 import { OpenDialog } from '../../library/OpenDialog';
+import { useSaveService } from '../../library/SaveFlow';
 import { ExportDialog } from '../../print/ExportDialog';
 import { PrintDialog } from '../../print/PrintDialog';
 import { AboutDialog } from '../about/AboutDialog';
@@ -99,7 +100,8 @@ export function AppMainWindow() {
     loadHandedInDesign();
   }, []);
 
-  useEffect(() => installEditorKeyMap(), []);
+  const saveFlow = useSaveService();
+  useEffect(() => installEditorKeyMap({ design: useDesignStore, ui: useUiStore, saveFlow }), [saveFlow]);
   useEffect(() => installEditMenu(), []);
   useEffect(() => listenToMenuEvents(), []);
 

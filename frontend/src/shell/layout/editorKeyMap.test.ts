@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createElement } from 'react';
 import Swal from 'sweetalert2';
 import { TestDesigner } from '../../designer/testDesigner';
@@ -62,6 +62,20 @@ describe('editor key map', () => {
     expect(designer.state.selectedShapes).toEqual(['a', 'b', 'c', 'd', 'e']);
     expect(press('Escape', { altKey: true }).defaultPrevented).toBe(true);
     expect(designer.state.selectedShapes).toEqual([]);
+  });
+
+  it('Ctrl+S asks the save flow handed to the key map, also from a text field; a failed save is left to the flow', async () => {
+    uninstall();
+    const saveFlow = { save: vi.fn(async () => undefined) };
+    uninstall = installEditorKeyMap({ design: designer.store, ui, saveFlow });
+    expect(press('s', { ctrlKey: true }).defaultPrevented).toBe(true);
+    press('s', { ctrlKey: true }, document.body.appendChild(document.createElement('input')));
+    expect(saveFlow.save).toHaveBeenCalledTimes(2);
+    // The flow has shown "Save Failed" itself; the key map neither waits for it nor lets it escape.
+    saveFlow.save.mockRejectedValueOnce(new Error('disk full'));
+    press('s', { ctrlKey: true });
+    await Promise.resolve();
+    expect(saveFlow.save).toHaveBeenCalledTimes(3);
   });
 
   it('undoes with Ctrl+z and redoes with Ctrl+y or Ctrl+Shift+Z (which reports "Z")', () => {

@@ -9,7 +9,7 @@ import { shortcutFor, type ShortcutAction } from '../../designer/shortcuts/short
 import { useUiStore, type UiStore } from '../../designer/uiStore';
 import { isModifierHeld } from '../../kit/keyChords';
 import { whatIsInFront } from '../../kit/keyHolders';
-import { publishedSaveDialog } from '../../library/unsavedChanges';
+import type { SaveService } from '../../library/saveService';
 import { bringForward, bringToFront, selectedInZOrder, sendBackward, sendToBack } from '../context/contextMenuActions';
 
 interface StoreApi<T> {
@@ -19,6 +19,8 @@ interface StoreApi<T> {
 export interface KeyMapStores {
   design: StoreApi<DesignStore>;
   ui: StoreApi<UiStore>;
+  /** The save flow Save asks; without one, Save does nothing. */
+  saveFlow?: Pick<SaveService, 'save'>;
 }
 
 const defaultStores: KeyMapStores = { design: useDesignStore, ui: useUiStore };
@@ -80,8 +82,8 @@ const PAGE_ACTIONS: Readonly<Record<string, ActionHandler>> = {
   moveRight: move('x', 1),
   moveDown: move('y', 1),
   openGuide: ({ ui }) => ui.getState().openShortcutsHelp(),
-  // The save flow's own handle; its answer is not waited for (a failure shows its own alert).
-  save: () => void Promise.resolve(publishedSaveDialog()?.handleSave()).catch(() => undefined),
+  // Its answer is not waited for: a failure shows its own alert.
+  save: ({ saveFlow }) => void saveFlow?.save().catch(() => undefined),
 };
 
 /** The actions of the table that the page does: every one but the native menu's own. */
