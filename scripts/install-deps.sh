@@ -12,6 +12,8 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
   libsqlite3-dev libfontconfig-dev libpng-dev
   libgtest-dev googletest libbenchmark-dev
+  # the C++ layout check (scripts/check-format.sh)
+  clang-format
   # sanitizer build and fuzz targets (libFuzzer and the sanitizer runtimes; llvm for symbolized traces)
   clang libclang-rt-dev llvm
   # run and test

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds everything and runs every test: the direction of the front end's imports,
-# native (ctest, including the tests that need an X server or the private print server), the native tests
-# under the sanitizers with a short run of every fuzz target, front end (vitest), and end to end through
-# WebKitWebDriver.
+# the front end's lint and the C++ layout, native (ctest, including the tests that need an X server or the
+# private print server), the native tests under the sanitizers with a short run of every fuzz target, front
+# end (vitest), and end to end through WebKitWebDriver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -12,6 +12,12 @@ source scripts/node-env.sh
 
 echo "== front-end layers"
 node scripts/check-frontend-layers.mjs
+
+echo "== front-end lint"
+(cd frontend && npm run --silent lint)
+
+echo "== C++ layout"
+./scripts/check-format.sh
 
 echo "== native tests"
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)"

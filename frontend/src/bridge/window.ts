@@ -49,7 +49,7 @@ export function getCurrentWindow(): ShellWindow {
     onResized: (handler) => listen(RESIZED_EVENT, () => handler()),
     // A close request goes through the page: unless a handler prevents it, the window is destroyed.
     onCloseRequested: (handler) =>
-      listen(CLOSE_REQUESTED_EVENT, async () => {
+      listen(CLOSE_REQUESTED_EVENT, () => {
         let prevented = false;
         const event: CloseRequestedEvent = {
           preventDefault: () => {
@@ -57,11 +57,14 @@ export function getCurrentWindow(): ShellWindow {
           },
           isPreventDefault: () => prevented,
         };
-        try {
-          await handler(event);
-        } finally {
-          if (!prevented) await destroy();
-        }
+        // Nothing waits for an event's delivery, so a failing handler or destroy is told here.
+        (async () => {
+          try {
+            await handler(event);
+          } finally {
+            if (!prevented) await destroy();
+          }
+        })().catch((error: unknown) => console.error('Failed to handle the close request:', error));
       }),
   };
 }

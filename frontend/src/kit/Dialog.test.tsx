@@ -133,13 +133,19 @@ describe('DialogContent', () => {
     expect(container.innerHTML).toBe('');
     rerender(<DialogContent show>Body</DialogContent>);
     expect(panelOf(container)!.style.animation).toContain('quorix-dialog-show 300ms ease-out');
-    act(() => vi.advanceTimersByTime(300));
+    act(() => {
+      vi.advanceTimersByTime(300);
+    });
     expect(panelOf(container)!.style.animation).toBe('');
     rerender(<DialogContent show={false}>Body</DialogContent>);
     expect(panelOf(container)!.style.animation).toContain('quorix-dialog-hide 200ms ease-in');
-    act(() => vi.advanceTimersByTime(DIALOG_HIDE_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(DIALOG_HIDE_MS - 1);
+    });
     expect(panelOf(container)).not.toBeNull();
-    act(() => vi.advanceTimersByTime(1));
+    act(() => {
+      vi.advanceTimersByTime(1);
+    });
     expect(container.innerHTML).toBe('');
   });
 

@@ -255,11 +255,15 @@ describe('type-ahead', () => {
     open();
     key('b');
     expect(highlightedLabel()).toBe('Ba');
-    act(() => vi.advanceTimersByTime(TYPE_AHEAD_RESET_MS - 1));
+    act(() => {
+      vi.advanceTimersByTime(TYPE_AHEAD_RESET_MS - 1);
+    });
     key('a');
     // "ba" is one search from the highlighted Ba; a lone "a" would have moved on to Aa.
     expect(highlightedLabel()).toBe('Ba');
-    act(() => vi.advanceTimersByTime(TYPE_AHEAD_RESET_MS));
+    act(() => {
+      vi.advanceTimersByTime(TYPE_AHEAD_RESET_MS);
+    });
     key('b');
     // A fresh "b" moves on to Bb; "bab" would have found Bab.
     expect(highlightedLabel()).toBe('Bb');

@@ -227,6 +227,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     return afterNextPaint(() => {
       if (!rendering.current) startRendering(source);
     });
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a drawing starts for a new design, size or resolution, not for each render's functions
   }, [isOpen, shapes, canvasSize, dpi]);
 
   /** The picture of the design as it stands now: the preview when it is of it, else the one being drawn, else a new one. */

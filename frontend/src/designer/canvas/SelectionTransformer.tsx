@@ -65,6 +65,7 @@ export function SelectionTransformer() {
     const { shapes } = useDesignStore.getState();
     return selectionIsAllLines(selected.map((id) => shapeById(shapes, id)).filter((shape) => shape !== undefined));
     // The types of the selected shapes are part of the node key.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the key stands for what the memo reads from the store
   }, [selected, nodeKey]);
 
   // The bound box function is called by the tool during a gesture; it reads the values of that moment.

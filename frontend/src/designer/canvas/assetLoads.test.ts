@@ -7,9 +7,9 @@ const later = <T>(ms: number, value: T, fail = false) =>
 describe('waiting for the pictures and fonts of the label', () => {
   it('waits for every load, also one that another load starts and one that fails', async () => {
     const done: string[] = [];
-    trackAssetLoad(later(20, 'a').then(() => {
+    void trackAssetLoad(later(20, 'a').then(() => {
       done.push('a');
-      trackAssetLoad(later(20, 'b').then(() => done.push('b')));
+      void trackAssetLoad(later(20, 'b').then(() => done.push('b')));
     }));
     trackAssetLoad(later(5, 'c', true)).catch(() => done.push('c failed'));
     await whenAssetsSettled();
@@ -21,7 +21,9 @@ describe('waiting for the pictures and fonts of the label', () => {
     let loaded = false;
     const settled = whenAssetsSettled();
     // The canvas commits a store change in a microtask; its renderers register their loads then.
-    queueMicrotask(() => trackAssetLoad(later(10, null).then(() => (loaded = true))));
+    queueMicrotask(() => {
+      void trackAssetLoad(later(10, null).then(() => (loaded = true)));
+    });
     await settled;
     expect(loaded).toBe(true);
   });

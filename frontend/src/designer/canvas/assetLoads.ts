@@ -6,7 +6,8 @@ const pending = new Set<Promise<unknown>>();
 /**
  * Registers a load; answers the same promise. Renderers register before their commit ends (during render
  * or in a layout effect), and chain their own redraw into the promise, so that the load counts as done
- * only once the node shows its result.
+ * only once the node shows its result. A load that fails counts as done, and its failure is taken here:
+ * a caller that only registers may leave the answer.
  */
 export function trackAssetLoad<T>(load: Promise<T>): Promise<T> {
   const entry: Promise<unknown> = load.then(

@@ -46,7 +46,7 @@ export function useFontArrival(font: string, onArrived: () => void): void {
     } catch {
       return;
     }
-    trackAssetLoad(
+    void trackAssetLoad(
       loading
         .then(refresh)
         .then(nextFrame)

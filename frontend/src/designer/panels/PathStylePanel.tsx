@@ -29,6 +29,7 @@ function PathTextFitNote({ record, named }: { record: Shape; named: boolean }) {
   const note = useMemo(
     () => pathTextFitNote(s),
     // The layout depends on these fields alone; a move does not lay it out anew.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the shape is read only through the fields listed
     [s.text, s.textTransform, s.fontFamily, s.fontSize, s.bold, s.italic, s.letterSpacing, s.width, s.height, s.strokeWidth, s.pathStyle, s.pathStyleWaveCycles, s.pathOffset, s.horizontalAlign, arrivals],
   );
   return <PrintNote text={note && named ? `"${shape.name}": ${note}` : note} testId="path-text-fit-note" />;

@@ -28,7 +28,9 @@ afterEach(() => {
 
 /** Typing rests, and the frame after that comes. */
 function typingPause(): void {
-  act(() => vi.advanceTimersByTime(150));
+  act(() => {
+    vi.advanceTimersByTime(150);
+  });
   const due = frames;
   frames = [];
   act(() => due.forEach((run) => run()));
@@ -184,7 +186,9 @@ describe('edits', () => {
     const url = 'https://quorix.test/orders/2024/0017';
     for (let i = 1; i <= url.length; i++) {
       typeInto(field(), url.slice(0, i));
-      act(() => vi.advanceTimersByTime(30));
+      act(() => {
+        vi.advanceTimersByTime(30);
+      });
     }
     expect(shapeOf(qr).text).toBe('x');
     expect(field().value).toBe(url);

@@ -268,7 +268,9 @@ describe('GridControls', () => {
       click(document.querySelector('[data-zoom-level]')!);
       document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
       expect(document.querySelector('[data-zoom-menu]')).not.toBeNull();
-      act(() => vi.advanceTimersByTime(1));
+      act(() => {
+        vi.advanceTimersByTime(1);
+      });
       act(() => {
         document.body.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
       });

@@ -59,6 +59,7 @@ export function contextMenuItems(selected: readonly Pick<Shape, 'locked'>[]): Me
  */
 function useShiftIntoWindow(ref: RefObject<HTMLDivElement | null>): { dx: number; dy: number } {
   const [shift, setShift] = useState({ dx: 0, dy: 0 });
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- measured after every drawing; the shift is set only when it changes
   useLayoutEffect(() => {
     const menu = ref.current;
     if (!menu) return;

@@ -129,7 +129,7 @@ export function AppHeader({ title }: AppHeaderProps) {
             <>
               <div className="mx-2 h-6 w-px bg-[#e5e7eb]" data-window-divider="" />
               <div className="flex items-center" data-window-buttons="">
-                <button type="button" className={windowButton} title="Minimize" aria-label="Minimize window" onClick={minimize}>
+                <button type="button" className={windowButton} title="Minimize" aria-label="Minimize window" onClick={() => void minimize()}>
                   <MinimizeIcon />
                 </button>
                 <button
@@ -146,7 +146,7 @@ export function AppHeader({ title }: AppHeaderProps) {
                   className={closeButton}
                   title="Close"
                   aria-label="Close window"
-                  onClick={close}
+                  onClick={() => void close()}
                 >
                   <X size={14} aria-hidden="true" />
                 </button>

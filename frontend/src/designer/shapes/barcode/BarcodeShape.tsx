@@ -18,6 +18,7 @@ export function BarcodeShape({ shapeProps: s, isBackground }: ShapeRendererProps
   const dots = useMemo(
     () => barcodeDotsRaster(s, dotsPerPixel),
     // The dots depend on these fields alone; a move does not paint them anew.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the shape is read only through the fields listed
     [s.text, s.format, s.flat, s.displayValue, s.textMargin, s.textAlign, s.fontFamily, s.fontSize, s.bold, s.italic, s.stroke, s.width, s.height, dotsPerPixel, arrivals],
   );
   const sceneFunc = useCallback(

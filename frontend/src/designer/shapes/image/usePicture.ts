@@ -40,7 +40,7 @@ export function usePicture(src: string, fallbackSrc: string): HTMLImageElement |
       if (!src && !fallbackSrc) resolve(null);
       else element.src = src || fallbackSrc;
     });
-    trackAssetLoad(
+    void trackAssetLoad(
       loaded.then((next) => {
         // Without a stand-in, a source that does not decode takes the picture away: no earlier one stays.
         if (alive && next === null && !fallbackSrc && shownRef.current !== null) {
@@ -86,6 +86,7 @@ export function usePicture(src: string, fallbackSrc: string): HTMLImageElement |
  */
 export function useShapePicture(src: string, shape: Pick<Shape, 'width' | 'height' | 'stroke'>): HTMLImageElement | null {
   // The placeholder depends on these fields alone; a move does not make it anew.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the shape is read only through the fields listed
   const placeholder = useMemo(() => makePlaceholderImage(shape), [shape.width, shape.height, shape.stroke]);
   return usePicture(src, placeholder);
 }

@@ -21,6 +21,7 @@ export function PathTextShape({ shapeProps: s, isBackground }: ShapeRendererProp
   const data = useMemo(
     () => (drawable ? buildTextPath(s, boxes.path.width, boxes.path.height) : ''),
     // The curve depends on these fields alone.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the shape is read only through the fields listed
     [drawable, boxes.path.width, boxes.path.height, s.pathStyle, s.pathStyleWaveCycles, s.pathOffset, s.horizontalAlign],
   );
 

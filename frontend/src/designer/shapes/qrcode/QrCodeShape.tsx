@@ -14,7 +14,9 @@ export function QrCodeShape({ shapeProps: s, isBackground }: ShapeRendererProps<
   // The symbol as the print dialog's printer prints it, whole dots a module; none when it cannot be drawn
   // so (no symbol, or a box too small for a dot a module), and the symbol is then stretched over the box.
   // The pictures depend on these fields alone; a move does not make them anew.
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the shape is read only through the fields listed
   const dots = useMemo(() => qrDotsRaster(s, dotsPerPixel), [s.text, s.level, s.stroke, s.width, s.height, dotsPerPixel]);
+  // eslint-disable-next-line react-hooks/exhaustive-deps -- the shape is read only through the fields listed
   const url = useMemo(() => (dots ? null : qrPictureUrl(s)), [dots, s.text, s.level, s.fill, s.stroke, s.width, s.height]);
   const picture = useShapePicture(url ?? '', s);
   const sceneFunc = useCallback(
