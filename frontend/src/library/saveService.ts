@@ -243,7 +243,9 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
 
     guard(action) {
       if (!unsaved) {
-        action.proceed(false);
+        // Nothing was asked, so nothing waits on the action; its failure is only told to the console.
+        const result = action.proceed(false);
+        if (result instanceof Promise) result.catch((error) => console.error('The action failed:', error));
         return;
       }
       service.askBeforeLeaving(action);
