@@ -149,6 +149,15 @@ struct Running {
     gint64 wait_gone(const std::string& label, gint64 limit_ms = gui_test::kDeadlineMs) {
         return wait_until([this, label] { return gone(label); }, limit_ms) ? gone_at[label] : 0;
     }
+    // The page is taken for one that listens to close requests, the close is requested, and the window goes:
+    // answers how many seconds that took, or -1 when the window stayed past the deadline.
+    double seconds_to_close(const std::string& label) {
+        app.core()->events().listen(label, "quorix://close-requested");
+        gint64 asked = g_get_monotonic_time();
+        shell->request_close(label);
+        gint64 gone = wait_gone(label);
+        return gone ? seconds_between(asked, gone) : -1;
+    }
     // The page takes the close requests of its window and keeps the window (as the editor does while it asks
     // the user), the request is made, and the page has taken it.
     ::testing::AssertionResult request_close_taken(const std::string& label) {
@@ -377,13 +386,10 @@ TEST_F(Shell, AWindowWhosePageHasDiedClosesAtOnce) {
         ASSERT_TRUE(wait_until([&died] { return died; })) << "the web process was not reported ended";
         g_signal_handler_disconnect(view, handler);
         // Listening still, as far as the native side knows, but nobody is there to answer.
-        r.app.core()->events().listen("extra", "quorix://close-requested");
-        gint64 asked = g_get_monotonic_time();
-        r.shell->request_close("extra");
-        gint64 gone = r.wait_gone("extra");
-        ASSERT_NE(gone, 0) << "the window stayed";
+        double took = r.seconds_to_close("extra");
+        ASSERT_GE(took, 0) << "the window stayed";
         // Not closed by the few seconds' wait for an answer that a live page gets.
-        EXPECT_LT(seconds_between(asked, gone), 1.5);
+        EXPECT_LT(took, 1.5);
     });
 }
 
@@ -392,14 +398,11 @@ TEST_F(Shell, APageThatTakesTheCloseRequestButHangsDoesNotKeepItsWindow) {
         ASSERT_EQ("1", eval_in_page(r.shell->web_view("hang"),
                                  "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
                                  " while (Date.now() - t < 12000) {} return true; }; return 1;"));
-        r.app.core()->events().listen("hang", "quorix://close-requested");
-        gint64 armed = g_get_monotonic_time();
-        r.shell->request_close("hang");
-        gint64 gone = r.wait_gone("hang");
-        ASSERT_NE(gone, 0) << "the hung page kept its window";
+        double took = r.seconds_to_close("hang");
+        ASSERT_GE(took, 0) << "the hung page kept its window";
         // The hung page held its window for the watchdog's few seconds, not for its whole twelve.
-        EXPECT_GE(seconds_between(armed, gone), 2.5);
-        EXPECT_LT(seconds_between(armed, gone), 11.0);
+        EXPECT_GE(took, 2.5);
+        EXPECT_LT(took, 11.0);
     });
 }
 
