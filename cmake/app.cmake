@@ -117,7 +117,7 @@ if(QUORIX_BUILD_TESTS)
   target_link_libraries(quorix_gui_tests PRIVATE quorix_shell_gtk GTest::gtest_main quorix_warnings)
   # Needs an X server: each run gets its own Xvfb.
   add_test(NAME gui.shell COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_tests>)
-  set_tests_properties(gui.shell PROPERTIES TIMEOUT 120 LABELS gui)
+  set_tests_properties(gui.shell PROPERTIES TIMEOUT 300 LABELS gui)
   add_executable(quorix_gui_recovery_tests tests/gui/recovery_test.cpp)
   target_link_libraries(quorix_gui_recovery_tests PRIVATE quorix_shell_gtk GTest::gtest_main quorix_warnings)
   add_test(NAME gui.recovery COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:quorix_gui_recovery_tests>)

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { withApp, OUT, ELEMENT, sleep, until } from '../wd.mjs';
+import { withApp, OUT, ELEMENT, until } from '../wd.mjs';
 import { keys, onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { alertOpened, confirmAlert } from './frame.helpers.mjs';
@@ -155,7 +155,7 @@ async function alertShown(s, shot) {
     return p && [p.querySelector('.swal2-title')?.textContent, p.querySelector('.swal2-html-container')?.textContent];`);
   if (shot) {
     await alertOpened(s);
-    await sleep(100);
+    await settle(s);
     execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
   }
   await confirmAlert(s);
@@ -163,6 +163,12 @@ async function alertShown(s, shot) {
 }
 
 const jobs = () => readdirSync(join(cups, 'out', 'quorix_default')).filter((f) => f.endsWith('.prn'));
+// The jobs the spooler still holds for the queue, waiting or printing; with the files written, every job it was given.
+const held = () =>
+  execFileSync('lpstat', ['-o', 'quorix_default'], {
+    encoding: 'utf8',
+    env: { ...process.env, CUPS_SERVER: join(cups, 'run', 'cups.sock'), HOME: join(cups, 'client'), CUPS_SERVERROOT: join(cups, 'client') },
+  }).trim();
 
 async function refusals(s) {
   // The barcode as a user leaves it: EAN-13 with a value typed on the quick bar that it refuses.
@@ -196,7 +202,8 @@ async function refusals(s) {
   await page(s, `d.updateShapes([{ id: d.shapes[0].id, props: { format: 'CODE128', text: 'SHIP-2026-000123' } }]);`);
   await clickText(s, '[data-print-dialog] button', 'Print');
   assert.deepEqual(await alertShown(s), ['Print Failed', 'The barcode "Barcode 1" is too narrow for 203 dpi: it needs a width of at least 23.65 mm.']);
-  await sleep(300);
+  // A job handed to the spooler before the answer came would be held by it still, or written.
+  assert.equal(held(), '', 'nothing reached the queue');
   assert.equal(jobs().length, before, 'nothing reached the queue');
   const dpi = await s.execute(`return document.querySelectorAll('[data-print-dialog] button[aria-haspopup="listbox"]')[2]`);
   await s.cmd('POST', `/element/${dpi[ELEMENT]}/click`, {});
@@ -214,6 +221,6 @@ async function refusals(s) {
     const title = p?.querySelector('.swal2-title')?.textContent;
     return title && title !== 'Barcode May Not Scan' && [title, p.querySelector('.swal2-html-container')?.textContent].join(': ');`, { timeoutMs: 15000 });
   assert.equal(outcome, 'Print job sent successfully');
-  await until(() => jobs().length > before, 'the job to reach the queue');
+  await until(() => jobs().length > before && held() === '', 'the job to reach the queue');
   assert.equal(jobs().length, before + 1);
 }

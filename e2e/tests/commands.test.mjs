@@ -1,27 +1,20 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { withApp, sleep } from '../wd.mjs';
+import { until, withApp } from '../wd.mjs';
 import { appWindows } from '../x11.mjs';
 import { activateWindow, pressKeys, windowState } from '../keys.mjs';
 
 const mainWindow = () => appWindows().find((w) => w.width >= 1000 && w.viewable);
 
-async function untilMainShown() {
-  for (let i = 0; i < 300; i++) {
-    const w = mainWindow();
-    if (w) return w;
-    await sleep(50);
-  }
-  throw new Error('main was never shown');
-}
+const untilMainShown = () => until(mainWindow, 'main to be shown', { intervalMs: 50 });
 
 /** Waits until the window manager's state of the window passes the check. */
 async function untilState(id, check) {
-  for (let i = 0; i < 100; i++) {
-    if (check(windowState(id))) return;
-    await sleep(50);
+  try {
+    await until(() => check(windowState(id)), 'the window state', { timeoutMs: 15000, intervalMs: 50 });
+  } catch {
+    throw new Error(`the window never reached the state: ${windowState(id)}`);
   }
-  throw new Error(`the window never reached the state: ${windowState(id)}`);
 }
 
 // Wraps the page's event entry so the test sees the events it subscribed to.
@@ -53,21 +46,19 @@ test('window commands act on the real window and events reach the page', async (
     await s.waitFor(`return window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|is_maximized'})`);
     assert.match(windowState(w.id), /_NET_WM_STATE_MAXIMIZED_VERT/);
     assert.deepEqual(await s.invoke('toggle_maximize_window'), { ok: true, value: null });
-    for (let i = 0; i < 40 && /MAXIMIZED/.test(windowState(w.id)); i++) await sleep(50);
-    assert.doesNotMatch(windowState(w.id), /MAXIMIZED/);
+    await untilState(w.id, (state) => !/MAXIMIZED/.test(state));
     await s.screenshot('commands-main');
 
     assert.deepEqual(await s.invoke('minimize_window'), { ok: true, value: null });
-    for (let i = 0; i < 40 && !/HIDDEN/.test(windowState(w.id)); i++) await sleep(50);
-    assert.match(windowState(w.id), /_NET_WM_STATE_HIDDEN/);
+    await untilState(w.id, (state) => /_NET_WM_STATE_HIDDEN/.test(state));
     assert.deepEqual(await s.invoke('show_all'), { ok: true, value: null });
-    for (let i = 0; i < 40 && /HIDDEN/.test(windowState(w.id)); i++) await sleep(50);
-    assert.doesNotMatch(windowState(w.id), /HIDDEN/);
+    await untilState(w.id, (state) => !/HIDDEN/.test(state));
 
     // The close request goes to the page, which keeps the window here by not destroying it.
     assert.deepEqual(await s.invoke('close_window'), { ok: true, value: null });
     await s.waitFor('return window.__seen.includes("quorix://close-requested:null")');
-    await sleep(300);
+    // The page's answer went back before this call did, so the shell has heard it by the time this returns.
+    assert.deepEqual(await s.invoke('plugin:window|is_visible'), { ok: true, value: true }, 'the page kept the window open');
     assert.ok(mainWindow(), 'the page kept the window open');
   });
 });
@@ -103,9 +94,14 @@ test('the page gets key presses before the menu, and the menu gets the rest', as
     await untilState(w.id, (state) => !/HIDDEN/.test(state));
 
     // A key the page takes for itself never reaches the menu: Ctrl+M does not minimise then.
-    await s.execute(`window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === 'm') e.preventDefault(); });`);
+    await s.execute(`window.__taken = 0;
+      window.addEventListener('keydown', (e) => { if (e.ctrlKey && e.key === 'm') { e.preventDefault(); window.__taken += 1; } });`);
     pressKeys('ctrl+m');
-    await sleep(400);
+    await s.waitFor('return window.__taken === 1');
+    // The page answered the key before this request was made, so a minimise the key brought about would
+    // reach the window manager first: once the window shows maximised, a minimise would show too.
+    assert.deepEqual(await s.invoke('toggle_maximize_window'), { ok: true, value: null });
+    await untilState(w.id, (state) => /MAXIMIZED/.test(state));
     assert.doesNotMatch(windowState(w.id), /HIDDEN/);
   });
 });

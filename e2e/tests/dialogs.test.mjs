@@ -9,9 +9,10 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { APP, ELEMENT, sleep, until, withApp } from '../wd.mjs';
+import { APP, ELEMENT, until, withApp } from '../wd.mjs';
 import { mouse, moveTo, openCanvas, page, pngSize, settle } from './canvas.helpers.mjs';
 import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
+import { pageStill } from './frame.helpers.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..', '..');
 const CUPS = join(ROOT, 'scripts', 'cups-test-server.sh');
@@ -95,7 +96,8 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     const [cx, cy] = await s.execute(`const r = document.querySelector('[data-design-card]').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`);
     await mouse(s, [moveTo(cx, cy)]);
     await s.waitFor(`return !!document.querySelector('[data-design-card] button[title="Duplicate"]')`);
-    await sleep(300);
+    await s.waitFor(`const img = document.querySelector('[data-design-card] img'); return !!img && img.complete && img.naturalWidth > 0`);
+    await pageStill(s);
     await s.screenshot('dialogs-library');
     assert.equal(await s.execute(`return document.querySelector('[data-design-card] img').naturalWidth`), 200);
     await s.click('[data-design-card]');
@@ -121,7 +123,7 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     await page(s, `d.updateShapes([{ id: d.shapes[1].id, props: { text: 'Shelf label v3' } }]); return true;`);
     await s.execute(`history.pushState(null, ''); history.back();`);
     await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
-    await sleep(300);
+    await pageStill(s);
     await s.screenshot('dialogs-unsaved');
     await clickButton(s, '[data-unsaved-changes-dialog]', 'Cancel');
     assert.equal(await s.execute(`return !!document.querySelector('[data-unsaved-changes-dialog]')`), false);
@@ -156,7 +158,7 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     await s.waitFor(`return document.querySelector('[data-library-total]')?.textContent === 'Total: 0'`);
     assert.equal(await s.execute(`return document.querySelectorAll('[data-design-card]').length`), 0);
     assert.equal(await page(s, `return d.shapes.length`), 2);
-    await sleep(300);
+    await pageStill(s);
     await s.screenshot('dialogs-library-empty');
   });
 });
@@ -187,7 +189,7 @@ test('a design file is imported from the library dialog', async () => {
     await s.waitFor(`return !!document.querySelector('[data-new-design]')`);
     await s.click('[data-new-design]');
     await s.waitFor(`return [...document.querySelectorAll('button')].some((b) => b.textContent.trim() === 'Apply Changes')`);
-    await sleep(400);
+    await pageStill(s);
     await s.screenshot('dialogs-new-design');
     await clickButton(s, 'body', 'Apply Changes');
     // The shapes on the canvas are unsaved: the library asks before it replaces them.
@@ -281,7 +283,8 @@ test('the export dialog writes PNG, PDF and JSON through the native save dialog;
     await s.click('[data-export-format="png"]');
     await clickButton(s, '[data-export-dialog]', 'Export');
     await answerSaveDialog(null, 'dialogs-export-save-dialog');
-    await sleep(300);
+    // The dialog's button says "Exporting..." until the page has the save dialog's answer.
+    await s.waitFor(`return [...document.querySelectorAll('[data-export-dialog] button')].some((b) => b.textContent.trim() === 'Export' && !b.disabled)`);
     assert.deepEqual(await s.execute(`return [!!document.querySelector('[data-export-dialog]'), localStorage.getItem('exportSettings')]`), [true, null]);
     assert.deepEqual(readdirSync(dir), []);
 

@@ -11,10 +11,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { OUT, sleep, withApp } from '../wd.mjs';
+import { OUT, sleep, until, withApp } from '../wd.mjs';
 import { appWindows } from '../x11.mjs';
 import { openCanvas, page, settle, toScreen } from './canvas.helpers.mjs';
-import { clickButtonWithText, freshHome, runOnce, screenshotRoot, typeInto } from './frame.helpers.mjs';
+import { clickButtonWithText, freshHome, runOnce, screenshotRoot, typeInto, windowSettled } from './frame.helpers.mjs';
 import { answerSaveDialog, waitForFile } from './saveDialog.helpers.mjs';
 import { addTypingDesign, centreOf, doubleClick, LINE, resetTypingTargets, TYPING_POINTS, xPointer } from './typing.helpers.mjs';
 
@@ -154,7 +154,6 @@ test('three lines at 38 px, in a box typed a hair too low for them, are three li
     await xPointer(s);
     // The panel shows the box two decimals to the millimetre; 36.19 mm is a hair less than three lines need.
     await typeIntoField(s, '[aria-label="Height (mm)"]', '36.19');
-    await sleep(100);
     await s.waitFor(`return window.__quorixTest.design.getState().shapes[0].height >= 3 * 45.6`);
     // Each typed digit moved the box about its centre; its middle goes back to the label's.
     await page(s, `d.updateShapes([{ id: 'lines', props: { x: 189, y: 113 } }]);`);
@@ -184,7 +183,7 @@ test('a new text on a 100 × 150 mm label lies inside it, centred, and the desig
     await s.waitFor(`return document.querySelector('[data-title-text]')?.textContent.startsWith('rectangle_100x150')`);
 
     await s.click('[data-sidebar-button="Add Text"]');
-    await sleep(200);
+    await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 1`);
     await settle(s);
     const { box, label } = await page(s, `const x = d.shapes[0]; return { box: [x.x - x.width / 2, x.y - x.height / 2, x.width, x.height], label: d.canvasSizePixels };`);
     const [left, top, width, height] = box;
@@ -260,8 +259,10 @@ test('a right click shows only the program\'s own menus, and the application men
     for (const [i, css] of targets.entries()) {
       pointer.click(await centreOf(s, css), { button: 3 });
       await s.waitFor(`return window.__e2eMenus === ${i + 1}`);
-      // The engine's menu would be up within the moment the page took to see the click.
-      for (let k = 0; k < 10; k++) {
+      // The engine's menu would be up within the moment the page took to see the click: none comes in a
+      // while longer than that.
+      const watchedUntil = Date.now() + 500;
+      while (Date.now() < watchedUntil) {
         assert.equal(popups(), 0, `a menu of the web engine came up over ${css}`);
         await sleep(50);
       }
@@ -279,11 +280,13 @@ test('a right click shows only the program\'s own menus, and the application men
     const x = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
     const y = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
     execFileSync('xdotool', ['mousemove', String(x + 30), String(y + 11), 'click', '1']);
-    for (let k = 0; k < 100 && popups() === 0; k++) await sleep(25);
+    await until(() => popups() > 0, 'the application menu to open');
+    // GTK draws the menu a moment after the window manager shows it, and X does not tell when; this pause is
+    // for the picture only.
     await sleep(300);
     screenshotRoot('i22-application-menu');
     execFileSync('xdotool', ['key', 'Escape']);
-    for (let k = 0; k < 100 && popups() > 0; k++) await sleep(25);
+    await until(() => popups() === 0, 'the application menu to close');
   });
 });
 
@@ -297,8 +300,8 @@ test('a stored zoom too large for the window leaves the fitted zoom on screen, a
   });
   await runOnce(home, 'editing-zoom-2', async (s) => {
     await openCanvas(s);
-    await sleep(2500); // the window settles after it is shown, and the canvas fits the label once more
-    await settle(s);
+    // The window settles after it is shown, and the canvas fits the label once more.
+    await windowSettled(s);
     const view = await s.execute(`const st = window.__quorixTest.stage(); const area = st.container().getBoundingClientRect();
       const bar = document.querySelector('[data-grid-controls]').getBoundingClientRect();
       const label = window.__quorixTest.design.getState().canvasSizePixels;

@@ -3,7 +3,9 @@
 
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { Driver, freshHome, OUT, sleep } from '../wd.mjs';
+import { Driver, freshHome, OUT, until } from '../wd.mjs';
+import { appWindows } from '../x11.mjs';
+import { settle } from './canvas.helpers.mjs';
 
 /** The text of the first element matching a selector, or null. */
 export function textOf(s, css) {
@@ -67,7 +69,21 @@ export async function openEditor(s) {
     `return !!window.__quorixTest && document.visibilityState === 'visible' && !!document.querySelector('[data-grid-controls]')`,
     { timeoutMs: 60000 },
   );
-  await sleep(150);
+  await settle(s);
+}
+
+/**
+ * Waits until the page has laid itself out for the size the main window keeps. The window may take its size
+ * after the page's first layout (a window is sized as it is shown), and the canvas fits the label to its area
+ * each time the page's size changes: once the page is as wide as the window on the screen, and two frames
+ * later, it has fitted the label for that size.
+ */
+export async function windowSettled(s) {
+  await until(async () => {
+    const main = appWindows().filter((w) => w.viewable).sort((a, b) => b.width * b.height - a.width * a.height)[0];
+    return !!main && (await s.execute(`return window.innerWidth === arguments[0]`, main.width));
+  }, 'the page to take the width of its window');
+  await settle(s);
 }
 
 /** Runs the application once in the given home; `run` gets the session. Waits until the process is gone. */
@@ -86,17 +102,15 @@ export async function runOnce(home, name, run) {
 
 /** Waits until the application that the driver started has ended. */
 export async function waitForExit(driver) {
-  for (let i = 0; i < 100; i++) {
+  await until(() => {
     let children = '';
     try {
       children = execFileSync('ps', ['-o', 'comm=', '--ppid', String(driver.proc.pid)], { encoding: 'utf8' });
     } catch {
       // ps answers 1 when the driver has no children left.
     }
-    if (!children.split('\n').some((line) => line.trim() === 'quorix')) return;
-    await sleep(100);
-  }
-  throw new Error('the application did not end after the close request');
+    return !children.split('\n').some((line) => line.trim() === 'quorix');
+  }, 'the application to end after the close request', { timeoutMs: 30000 });
 }
 
 export { freshHome };

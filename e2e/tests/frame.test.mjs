@@ -3,10 +3,10 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { sleep, withApp } from '../wd.mjs';
+import { withApp } from '../wd.mjs';
 import { pressKeys } from '../keys.mjs';
 import { mouse, moveTo, page, settle, toScreen } from './canvas.helpers.mjs';
-import { clickButtonWithText, confirmAlert, freshHome, openEditor, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
+import { clickButtonWithText, confirmAlert, freshHome, openEditor, pageStill, runOnce, screenshotRoot, textOf, typeInto, waitForExit, windowSettled } from './frame.helpers.mjs';
 
 const MM = 3.779528;
 const TIMES = '\u00d7';
@@ -107,7 +107,8 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     await s.click('[data-label-type="circle"]');
     await typeInto(s, 'input[name="width"]', '40');
     await typeInto(s, 'input[name="margin"]', '2');
-    await sleep(100);
+    await s.waitFor(`return document.querySelector('input[name="width"]').value === '40' && document.querySelector('input[name="margin"]').value === '2'`);
+    await pageStill(s);
     await s.screenshot('frame-label-setup');
     assert.equal(await s.execute(`return document.querySelector('input[name="height"]').disabled`), true);
     await clickButtonWithText(s, 'Apply Changes');
@@ -210,7 +211,7 @@ test('closing the main window stores the label settings, and the next start rest
     assert.equal(await textOf(s, '[data-title-text]'), `circle_45x45 (1.77 ${TIMES} 1.77in)`);
     assert.equal(await textOf(s, '[data-label-size]'), `1.77 ${TIMES} 1.77 in`);
     // The zoom of the last run, although the window settled into its size after the first fit.
-    await sleep(500);
+    await windowSettled(s);
     assert.equal(await textOf(s, '[data-zoom-level]'), '150%');
     assert.deepEqual(await s.execute(`return JSON.parse(localStorage.getItem('gridControlsSettings'))`), { canvasScale: 1.5 });
     await settle(s);

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { ELEMENT, OUT, sleep, withApp } from '../wd.mjs';
+import { ELEMENT, OUT, sleep, until, withApp } from '../wd.mjs';
 import { appPid, appWindows } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
@@ -66,12 +66,8 @@ async function importFile(s, path) {
 }
 
 async function focusMain() {
-  for (let i = 0; i < 200; i++) {
-    const w = mainWindow();
-    if (w) return activateWindow(w.id);
-    await sleep(50);
-  }
-  throw new Error('main was never shown');
+  const w = await until(mainWindow, 'main to be shown', { intervalMs: 50 });
+  return activateWindow(w.id);
 }
 
 test('stored designs open whole, or with a warning, or are refused leaving the design on screen and the stored rows alone', async () => {
@@ -276,18 +272,14 @@ test('a killed editor page says so in a native message, and the editor comes bac
     for (const pid of web) process.kill(pid, 'SIGKILL');
 
     // The message is a window of its own, beside the main window.
-    let message;
-    for (let i = 0; i < 200 && !message; i++) {
-      message = appWindows().find((w) => w.viewable && w.width < 1000);
-      if (!message) await sleep(50);
-    }
-    assert.ok(message, 'a message window is shown');
+    const message = await until(() => appWindows().find((w) => w.viewable && w.width < 1000), 'a message window to be shown', { intervalMs: 50 });
+    // GTK draws the message a moment after the window manager shows it, and X does not tell when; this pause
+    // is for the picture only.
     await sleep(300);
     screenshotRoot('load-faults-killed');
     activateWindow(message.id);
     pressKeys('Return');
-    for (let i = 0; i < 100 && appWindows().some((w) => w.viewable && w.width < 1000); i++) await sleep(50);
-    assert.equal(appWindows().some((w) => w.viewable && w.width < 1000), false, 'OK closes the message');
+    await until(() => !appWindows().some((w) => w.viewable && w.width < 1000), 'OK to close the message', { intervalMs: 50 });
 
     // The page was loaded again. WebDriver ends its session with a crashed page, so the editor is driven
     // from here on as a user drives it: the pointer on "Add Text" draws a new text on the canvas.
@@ -297,15 +289,17 @@ test('a killed editor page says so in a native message, and the editor comes bac
       execFileSync('import', ['-window', 'root', '-crop', `${canvas.width}x${canvas.height}+${canvas.x}+${canvas.y}`, path]);
       return readFileSync(path);
     };
-    await sleep(3000);
-    const before = canvasShot('load-faults-killed-canvas-before');
+    // The page says when it is up again; its canvas is drawn once two pictures of it in a row are alike.
+    await until(() => /The page of window main: it is up again/.test(readFileSync(driver.log, 'utf8')), 'the editor page to be up again');
+    let before = canvasShot('load-faults-killed-canvas-before');
+    await until(() => {
+      const next = canvasShot('load-faults-killed-canvas-before');
+      const still = next.equals(before);
+      before = next;
+      return still;
+    }, 'the canvas to be drawn', { intervalMs: 200 });
     execFileSync('xdotool', ['mousemove', String(addText.x), String(addText.y), 'click', '1']);
-    let changed = false;
-    for (let i = 0; i < 100 && !changed; i++) {
-      await sleep(100);
-      changed = !canvasShot('load-faults-killed-canvas-after').equals(before);
-    }
-    assert.ok(changed, 'a text added after the reload is drawn');
+    await until(() => !canvasShot('load-faults-killed-canvas-after').equals(before), 'a text added after the reload to be drawn', { timeoutMs: 30000 });
     screenshotRoot('load-faults-killed-after');
   });
 });

@@ -41,9 +41,15 @@ async function centreOf(s, css) {
   return [Math.round(x), Math.round(y)];
 }
 
-/** Presses at one window point, moves in steps to another and releases, with real X pointer events. */
+/**
+ * Presses at one window point, moves in steps to another and releases, with real X pointer events; done once
+ * the page has had the end of the drag and drawn what it did with it.
+ */
 async function xDrag(s, from, to, steps = 10) {
-  const [left, top, chrome] = await s.execute(`return [window.screenX, window.screenY, window.outerHeight - window.innerHeight]`);
+  // A drag the web view started ends with the drop; one it did not start, with the pointer's release.
+  const [left, top, chrome] = await s.execute(`window.__released = 0;
+    for (const type of ['dragend', 'pointerup']) window.addEventListener(type, () => (window.__released += 1), { capture: true, once: true });
+    return [window.screenX, window.screenY, window.outerHeight - window.innerHeight]`);
   const screen = ([x, y]) => [String(Math.round(left + x)), String(Math.round(top + chrome + y))];
   execFileSync('xdotool', ['mousemove', ...screen(from), 'mousedown', '1']);
   for (let i = 1; i <= steps; i++) {
@@ -51,7 +57,8 @@ async function xDrag(s, from, to, steps = 10) {
     await sleep(40);
   }
   execFileSync('xdotool', ['mouseup', '1']);
-  await sleep(300);
+  await s.waitFor(`return window.__released > 0`);
+  await settle(s);
 }
 
 test('a selection made on the canvas shows its panels; an edit redraws the shape and undoes in one step', async () => {

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { withApp, OUT, sleep } from '../wd.mjs';
+import { withApp, OUT, until } from '../wd.mjs';
 import { onPicture, openCanvas, page, settle } from './canvas.helpers.mjs';
 import { patternRuns, zbar } from './barcode.helpers.mjs';
 import { alertOpened, pageStill } from './frame.helpers.mjs';
@@ -248,7 +248,6 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
       return [d.querySelector('#print-offset-x').disabled, d.querySelector('#print-offset-y').disabled,
               d.querySelectorAll('button[aria-haspopup="listbox"]')[3].disabled, d.querySelector('[data-print-system-note]')?.textContent];`);
     assert.deepEqual(disabled, [true, true, true, "With system printing, the printer's own settings set the margins and the print depth."]);
-    await sleep(300);
     execFileSync('import', ['-window', 'root', join(OUT, 'i21-disabled-fields.png')]);
 
     // Through the spooler to a stock label printer's driver, the label prints the raw job's dots.
@@ -258,11 +257,9 @@ test('the canvas shows a barcode as wide as it prints, and in the place it print
     await alertOpened(s);
     await s.click('.swal2-popup:not(.swal2-toast) .swal2-confirm');
     await s.waitFor(`return document.querySelector('.swal2-toast .swal2-title')?.textContent === 'Print job sent successfully'`, { timeoutMs: 20000 });
-    let spooled = [];
-    for (let i = 0; i < 300 && spooled.length <= before; i++) {
-      await sleep(100);
-      spooled = readdirSync(join(cups, 'out', PICTURE_QUEUE)).filter((f) => f.endsWith('.prn')).sort((a, b) => parseInt(a) - parseInt(b));
-    }
+    const spooledJobs = () => readdirSync(join(cups, 'out', PICTURE_QUEUE)).filter((f) => f.endsWith('.prn')).sort((a, b) => parseInt(a) - parseInt(b));
+    await until(() => spooledJobs().length > before, 'the picture job to reach the driver');
+    const spooled = spooledJobs();
     assert.equal(spooled.length, before + 1, 'the picture job reached the driver');
     const spooledRows = execFileSync(JOB_DOTS, ['zpl-stored', join(cups, 'out', PICTURE_QUEUE, spooled.at(-1)), String(LABEL.width)], { encoding: 'utf8' })
       .trim().split('\n').slice(3);

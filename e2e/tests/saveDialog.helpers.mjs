@@ -1,6 +1,5 @@
 // The native save dialog, answered as a user does: real X key presses in GTK's file chooser.
 
-import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -12,15 +11,9 @@ import { activateWindow } from '../keys.mjs';
  * the folder the dialog shows) in the name field, then Enter; null cancels.
  */
 export async function answerSaveDialog(path, shot) {
-  let id = '';
-  for (let i = 0; i < 100 && !id; i++) {
-    try {
-      id = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$'], { encoding: 'utf8' }).trim().split('\n')[0];
-    } catch {
-      await sleep(100);
-    }
-  }
-  assert.ok(id, 'the save dialog did not appear');
+  const id = await until(saveDialogShown, 'the save dialog to appear', { timeoutMs: 30000 });
+  // GTK's file chooser fills itself in a moment after it is shown, and X does not tell when: keys typed
+  // before that are lost, and the picture would show it half drawn.
   await sleep(500);
   if (shot) execFileSync('import', ['-window', 'root', join(OUT, `${shot}.png`)]);
   activateWindow(id);
@@ -31,13 +24,16 @@ export async function answerSaveDialog(path, shot) {
     execFileSync('xdotool', ['type', '--delay', '5', path]);
     execFileSync('xdotool', ['key', '--clearmodifiers', 'Return']);
   }
-  for (let i = 0; i < 50; i++) {
-    try {
-      execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$']);
-      await sleep(100);
-    } catch {
-      return;
-    }
+  // As before, a dialog that stays is left for the caller's next step to find.
+  await until(() => !saveDialogShown(), 'the save dialog to close', { timeoutMs: 5000 }).catch(() => {});
+}
+
+/** The id of the save dialog on the screen, or '' while there is none. */
+function saveDialogShown() {
+  try {
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Save$'], { encoding: 'utf8' }).trim().split('\n')[0];
+  } catch {
+    return '';
   }
 }
 

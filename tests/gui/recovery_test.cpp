@@ -16,34 +16,14 @@
 #include "shell/context.h"
 #include "shell/dispatcher.h"
 #include "shell/splash.h"
+#include "wait.h"
 
 using namespace quorix_lib;
 using framework::GtkShell;
+using gui_test::run_for;
+using gui_test::wait_until;
 
 namespace {
-
-void after(guint ms, std::function<void()> fn) {
-    auto* f = new std::function<void()>(std::move(fn));
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, ms,
-        +[](gpointer d) -> gboolean {
-            (*static_cast<std::function<void()>*>(d))();
-            return G_SOURCE_REMOVE;
-        },
-        f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
-}
-
-// Runs `check` every 50 ms until it answers true, then `then`; after `limit_ms` runs `then` all the same,
-// and the expectations that follow tell what was missing.
-void when(std::function<bool()> check, std::function<void()> then, gint64 limit_ms = 90000) {
-    gint64 end = g_get_monotonic_time() + limit_ms * 1000;
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [check, then, end, poll] {
-        if (check() || g_get_monotonic_time() > end) return then();
-        after(50, [poll] { (*poll)(); });
-    };
-    (*poll)();
-}
 
 GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
     if (match(root)) return root;
@@ -175,42 +155,40 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
             new Ends{&seen, window}, +[](gpointer data, GClosure*) { delete static_cast<Ends*>(data); },
             GConnectFlags(0));
 
-        when([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; },
-             [&seen, shell, window] {
-                 seen.loads_at_give_up = seen.loads;
-                 seen.ends_at_give_up = seen.ends;
-                 // Given up means given up: nothing is started again while the message waits.
-                 after(3000, [&seen, shell, window] {
-                     seen.loads_after_quiet = seen.loads;
-                     seen.ends_after_quiet = seen.ends;
-                     std::string title, text;
-                     GtkWidget* message = message_over(window, &title, &text);
-                     GtkWidget* again = message ? find_widget(message, [](GtkWidget* w) {
-                         return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
-                                std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
-                     }) : nullptr;
-                     int before = seen.loads;
-                     if (again) gtk_button_clicked(GTK_BUTTON(again));
-                     // This time the page says it is up, as the editor does once it runs; said at once, so that
-                     // however slowly the page loads here, its deadline does not come first.
-                     shell->page_ready("main");
-                     when([&seen, before] { return seen.loads > before; }, [&seen, shell, window] {
-                         seen.loads_after_try_again = seen.loads;
-                         // Longer than a deadline and its extension: a ready page is not ended.
-                         after(6000, [&seen, shell, window] {
-                             seen.ends_after_ready = seen.ends;
-                             GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
-                                 return GTK_IS_LABEL(w) &&
-                                        std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
-                             });
-                             seen.word_shown_after_ready = word && gtk_widget_is_visible(word);
-                             seen.window_stays = shell->exists("main");
-                             shell->destroy("second");
-                             shell->destroy("main");
-                         });
-                     });
-                 });
-             });
+        // Three failures in a short time take a while on a busy machine: each page first loads, then runs out
+        // of its time.
+        EXPECT_TRUE(wait_until([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; },
+                               90000))
+            << "the shell never gave up";
+        seen.loads_at_give_up = seen.loads;
+        seen.ends_at_give_up = seen.ends;
+        // Given up means given up: nothing is started again while the message waits.
+        run_for(3000);
+        seen.loads_after_quiet = seen.loads;
+        seen.ends_after_quiet = seen.ends;
+        std::string title, text;
+        GtkWidget* message = message_over(window, &title, &text);
+        GtkWidget* again = message ? find_widget(message, [](GtkWidget* w) {
+            return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
+                   std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
+        }) : nullptr;
+        int before = seen.loads;
+        if (again) gtk_button_clicked(GTK_BUTTON(again));
+        // This time the page says it is up, as the editor does once it runs; said at once, so that however
+        // slowly the page loads here, its deadline does not come first.
+        shell->page_ready("main");
+        EXPECT_TRUE(wait_until([&seen, before] { return seen.loads > before; })) << "Try Again loaded nothing";
+        seen.loads_after_try_again = seen.loads;
+        // Longer than a deadline and its extension: a ready page is not ended.
+        run_for(6000);
+        seen.ends_after_ready = seen.ends;
+        GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
+            return GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
+        });
+        seen.word_shown_after_ready = word && gtk_widget_is_visible(word);
+        seen.window_stays = shell->exists("main");
+        shell->destroy("second");
+        shell->destroy("main");
         return {};
     });
     auto app = builder.build(context);

@@ -1,12 +1,16 @@
-// The real windows, web views, scheme and bridge under an X server: pages call, native answers.
+// The real windows, web views, scheme and bridge under an X server: pages call, native answers. Each case
+// runs the application of its own, in a home of its own, and waits on what it checks.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/app.h"
 #include "framework/app_core.h"
@@ -17,53 +21,51 @@
 #include "shell/menu.h"
 #include "shell/menu_model.h"
 #include "shell/splash.h"
+#include "wait.h"
 
 using namespace quorix_lib;
 using framework::GtkShell;
+using gui_test::run_for;
+using gui_test::seconds_between;
+using gui_test::wait_until;
 
 namespace {
 
-// Runs `body` as an async function in the page and hands its result (as JSON text) to `done`.
-void eval_in_page(WebKitWebView* view, const std::string& body, std::function<void(std::string)> done) {
-    auto* cb = new std::function<void(std::string)>(std::move(done));
+// Runs `body` as an async function in the page and answers its result as JSON text ("error: ..." when the
+// script failed); nothing when the page did not answer in time.
+std::optional<std::string> eval_in_page(WebKitWebView* view, const std::string& body) {
+    struct Answer {
+        bool done = false;
+        std::string text;
+    };
+    auto answer = std::make_shared<Answer>();
     webkit_web_view_call_async_javascript_function(
         view, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::function<void(std::string)>> fn(static_cast<std::function<void(std::string)>*>(data));
+            std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(data));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-            std::string text;
             if (value) {
                 char* json = jsc_value_to_json(value, 0);
-                text = json ? json : "undefined";
+                (*answer)->text = json ? json : "undefined";
                 g_free(json);
                 g_object_unref(value);
             } else {
-                text = std::string("error: ") + (error ? error->message : "?");
+                (*answer)->text = std::string("error: ") + (error ? error->message : "?");
                 g_clear_error(&error);
             }
-            (*fn)(text);
+            (*answer)->done = true;
         },
-        cb);
+        new std::shared_ptr<Answer>(answer));
+    if (!wait_until([answer] { return answer->done; })) return std::nullopt;
+    return answer->text;
 }
 
-void after(guint ms, std::function<void()> fn) {
-    auto* f = new std::function<void()>(std::move(fn));
-    g_timeout_add_full(G_PRIORITY_DEFAULT, ms, +[](gpointer d) -> gboolean {
-        (*static_cast<std::function<void()>*>(d))();
-        return G_SOURCE_REMOVE;
-    }, f, +[](gpointer d) { delete static_cast<std::function<void()>*>(d); });
-}
-
-// Waits until every page has loaded (its scripts have run by then), then runs the script of checks.
-void when_loaded(std::shared_ptr<GtkShell> shell, std::function<void()> next) {
-    bool ready = true;
-    for (const char* label : {"main", "splashscreen", "extra", "hang", "held", "held-dead", "unheld"}) {
-        auto* view = shell->web_view(label);
-        ready = ready && view && !webkit_web_view_is_loading(view);
-    }
-    if (ready) return next();
-    after(50, [shell, next] { when_loaded(shell, next); });
+// Starts a script that keeps the page busy for `ms`, and does not wait for it.
+void hang_page(WebKitWebView* view, guint ms) {
+    webkit_web_view_call_async_javascript_function(
+        view, ("const t = Date.now(); while (Date.now() - t < " + std::to_string(ms) + ") {} return 1;").c_str(), -1,
+        nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The menu bar as GTK shows it: submenu titles, item titles and their accelerator keys.
@@ -122,216 +124,331 @@ std::string call_body(const std::string& message_json) {
     return "const message = " + message_json + "; " + kCall;
 }
 
-TEST(Shell, PagesReachTheBridgeAndTheWindowsObeyIt) {
-    auto home = std::filesystem::temp_directory_path() / ("quorix-gui-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
+// The address a navigation decision is about.
+std::string navigation_uri(WebKitPolicyDecision* decision) {
+    auto* action =
+        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    return uri ? uri : "";
+}
 
-    std::map<std::string, std::string> seen;
-    framework::AppBuilder builder;
-    builder.plugin(framework::make_fs_plugin());
-    builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
-    builder.invoke_handler(dispatch_command);
-    builder.setup([&seen](framework::AppHandle app) -> Result<void> {
-        if (auto built = menu::build_app_menu(app); !built.ok()) return built;
-        auto shell = app.core()->state().try_get<GtkShell>();
-        seen["menu"] = describe_menu_bar(shell->content_box("main"));
-        // Two more windows of our page, for the close of a dead page and of a hung one.
-        framework::WindowDefinition extra;
-        extra.label = "extra";
-        extra.url = "index.html";
-        extra.visible = false;
-        seen["extra created"] = shell->create_window(extra).ok() ? "yes" : "no";
-        framework::WindowDefinition hang = extra;
-        hang.label = "hang";
-        seen["hang created"] = shell->create_window(hang).ok() ? "yes" : "no";
-        // Two windows whose pages hold a close request while they ask the user, and one whose page asks to
-        // hold when no close was requested.
-        for (const char* label : {"held", "held-dead", "unheld"}) {
-            framework::WindowDefinition held = extra;
-            held.label = label;
-            seen[std::string(label) + " created"] = shell->create_window(held).ok() ? "yes" : "no";
-        }
-        shell->set_close_hold_timing(100, kSilentLimitMs);
-        app.core()->on_window_destroyed([&seen](const std::string& label) {
-            seen[label + " gone at"] = std::to_string(g_get_monotonic_time());
+// Values that cross from a page lose their members' order on the way, so they compare as JSON.
+nlohmann::json as_json(const std::optional<std::string>& text) {
+    return text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json("no answer");
+}
+
+// What a case has at hand while its application runs.
+struct Running {
+    std::shared_ptr<GtkShell> shell;
+    framework::AppHandle app;
+    // When each window was gone, from g_get_monotonic_time().
+    std::map<std::string, gint64> gone_at;
+
+    bool gone(const std::string& label) { return !shell->exists(label); }
+    // Waits until the window is gone; answers when it went, or 0 when it stayed past the deadline.
+    gint64 wait_gone(const std::string& label, gint64 limit_ms = gui_test::kDeadlineMs) {
+        return wait_until([this, label] { return gone(label); }, limit_ms) ? gone_at[label] : 0;
+    }
+    // The page is taken for one that listens to close requests, the close is requested, and the window goes:
+    // answers how many seconds that took, or -1 when the window stayed past the deadline.
+    double seconds_to_close(const std::string& label) {
+        app.core()->events().listen(label, "quorix://close-requested");
+        gint64 asked = g_get_monotonic_time();
+        shell->request_close(label);
+        gint64 gone = wait_gone(label);
+        return gone ? seconds_between(asked, gone) : -1;
+    }
+    // The page takes the close requests of its window and keeps the window (as the editor does while it asks
+    // the user), the request is made, and the page has taken it.
+    ::testing::AssertionResult request_close_taken(const std::string& label) {
+        if (eval_in_page(shell->web_view(label),
+                         "window.__QUORIX_EVENT__ = () => { window.__asked = true; return true; }; return 1;") != "1")
+            return ::testing::AssertionFailure() << "the page of " << label << " did not take its handler";
+        app.core()->events().listen(label, "quorix://close-requested");
+        shell->request_close(label);
+        if (!wait_until([this, label] {
+                return gone(label) || eval_in_page(shell->web_view(label), "return window.__asked === true;") == "true";
+            }))
+            return ::testing::AssertionFailure() << "the page of " << label << " was never asked to close";
+        if (gone(label)) return ::testing::AssertionFailure() << label << " closed before its page took the request";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+// The windows a case runs with.
+struct Windows {
+    // The application's own, the editor's main window (with its menu bar) and the splash.
+    bool app = true;
+    // Hidden windows beside them, with a page of ours that does nothing by itself: what the cases check of
+    // them is the shell's doing, and the editor's own start-up would only slow their answers on a busy machine.
+    std::vector<std::string> extra;
+};
+
+class Shell : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() /
+                ("quorix-gui-" + std::to_string(getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(home_);
+        setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+        setenv("HOME", home_.c_str(), 1);
+    }
+    void TearDown() override { std::filesystem::remove_all(home_); }
+
+    // Runs the application with `windows`; `body` runs once every page has loaded (its scripts have run by
+    // then) and the editor has said that it is up. The windows it leaves open are closed after it, which ends
+    // the application.
+    void run(const Windows& windows, const std::function<void(Running&)>& body) {
+        Running running;
+        auto setup = std::make_shared<SetupState>(MonotonicClock::now());
+        framework::AppBuilder builder;
+        builder.plugin(framework::make_fs_plugin());
+        builder.manage<SetupState>(setup);
+        builder.invoke_handler(dispatch_command);
+        builder.setup([&running, &windows, &body, setup](framework::AppHandle app) -> Result<void> {
+            if (windows.app)
+                if (auto built = menu::build_app_menu(app); !built.ok()) return built;
+            running.app = app;
+            running.shell = app.core()->state().try_get<GtkShell>();
+            auto& shell = running.shell;
+            shell->set_close_hold_timing(100, kSilentLimitMs);
+            app.core()->on_window_destroyed(
+                [&running](const std::string& label) { running.gone_at[label] = g_get_monotonic_time(); });
+            std::vector<std::string> labels;
+            if (windows.app) labels = {"main", "splashscreen"};
+            for (const auto& label : windows.extra) {
+                framework::WindowDefinition definition;
+                definition.label = label;
+                definition.url = "/splashscreen.html";
+                definition.visible = false;
+                auto made = shell->create_window(definition);
+                EXPECT_TRUE(made.ok()) << label << ": " << made.error();
+                labels.push_back(label);
+            }
+            // The editor's page goes on starting after its load, and a request it takes meanwhile waits for
+            // that; on a busy machine longer than the shell waits for an answer.
+            bool loaded = wait_until([&shell, &labels, &windows, setup] {
+                for (const auto& label : labels) {
+                    auto* view = shell->web_view(label);
+                    if (!view || webkit_web_view_is_loading(view)) return false;
+                }
+                return !windows.app || setup->lock()->frontend_done;
+            });
+            EXPECT_TRUE(loaded) << "the pages did not load";
+            if (loaded) body(running);
+            for (const auto& label : labels)
+                if (shell->exists(label)) shell->destroy(label);
+            // The application ends with its last window; nothing of it is kept past that.
+            running = Running{};
+            return {};
         });
-        when_loaded(shell, [&seen, shell, app] {
-            // A hold is taken only while a close request is pending: the request is sent to a page that takes
-            // it and keeps the window (as the editor does while it asks), then the page holds it.
-            auto request_then_hold = [&seen, shell, app](const std::string& label, std::function<void()> then) {
-                eval_in_page(shell->web_view(label), "window.__QUORIX_EVENT__ = () => true; return 1;",
-                             [&seen, shell, app, label, then](std::string) {
-                                 app.core()->events().listen(label, "quorix://close-requested");
-                                 shell->request_close(label);
-                                 after(300, [&seen, shell, label, then] {
-                                     seen[label + " hold"] = shell->hold_close(label) ? "taken" : "refused";
-                                     then();
-                                 });
-                             });
-            };
-            // A held close keeps the window for as long as its page answers, well past the silence limit;
-            // when the page then stops answering, the window closes after that limit. The page has just
-            // answered when it starts to hang, so its silence is measured from there.
-            request_then_hold("held", [&seen, shell] {
-                after(kSilentLimitMs + 2000, [&seen, shell] {
-                    seen["held past the silence limit"] = shell->exists("held") ? "open" : "gone";
-                    eval_in_page(shell->web_view("held"), "return 1;", [&seen, shell](std::string) {
-                        seen["held hangs at"] = std::to_string(g_get_monotonic_time());
-                        eval_in_page(shell->web_view("held"),
-                                     "const t = Date.now(); while (Date.now() - t < " +
-                                         std::to_string(kSilentLimitMs + 10000) + ") {} return 1;",
-                                     [](std::string) {});
-                    });
-                });
-            });
-            // A page that dies while it holds the close leaves nobody to ask: the window closes.
-            request_then_hold("held-dead", [&seen, shell] {
-                after(200, [&seen, shell] {
-                    seen["held-dead killed at"] = std::to_string(g_get_monotonic_time());
-                    webkit_web_view_terminate_web_process(shell->web_view("held-dead"));
-                });
-            });
-            // Without a close request a hold is refused: a page that then stops answering for longer than
-            // the silence limit keeps its window.
-            seen["unheld hold"] = shell->hold_close("unheld") ? "taken" : "refused";
-            eval_in_page(shell->web_view("unheld"),
-                         "const t = Date.now(); while (Date.now() - t < " + std::to_string(kSilentLimitMs + 1500) +
-                             ") {} return 1;",
-                         [](std::string) {});
-            after(kSilentLimitMs + 3000, [&seen, shell] {
-                seen["unheld past the silence limit"] = shell->exists("unheld") ? "open" : "gone";
-                shell->destroy("unheld");
-            });
-            auto* splash = shell->web_view("splashscreen");
-            auto* main = shell->web_view("main");
-            eval_in_page(splash, call_body(R"({cmd: "plugin:window|close"})"),
-                         [&seen](std::string r) { seen["splash plugin"] = r; });
-            eval_in_page(splash, call_body(R"({cmd: "set_complete", args: {task: "bogus"}})"),
-                         [&seen](std::string r) { seen["splash own"] = r; });
-            eval_in_page(main, "return window.__QUORIX_WINDOW__.label;", [&seen](std::string r) { seen["label"] = r; });
-            // The main page may release a close request at any time, but hold one only while it is pending.
-            eval_in_page(main,
-                         "const hold = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|hold_close'})"
-                         ".then((v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));"
-                         " const release = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|release_close'});"
-                         " return [hold, release];",
-                         [&seen](std::string r) { seen["hold and release"] = r; });
-            // A window whose page listens for close requests but whose web process has died closes at once.
-            after(800, [&seen, shell, app] {
-                webkit_web_view_terminate_web_process(shell->web_view("extra"));
-                after(300, [&seen, shell, app] {
-                    // Listening still, as far as the native side knows, but nobody is there to answer.
-                    app.core()->events().listen("extra", "quorix://close-requested");
-                    shell->request_close("extra");
-                    after(100, [&seen, shell] { seen["extra after close"] = shell->exists("extra") ? "open" : "gone"; });
-                });
-            });
-            eval_in_page(main, "location.href = 'https://example.org/'; return 1;", [](std::string) {});
-            after(400, [&seen, shell, app, main] {
-                seen["uri after navigation"] = webkit_web_view_get_uri(main);
-                // The page takes the close request and keeps the window; then closes it itself.
-                eval_in_page(main,
-                             // The editor's own page listens for close requests too; only this listener counts.
-                             "window.__closeRequests = 0;"
-                             "window.__QUORIX_EVENT__ = (r) => { if (r.id === window.__myId) window.__closeRequests++;"
-                             " return true; };"
-                             "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
-                             " 'plugin:event|listen', args: {event: 'quorix://close-requested'}});"
-                             + call_body(R"({cmd: "plugin:window|is_visible"})"),
-                             [&seen, shell, app, main](std::string r) {
-                                 seen["listen"] = r;
-                                 shell->request_close("main");
-                                 after(300, [&seen, shell, app, main] {
-                                     seen["main after request"] = shell->exists("main") ? "open" : "gone";
-                                     eval_in_page(main, "return window.__closeRequests;",
-                                                  [&seen](std::string r) { seen["close requests"] = r; });
-                                     // A page that asks to close again from inside its close-request
-                                     // handler, before its answer has come back, is heard.
-                                     eval_in_page(
-                                         main,
-                                         "window.__QUORIX_EVENT__ = (r) => { if (r.id !== window.__myId) return true; window.__n = (window.__n || 0) + 1;"
-                                         " window.webkit.messageHandlers.ipc.postMessage({cmd: window.__n === 1 ?"
-                                         " 'plugin:window|close' : 'plugin:window|destroy'}); return true; }; return 1;",
-                                         [&seen, shell](std::string) {
-                                             shell->request_close("main");
-                                             after(1500, [&seen, shell] {
-                                                 seen["main after close again"] = shell->exists("main") ? "open" : "gone";
-                                             });
-                                         });
-                                     // A page that takes the event but hangs must not keep its window.
-                                     auto* hang = shell->web_view("hang");
-                                     eval_in_page(hang,
-                                                  "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
-                                                  " while (Date.now() - t < 12000) {} return true; }; return 1;",
-                                                  [&seen, shell, app](std::string) {
-                                                      app.core()->events().listen("hang", "quorix://close-requested");
-                                                      seen["hang armed at"] = std::to_string(g_get_monotonic_time());
-                                                      shell->request_close("hang");
-                                                      shell->destroy("splashscreen");
-                                                  });
-                                 });
-                             });
-            });
-        });
-        return {};
+        framework::AppContext context = build_app_context();
+        if (!windows.app) context.windows.clear();
+        auto app = builder.build(context);
+        ASSERT_TRUE(app.ok()) << app.error();
+        EXPECT_EQ(app.value()->run(), 0);
+    }
+
+  private:
+    std::filesystem::path home_;
+};
+
+TEST_F(Shell, TheMainWindowHasTheApplicationMenuWithItsKeys) {
+    run({}, [](Running& r) {
+        EXPECT_EQ(describe_menu_bar(r.shell->content_box("main")),
+                  "[Label Designer] about=About Label Designer -"
+                  " hide=Hide Label Designer@<Primary>h hide_others=Hide Others@<Primary><Alt>h show_all=Show All -"
+                  " quit=Quit Label Designer@<Primary>q"
+                  "[Edit] undo=Undo@<Primary>z redo=Redo@<Primary><Shift>z - cut=Cut@<Primary>x copy=Copy@<Primary>c"
+                  " paste=Paste@<Primary>v - select_all=Select All@<Primary>a"
+                  "[Window] minimize=Minimize@<Primary>m zoom=Zoom"
+                  "[Help] user_manual=User Manual");
     });
-    auto app = builder.build(build_app_context());
-    ASSERT_TRUE(app.ok()) << app.error();
-    gint64 started = g_get_monotonic_time();
-    int status = app.value()->run();
-    gint64 ended = g_get_monotonic_time();
+}
 
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(seen["menu"],
-              "[Label Designer] about=About Label Designer -"
-              " hide=Hide Label Designer@<Primary>h hide_others=Hide Others@<Primary><Alt>h show_all=Show All -"
-              " quit=Quit Label Designer@<Primary>q"
-              "[Edit] undo=Undo@<Primary>z redo=Redo@<Primary><Shift>z - cut=Cut@<Primary>x copy=Copy@<Primary>c"
-              " paste=Paste@<Primary>v - select_all=Select All@<Primary>a"
-              "[Window] minimize=Minimize@<Primary>m zoom=Zoom"
-              "[Help] user_manual=User Manual");
-    // Values that cross from a page lose their members' order on the way, so they compare as JSON.
-    auto as_json = [](const std::string& text) { return nlohmann::json::parse(text, nullptr, false); };
-    EXPECT_EQ(as_json(seen["splash plugin"]), as_json(R"({"ok":false,"e":"Command plugin:window|close not allowed by ACL"})"));
-    EXPECT_EQ(as_json(seen["splash own"]), as_json(R"({"ok":false,"e":"Invalid task: bogus"})"));
-    EXPECT_EQ(seen["label"], R"("main")");
-    EXPECT_EQ(seen["uri after navigation"], "app://localhost/index.html");
-    EXPECT_EQ(seen["main after request"], "open");
-    EXPECT_EQ(seen["close requests"], "1");
-    EXPECT_EQ(seen["extra created"], "yes");
-    EXPECT_EQ(seen["hang created"], "yes");
-    EXPECT_EQ(seen["main after close again"], "gone");
-    EXPECT_EQ(seen["extra after close"], "gone");
-    auto seconds_between = [&seen](const char* from, const char* to) {
-        if (seen[from].empty() || seen[to].empty()) return -1.0;
-        return (std::stoll(seen[to]) - std::stoll(seen[from])) / 1e6;
+TEST_F(Shell, APageReachesWhatItsWindowMayAndIsToldWhyNot) {
+    struct Case {
+        const char* what;
+        const char* window;
+        std::string script;
+        const char* answer;
     };
-    // The hung page held its window for the watchdog's few seconds, not for its whole twelve.
-    double hang_held = seconds_between("hang armed at", "hang gone at");
-    EXPECT_GE(hang_held, 2.5);
-    EXPECT_LT(hang_held, 11.0);
-    EXPECT_EQ(as_json(seen["hold and release"]),
-              as_json(R"([{"ok":false,"e":"no close request is pending for window main"},null])"));
-    EXPECT_EQ(seen["held created"], "yes");
-    EXPECT_EQ(seen["held hold"], "taken");
-    EXPECT_EQ(seen["held-dead hold"], "taken");
-    EXPECT_EQ(seen["unheld hold"], "refused");
-    EXPECT_EQ(seen["unheld past the silence limit"], "open");
-    EXPECT_EQ(seen["held past the silence limit"], "open");
-    // Closed once silent for the limit (less the probe's interval), long before the page would answer again.
-    double silent = seconds_between("held hangs at", "held gone at");
-    EXPECT_GE(silent, (kSilentLimitMs - 500) / 1000.0);
-    EXPECT_LT(silent, (kSilentLimitMs + 9000) / 1000.0);
-    // A dead page's window closes when the page dies, before the silence limit could have closed it.
-    double dead = seconds_between("held-dead killed at", "held-dead gone at");
-    EXPECT_GE(dead, 0.0);
-    EXPECT_LT(dead, (kSilentLimitMs - 1000) / 1000.0);
-    (void)started;
-    (void)ended;
-    std::filesystem::remove_all(home);
+    const std::vector<Case> cases = {
+        {"the splash may not close a window", "splashscreen", call_body(R"({cmd: "plugin:window|close"})"),
+         R"({"ok":false,"e":"Command plugin:window|close not allowed by ACL"})"},
+        {"the splash's own command checks its argument", "splashscreen",
+         call_body(R"({cmd: "set_complete", args: {task: "bogus"}})"), R"({"ok":false,"e":"Invalid task: bogus"})"},
+        {"a page knows its window", "main", "return window.__QUORIX_WINDOW__.label;", R"("main")"},
+        // The main page may release a close request at any time, but hold one only while it is pending.
+        {"a close is held only while one is pending", "main",
+         "const hold = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|hold_close'})"
+         ".then((v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));"
+         " const release = await window.webkit.messageHandlers.ipc.postMessage({cmd: 'plugin:window|release_close'});"
+         " return [hold, release];",
+         R"([{"ok":false,"e":"no close request is pending for window main"},null])"},
+    };
+    run({}, [&cases](Running& r) {
+        for (const auto& c : cases)
+            EXPECT_EQ(as_json(eval_in_page(r.shell->web_view(c.window), c.script)), as_json(c.answer)) << c.what;
+    });
+}
+
+TEST_F(Shell, APageCannotBeReplacedByAnotherSite) {
+    // What the shell was asked and what it let through to WebKit's own handling, which would load it.
+    struct Navigations {
+        std::vector<std::string> asked;
+        std::vector<std::string> let_through;
+    } navigations;
+    guint signal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    // Seen before any handler, the shell's included.
+    gulong hook = g_signal_add_emission_hook(
+        signal, 0,
+        +[](GSignalInvocationHint*, guint, const GValue* params, gpointer data) -> gboolean {
+            if (g_value_get_enum(&params[2]) != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return TRUE;
+            static_cast<Navigations*>(data)->asked.push_back(
+                navigation_uri(WEBKIT_POLICY_DECISION(g_value_get_object(&params[1]))));
+            return TRUE;
+        },
+        &navigations, nullptr);
+    run({}, [&navigations](Running& r) {
+        WebKitWebView* main = r.shell->web_view("main");
+        // Connected after the shell's handler, this one runs only for a navigation the shell did not decide.
+        g_signal_connect(main, "decide-policy",
+                         G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        gpointer data) -> gboolean {
+                             if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+                             static_cast<Navigations*>(data)->let_through.push_back(navigation_uri(decision));
+                             return FALSE;
+                         }),
+                         &navigations);
+        const std::string away = "https://example.org/";
+        eval_in_page(main, "location.href = '" + away + "'; return 1;");
+        ASSERT_TRUE(wait_until([&navigations, &away] {
+            return std::find(navigations.asked.begin(), navigations.asked.end(), away) != navigations.asked.end();
+        })) << "the page's navigation never reached the shell";
+        EXPECT_EQ(std::count(navigations.let_through.begin(), navigations.let_through.end(), away), 0);
+        // The page answers from its own document still.
+        EXPECT_EQ(eval_in_page(main, "return location.href;"), R"("app://localhost/index.html")");
+        EXPECT_STREQ(webkit_web_view_get_uri(main), "app://localhost/index.html");
+    });
+    g_signal_remove_emission_hook(signal, hook);
+}
+
+TEST_F(Shell, APageThatTakesTheCloseRequestKeepsItsWindow) {
+    run({}, [](Running& r) {
+        WebKitWebView* main = r.shell->web_view("main");
+        // The editor's own page listens for close requests too; only this listener counts.
+        ASSERT_EQ("1", eval_in_page(main,
+                                 "window.__closeRequests = 0;"
+                                 "window.__QUORIX_EVENT__ = (r) => { if (r.id === window.__myId) window.__closeRequests++;"
+                                 " return true; };"
+                                 "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
+                                 " 'plugin:event|listen', args: {event: 'quorix://close-requested'}}); return 1;"));
+        r.shell->request_close("main");
+        // Its answer has come back once the page has counted the request: the window is kept by then.
+        ASSERT_TRUE(wait_until([&r, main] {
+            return r.gone("main") || eval_in_page(main, "return window.__closeRequests;") != "0";
+        })) << "the page was never asked";
+        EXPECT_TRUE(r.shell->exists("main"));
+        EXPECT_EQ(eval_in_page(main, "return window.__closeRequests;"), "1");
+    });
+}
+
+TEST_F(Shell, APageThatAsksToCloseAgainFromItsHandlerIsHeard) {
+    run({}, [](Running& r) {
+        // Asked to close, the page asks to close in turn before its answer has come back, and once asked
+        // again it closes its window for good.
+        ASSERT_EQ("1", eval_in_page(
+            r.shell->web_view("main"),
+            "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
+            " 'plugin:event|listen', args: {event: 'quorix://close-requested'}});"
+            "window.__QUORIX_EVENT__ = (r) => { if (r.id !== window.__myId) return true; window.__n = (window.__n || 0) + 1;"
+            " window.webkit.messageHandlers.ipc.postMessage({cmd: window.__n === 1 ?"
+            " 'plugin:window|close' : 'plugin:window|destroy'}); return true; }; return 1;"));
+        r.shell->request_close("main");
+        EXPECT_TRUE(r.wait_gone("main")) << "the second request was not heard";
+    });
+}
+
+TEST_F(Shell, AWindowWhosePageHasDiedClosesAtOnce) {
+    run({.app = false, .extra = {"extra"}}, [](Running& r) {
+        WebKitWebView* view = r.shell->web_view("extra");
+        // Connected after the shell's own handler: once this one has run, the shell knows.
+        bool died = false;
+        gulong handler = g_signal_connect(view, "web-process-terminated",
+                                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer d) {
+                                              *static_cast<bool*>(d) = true;
+                                          }),
+                                          &died);
+        webkit_web_view_terminate_web_process(view);
+        ASSERT_TRUE(wait_until([&died] { return died; })) << "the web process was not reported ended";
+        g_signal_handler_disconnect(view, handler);
+        // Listening still, as far as the native side knows, but nobody is there to answer.
+        double took = r.seconds_to_close("extra");
+        ASSERT_GE(took, 0) << "the window stayed";
+        // Not closed by the few seconds' wait for an answer that a live page gets.
+        EXPECT_LT(took, 1.5);
+    });
+}
+
+TEST_F(Shell, APageThatTakesTheCloseRequestButHangsDoesNotKeepItsWindow) {
+    run({.app = false, .extra = {"hang"}}, [](Running& r) {
+        ASSERT_EQ("1", eval_in_page(r.shell->web_view("hang"),
+                                 "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
+                                 " while (Date.now() - t < 12000) {} return true; }; return 1;"));
+        double took = r.seconds_to_close("hang");
+        ASSERT_GE(took, 0) << "the hung page kept its window";
+        // The hung page held its window for the watchdog's few seconds, not for its whole twelve.
+        EXPECT_GE(took, 2.5);
+        EXPECT_LT(took, 11.0);
+    });
+}
+
+TEST_F(Shell, AHeldCloseLastsWhileThePageAnswersAndEndsOnceItIsSilent) {
+    run({.app = false, .extra = {"held"}}, [](Running& r) {
+        ASSERT_TRUE(r.request_close_taken("held"));
+        EXPECT_TRUE(r.shell->hold_close("held"));
+        // The page answers the shell's probes all along: the window stays well past the silence limit.
+        run_for(kSilentLimitMs + 2000);
+        ASSERT_TRUE(r.shell->exists("held")) << "closed while the page answered";
+        // When the page then stops answering, the window closes after that limit. The page has just answered
+        // when it starts to hang, so its silence is measured from there.
+        ASSERT_EQ("1", eval_in_page(r.shell->web_view("held"), "return 1;"));
+        gint64 hangs = g_get_monotonic_time();
+        hang_page(r.shell->web_view("held"), kSilentLimitMs + 10000);
+        gint64 gone = r.wait_gone("held");
+        ASSERT_NE(gone, 0) << "the silent page kept its window";
+        // Closed once silent for the limit (less the probe's interval), long before the page would answer again.
+        EXPECT_GE(seconds_between(hangs, gone), (kSilentLimitMs - 500) / 1000.0);
+        EXPECT_LT(seconds_between(hangs, gone), (kSilentLimitMs + 9000) / 1000.0);
+    });
+}
+
+TEST_F(Shell, AHeldCloseOfAPageThatDiesEndsWhenItDies) {
+    run({.app = false, .extra = {"held-dead"}}, [](Running& r) {
+        ASSERT_TRUE(r.request_close_taken("held-dead"));
+        EXPECT_TRUE(r.shell->hold_close("held-dead"));
+        // A page that dies while it holds the close leaves nobody to ask: the window closes.
+        gint64 killed = g_get_monotonic_time();
+        webkit_web_view_terminate_web_process(r.shell->web_view("held-dead"));
+        gint64 gone = r.wait_gone("held-dead");
+        ASSERT_NE(gone, 0) << "the dead page kept its window";
+        // When the page dies, before the silence limit could have closed it.
+        EXPECT_LT(seconds_between(killed, gone), (kSilentLimitMs - 1000) / 1000.0);
+    });
+}
+
+TEST_F(Shell, WithoutACloseRequestAHoldIsRefusedAndASilentPageKeepsItsWindow) {
+    run({.app = false, .extra = {"unheld"}}, [](Running& r) {
+        EXPECT_FALSE(r.shell->hold_close("unheld"));
+        // A page that then stops answering for longer than the silence limit keeps its window.
+        ASSERT_EQ("1", eval_in_page(r.shell->web_view("unheld"), "return 1;"));
+        hang_page(r.shell->web_view("unheld"), kSilentLimitMs + 1500);
+        run_for(kSilentLimitMs + 3000);
+        EXPECT_TRUE(r.shell->exists("unheld"));
+    });
 }
 
 } // namespace
