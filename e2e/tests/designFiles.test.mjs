@@ -11,7 +11,7 @@ import { openCanvas, page, settle } from './canvas.helpers.mjs';
 import { clickButtonWithText, confirmAlert } from './frame.helpers.mjs';
 
 const MM = 3.779528;
-// One blue pixel, drawn as a blue square; a dropped picture shows its black placeholder box instead.
+// One blue pixel, drawn as a blue square; a dropped picture draws nothing.
 const PNG = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGOQ9bsBAAHPAURf8l/aAAAAAElFTkSuQmCC';
 
 function designFile(nodes) {

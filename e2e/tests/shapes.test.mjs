@@ -80,7 +80,7 @@ test('one picture, barcode, QR code and table on a label, an invalid barcode as 
       [box(28, 30, 40, 40), box(216, 102, 12, 12), box(100, 30, 80, 40), box(190, 30, 50, 30), box(28, 84, 40, 40), box(150, 86, 120, 32)],
       DPI_RATIO,
     );
-    assert.ok(broken.light === 0 && broken.dark === 0 && broken.red === 0, `a damaged picture is a box in its stroke colour (blue): ${JSON.stringify(broken)}`);
+    assert.ok(broken.light === broken.total, `a damaged picture draws nothing, never a box: ${JSON.stringify(broken)}`);
     assert.ok(logo.red > logo.total * 0.4 && logo.dark === 0, `the disc is tinted red: ${JSON.stringify(logo)}`);
     assert.ok(code.dark > code.total * 0.2 && code.light > code.total * 0.2, `bars and spaces: ${JSON.stringify(code)}`);
     assert.ok(bad.dark > bad.total * 0.98, `the invalid barcode is a black box: ${JSON.stringify(bad)}`);
