@@ -181,9 +181,10 @@ struct PagePolicy {
     std::chrono::milliseconds ready_deadline{5000};
     // When that time has run out, the page is asked whether it is still at work, and has this long to answer.
     // A page at work gets the time again, this many times: a busy machine makes a page slow, and starting it
-    // again would only make it slower.
-    std::chrono::milliseconds at_work_answer{3000};
-    int extensions_at_work = 3;
+    // again would only make it slower. On a machine loaded eight times over its cores a page that loads well
+    // may take half a minute to come up, and seconds to answer.
+    std::chrono::milliseconds at_work_answer{5000};
+    int extensions_at_work = 6;
     // The wait before the first load after a failure; each further failure within `failure_window` doubles it.
     std::chrono::milliseconds first_retry_delay{500};
     std::chrono::milliseconds max_retry_delay{8000};
