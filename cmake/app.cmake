@@ -137,7 +137,11 @@ if(QUORIX_BUILD_TESTS)
     COMMAND ${WITH_NODE} node scripts/node-satisfies-lock.mjs v18.20.4 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
   set_tests_properties(setup.debian_12_node_is_refused PROPERTIES
     PASS_REGULAR_EXPRESSION "v18.20.4 does not satisfy the front end.s locked tools")
-  set_tests_properties(setup.pinned_node_satisfies_lock setup.debian_12_node_is_refused PROPERTIES LABELS unit TIMEOUT 30)
+  # The pinned release is installed only from a tarball with the pinned sha512 whose node reports the pin.
+  add_test(NAME setup.pinned_node_install COMMAND bash tests/setup/node_install_test.sh
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(setup.pinned_node_satisfies_lock setup.debian_12_node_is_refused setup.pinned_node_install
+    PROPERTIES LABELS unit TIMEOUT 30)
 endif()
 
 if(QUORIX_BUILD_BENCH)

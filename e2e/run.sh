@@ -11,5 +11,6 @@ if command -v openbox >/dev/null; then
   sleep 0.5
 fi
 trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true' EXIT
-if [ $# -eq 0 ]; then set -- e2e/tests/; fi
+# The test files themselves: Node.js 22 takes its arguments as files or patterns, no longer as folders.
+if [ $# -eq 0 ]; then set -- e2e/tests/*.test.mjs; fi
 node --test --test-concurrency=1 "$@"

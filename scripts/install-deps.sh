@@ -60,14 +60,18 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ -n "$need_node" ] && [ -z "$(quorix_node_bin_dir)" ]; then
-  echo "install-deps: installing Node.js $QUORIX_NODE_VERSION into $QUORIX_NODE_PREFIX" >&2
-  # Into a folder of its own first, so that an interrupted download leaves no half-installed node behind.
-  staging="$QUORIX_NODE_PREFIX.partial"
-  rm -rf "$staging"
-  mkdir -p "$staging"
+  package=$(quorix_node_package) || {
+    echo "install-deps: no Node.js release is pinned for this machine's CPU ($(uname -m)); install a Node.js" \
+      "that satisfies the front end's tools (see scripts/node-satisfies-lock.mjs) and run this again" >&2
+    exit 1
+  }
+  echo "install-deps: installing Node.js $QUORIX_NODE_VERSION ($package) into $QUORIX_NODE_PREFIX" >&2
+  # The binary's own package, fetched but never run by npm (the registry's `node` package would run an
+  # install script that fetches further packages unpinned), and kept only with the pinned sha512.
+  download=$(mktemp -d)
+  trap 'rm -rf "$download"' EXIT
   # The Debian npm on Debian's node trusts the system's certificate authorities already.
-  npm install --prefix "$staging" --no-audit --no-fund --loglevel=error "node@$QUORIX_NODE_VERSION"
-  rm -rf "$QUORIX_NODE_PREFIX"
-  mv "$staging" "$QUORIX_NODE_PREFIX"
-  quorix_pinned_node_installed || { echo "install-deps: the installed node is not v$QUORIX_NODE_VERSION" >&2; exit 1; }
+  (cd "$download" && npm pack --ignore-scripts --silent --loglevel=error "$package@$QUORIX_NODE_VERSION" >/dev/null)
+  quorix_install_node_tarball "$download/$package-$QUORIX_NODE_VERSION.tgz" "$(quorix_node_integrity "$package")" ||
+    { echo "install-deps: Node.js $QUORIX_NODE_VERSION was not installed" >&2; exit 1; }
 fi
