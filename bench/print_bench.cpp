@@ -60,6 +60,8 @@ bool draw_label(const Label& l, const fs::path& out) {
         x += bar + gap;
     }
     const long photo_w = w / 2, photo_h = static_cast<long>(h * 0.25);
+    // Laid out by hand: the tool's arguments grouped as they read, an option with its values.
+    // clang-format off
     std::vector<std::string> argv{
         "-size", num(w) + "x" + num(h), "xc:white",
         "(", "-seed", "7", "-size", num(photo_w) + "x" + num(photo_h), "plasma:fractal", "-blur", "0x2", ")",
@@ -79,6 +81,7 @@ bool draw_label(const Label& l, const fs::path& out) {
         "-stroke", "none", "-fill", "black", "-pointsize", s(24),
         "-annotate", "+" + s(30) + "+" + num(static_cast<long>(h * 0.86)), "9 781234 567897",
         "PNG32:" + out.string()};
+    // clang-format on
     auto r = process::run("convert", argv);
     if (!r.ok() || !r.value().succeeded()) {
         std::fprintf(stderr, "convert failed: %s\n", r.ok() ? r.value().err.c_str() : r.error().c_str());
@@ -175,7 +178,8 @@ std::vector<std::uint8_t> one_bit_png(const LabelDots& dots) {
     png_write_info(png, info);
     std::vector<std::uint8_t> row(dots.bits.bytes_per_row);
     for (std::size_t y = 0; y < dots.bits.rows; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint8_t>(~dots.bits.data[y * row.size() + i]);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            row[i] = static_cast<std::uint8_t>(~dots.bits.data[y * row.size() + i]);
         png_write_row(png, row.data());
     }
     png_write_end(png, nullptr);
@@ -245,18 +249,20 @@ int main(int argc, char** argv) {
                 sink = build(dots.value()).size();
             };
         };
-        const auto m = medians_ms(
-            runs, {[&] { sink = decode_png(png).value().samples.size(); },
-                   job([&](const LabelDots& d) { return build_tspl_commands(d, settings).value(); }),
-                   job([&](const LabelDots& d) { return build_zpl_commands(d, settings); }),
-                   job([&](const LabelDots& d) { return build_epl_commands(d, settings); }),
-                   job([&](const LabelDots& d) { return build_cpcl_commands(d, settings); }),
-                   [&] { sink = decode_base64_image(url).value().samples.size(); }});
+        const auto m =
+            medians_ms(runs, {[&] { sink = decode_png(png).value().samples.size(); },
+                              job([&](const LabelDots& d) { return build_tspl_commands(d, settings).value(); }),
+                              job([&](const LabelDots& d) { return build_zpl_commands(d, settings); }),
+                              job([&](const LabelDots& d) { return build_epl_commands(d, settings); }),
+                              job([&](const LabelDots& d) { return build_cpcl_commands(d, settings); }),
+                              [&] { sink = decode_base64_image(url).value().samples.size(); }});
         const double decode = m[0], tspl = m[1], zpl = m[2], epl = m[3], cpcl = m[4], url_only = m[5];
         double magick = median_ms(runs, [&] {
             auto r = process::run("convert", {png_path.string(), "-colorspace", "Gray", "-threshold", "50%", "pbm:-"});
-            if (!r.ok() || !r.value().succeeded()) ++failures;
-            else sink = r.value().out.size();
+            if (!r.ok() || !r.value().succeeded())
+                ++failures;
+            else
+                sink = r.value().out.size();
         });
         // What starting ImageMagick costs by itself, for reading its figure.
         double magick_start = median_ms(runs, [&] {
@@ -275,7 +281,8 @@ int main(int argc, char** argv) {
         // The same dots as the print dialog sends them now, beside the RGBA picture of before.
         const std::vector<std::uint8_t> one_bit = one_bit_png(decode_base64_label_dots(url).value());
         const std::string one_bit_url = "data:image/png;base64," + base64::encode(one_bit);
-        if (decode_base64_label_dots(one_bit_url).value().bits.data != decode_base64_label_dots(url).value().bits.data) {
+        if (decode_base64_label_dots(one_bit_url).value().bits.data !=
+            decode_base64_label_dots(url).value().bits.data) {
             std::fprintf(stderr, "the 1-bit picture does not give the same dots\n");
             return 1;
         }

@@ -66,8 +66,7 @@ std::string thumbnail_of(std::mt19937& rng) {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string s = "data:image/png;base64,iVBORw0KGgo";
     std::uniform_int_distribution<int> pick(0, 63);
-    while (s.size() < kThumbnailBytes)
-        s += alphabet[pick(rng)];
+    while (s.size() < kThumbnailBytes) s += alphabet[pick(rng)];
     return s;
 }
 
@@ -99,49 +98,39 @@ bool seed(const Options& o) {
             auto st = conn.value().prepare("SELECT count(*), max(id) FROM labels");
             if (st.ok() && st.value().step().ok()) {
                 auto count = st.value().column_int64(0), max = st.value().column_int64(1);
-                if (count.ok() && max.ok() && count.value() == o.rows && max.value() == o.rows)
-                    return true;
+                if (count.ok() && max.ok() && count.value() == o.rows && max.value() == o.rows) return true;
             }
         }
     }
     std::fprintf(stderr, "store_bench: seeding %ld designs into %s\n", o.rows, file.c_str());
     std::error_code ec;
     fs::remove(file, ec);
-    if (auto r = db::open_database(o.dir); !r.ok())
-        return fail(r.error());
+    if (auto r = db::open_database(o.dir); !r.ok()) return fail(r.error());
     auto conn = quorix_lib::sqlite::Connection::open(file);
-    if (!conn.ok())
-        return fail(conn.error());
+    if (!conn.ok()) return fail(conn.error());
     auto& c = conn.value();
-    if (auto r = c.execute("BEGIN"); !r.ok())
-        return fail(r.error());
+    if (auto r = c.execute("BEGIN"); !r.ok()) return fail(r.error());
     std::mt19937 rng(42);
     for (long i = 1; i <= o.rows; ++i) {
         auto a = design(i, rng);
-        auto st = c.prepare(
-            "INSERT INTO labels (name, description, key, width, height, shape_type, margin, content, "
-            "thumbnail, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)");
-        if (!st.ok())
-            return fail(st.error());
+        auto st = c.prepare("INSERT INTO labels (name, description, key, width, height, shape_type, margin, content, "
+                            "thumbnail, created_at, updated_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?10)");
+        if (!st.ok()) return fail(st.error());
         auto& s = st.value();
         // One design a minute, newest last, with a fraction like the real clock's.
         char stamp[48];
         const long t = i * 60;
-        std::snprintf(stamp, sizeof stamp, "2024-01-%02ldT%02ld:%02ld:00.%06ld+00:00", 1 + t / 86400,
-                      t / 3600 % 24, t / 60 % 60, (i * 7919) % 1000000);
-        bool ok = s.bind(1, std::string_view(a.name)).ok() &&
-                  s.bind(2, std::string_view(a.description)).ok() &&
-                  s.bind(3, std::string_view(a.key)).ok() && s.bind(4, a.width).ok() &&
-                  s.bind(5, a.height).ok() && s.bind(6, std::string_view(a.shape_type)).ok() &&
-                  s.bind(7, a.margin).ok() && s.bind(8, std::string_view(a.content)).ok() &&
-                  s.bind(9, std::string_view(a.thumbnail)).ok() && s.bind(10, std::string_view(stamp)).ok();
-        if (!ok)
-            return fail(c.error_message());
-        if (auto r = s.step(); !r.ok())
-            return fail(r.error());
+        std::snprintf(stamp, sizeof stamp, "2024-01-%02ldT%02ld:%02ld:00.%06ld+00:00", 1 + t / 86400, t / 3600 % 24,
+                      t / 60 % 60, (i * 7919) % 1000000);
+        bool ok = s.bind(1, std::string_view(a.name)).ok() && s.bind(2, std::string_view(a.description)).ok() &&
+                  s.bind(3, std::string_view(a.key)).ok() && s.bind(4, a.width).ok() && s.bind(5, a.height).ok() &&
+                  s.bind(6, std::string_view(a.shape_type)).ok() && s.bind(7, a.margin).ok() &&
+                  s.bind(8, std::string_view(a.content)).ok() && s.bind(9, std::string_view(a.thumbnail)).ok() &&
+                  s.bind(10, std::string_view(stamp)).ok();
+        if (!ok) return fail(c.error_message());
+        if (auto r = s.step(); !r.ok()) return fail(r.error());
     }
-    if (auto r = c.execute("COMMIT"); !r.ok())
-        return fail(r.error());
+    if (auto r = c.execute("COMMIT"); !r.ok()) return fail(r.error());
     return true;
 }
 
@@ -157,8 +146,7 @@ bool time_it(const char* name, int reps, const std::function<bool(int)>& call, s
     us.reserve(static_cast<std::size_t>(reps));
     for (int r = 0; r < reps; ++r) {
         const auto t0 = Clock::now();
-        if (!call(r))
-            return false;
+        if (!call(r)) return false;
         us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
     }
     std::nth_element(us.begin(), us.begin() + reps / 2, us.end());
@@ -167,18 +155,15 @@ bool time_it(const char* name, int reps, const std::function<bool(int)>& call, s
 }
 
 bool run(const Options& o) {
-    if (!seed(o))
-        return false;
+    if (!seed(o)) return false;
     std::vector<Figure> figures;
     std::mt19937 rng(7);
     std::uniform_int_distribution<long> any_row(1, o.rows);
     std::vector<long> picks(static_cast<std::size_t>(o.reps));
-    for (auto& p : picks)
-        p = any_row(rng);
+    for (auto& p : picks) p = any_row(rng);
 
     // Warm the operating system's cache once, as the shell's runs will find it.
-    if (auto r = db::list_labels(o.dir, {std::nullopt, 0, 16}); !r.ok())
-        return fail(r.error());
+    if (auto r = db::list_labels(o.dir, {std::nullopt, 0, 16}); !r.ok()) return fail(r.error());
 
     const int list_reps = std::max(5, o.reps / 5);
     auto list = [&](std::optional<std::string> keyword) {
@@ -200,8 +185,7 @@ bool run(const Options& o) {
                       return got.ok() ? true : fail(got.error());
                   },
                   figures);
-    if (!ok)
-        return false;
+    if (!ok) return false;
 
     std::mt19937 content_rng(99);
     const auto fresh = design(0, content_rng);
@@ -214,8 +198,7 @@ bool run(const Options& o) {
                  std::snprintf(k, sizeof k, "N%09d", r);
                  a.key = k;
                  auto id = db::save_label(o.dir, a);
-                 if (!id.ok())
-                     return fail(id.error());
+                 if (!id.ok()) return fail(id.error());
                  saved.push_back(id.value());
                  return true;
              },
@@ -226,8 +209,8 @@ bool run(const Options& o) {
                  quorix_lib::UpdateLabelArgs u;
                  u.id = picks[static_cast<std::size_t>(r)];
                  u.name = fresh.name;
-                 u.description = "product sku" + std::to_string(u.id) + " lot" + std::to_string(u.id % 100) +
-                                 " batch fragile";
+                 u.description =
+                     "product sku" + std::to_string(u.id) + " lot" + std::to_string(u.id % 100) + " batch fragile";
                  u.width = 60;
                  u.height = 30;
                  u.shape_type = "rectangle";
@@ -239,10 +222,8 @@ bool run(const Options& o) {
              },
              figures);
     // Leave the library as seeded, so the next run and the shell's runs see the same file.
-    for (auto id : saved)
-        (void)db::delete_label(o.dir, id);
-    if (!ok)
-        return false;
+    for (auto id : saved) (void)db::delete_label(o.dir, id);
+    if (!ok) return false;
 
     // The schema step alone, which every command runs before its own statement.
     if (!time_it(
@@ -258,8 +239,7 @@ bool run(const Options& o) {
         std::printf("}}\n");
     } else {
         std::printf("%ld designs in %s\n", o.rows, (o.dir / "data.db").c_str());
-        for (const auto& f : figures)
-            std::printf("  %-22s %12.1f us  (median of %d)\n", f.name, f.median_us, f.reps);
+        for (const auto& f : figures) std::printf("  %-22s %12.1f us  (median of %d)\n", f.name, f.median_us, f.reps);
     }
     return true;
 }
@@ -284,7 +264,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (o.rows < 16 || o.reps < 1)
-        return 2;
+    if (o.rows < 16 || o.reps < 1) return 2;
     return run(o) ? 0 : 1;
 }

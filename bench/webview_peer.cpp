@@ -36,7 +36,8 @@ double process_start_seconds() {
     std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
     std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {}
+    for (int i = 3; i <= 22 && fields >> field; ++i) {
+    }
     return std::strtod(field.c_str(), nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
@@ -134,10 +135,13 @@ int main() {
     gtk_widget_show(GTK_WIDGET(view));
     gtk_widget_realize(window);
     if (!g_automated)
-        g_timeout_add_seconds(60, +[](gpointer) -> gboolean {
-            std::fprintf(stderr, "the peer page did not finish\n");
-            std::exit(1);
-        }, nullptr);
+        g_timeout_add_seconds(
+            60,
+            +[](gpointer) -> gboolean {
+                std::fprintf(stderr, "the peer page did not finish\n");
+                std::exit(1);
+            },
+            nullptr);
     gtk_main();
     return 0;
 }

@@ -9,10 +9,10 @@
 #include "common/args.h"
 #include "fuzz_check.h"
 
+using nlohmann::json;
 using quorix_lib::args::Payload;
 using quorix_lib::args::Reader;
 using quorix_lib::args::StructReader;
-using nlohmann::json;
 
 namespace {
 
@@ -23,8 +23,7 @@ template <class R> void expect_refusal_form(const R& result, std::string_view ke
 }
 
 // A field reader that stores the converted value.
-template <class T>
-StructReader::FieldReader into(T& out, quorix_lib::Result<T> (*convert)(const json&)) {
+template <class T> StructReader::FieldReader into(T& out, quorix_lib::Result<T> (*convert)(const json&)) {
     return [&out, convert](const json& v) -> quorix_lib::Result<void> {
         auto r = convert(v);
         if (!r.ok()) return quorix_lib::Err(r.error());

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz_check.h"
 #include "common/base64.h"
+#include "fuzz_check.h"
 
 namespace base64 = quorix_lib::base64;
 

@@ -25,7 +25,8 @@ bool ends_with(const std::string& text, const std::string& tail) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
     Picture picture;
-    picture.layout = in.PickValueInArray({PixelLayout::Grey, PixelLayout::GreyAlpha, PixelLayout::Rgb, PixelLayout::Rgba});
+    picture.layout =
+        in.PickValueInArray({PixelLayout::Grey, PixelLayout::GreyAlpha, PixelLayout::Rgb, PixelLayout::Rgba});
     picture.bit_depth = in.ConsumeBool() ? 16 : 8;
     // Sizes past a few bytes per row take the same paths; small ones keep the runs fast.
     picture.width = in.ConsumeIntegralInRange<std::uint32_t>(0, 100);

@@ -38,11 +38,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const SaveLabelArgs& a = save.value();
-    StoredLabel stored{7, a.name, a.description, a.key, a.width, a.height, a.shape_type, a.margin, a.content, a.thumbnail,
-                       "2025-01-01T00:00:00+00:00", "2025-01-01T00:00:00+00:00"};
+    StoredLabel stored{7,
+                       a.name,
+                       a.description,
+                       a.key,
+                       a.width,
+                       a.height,
+                       a.shape_type,
+                       a.margin,
+                       a.content,
+                       a.thumbnail,
+                       "2025-01-01T00:00:00+00:00",
+                       "2025-01-01T00:00:00+00:00"};
     json back = json::parse(to_json_text(records::to_json(stored)), nullptr, false);
     FUZZ_CHECK(back.is_object() && back.size() == 12);
-    FUZZ_CHECK(same_real(back["width"], a.width) && same_real(back["height"], a.height) && same_real(back["margin"], a.margin));
+    FUZZ_CHECK(same_real(back["width"], a.width) && same_real(back["height"], a.height) &&
+               same_real(back["margin"], a.margin));
     // Texts come back unchanged unless they held invalid UTF-8, which the writer replaces.
     bool valid = true;
     try {

@@ -27,24 +27,19 @@ TEST_P(MainWindowAccess, AdmitsOnlyTheGrantForMainFromOurOrigin) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MainWindowAccess,
-    testing::Values(AclCase{"plugin:window|start_dragging", "main", true, true},
-                    AclCase{"plugin:window|destroy", "main", true, true},
-                    AclCase{"plugin:window|is_maximized", "main", true, true},
-                    AclCase{"plugin:event|listen", "main", true, true},
-                    AclCase{"plugin:dialog|save", "main", true, true},
-                    AclCase{"plugin:fs|write_file", "main", true, true},
-                    AclCase{"plugin:window|hold_close", "main", true, true},
-                    AclCase{"plugin:window|release_close", "main", true, true},
-                    AclCase{"plugin:window|hold_close", "splashscreen", true, false},
-                    AclCase{"plugin:window|set_title", "main", true, false},
-                    AclCase{"plugin:window|hide", "main", true, false},
-                    AclCase{"plugin:dialog|open", "main", true, false},
-                    AclCase{"plugin:log|log", "main", true, false},
-                    AclCase{"plugin:window|close", "splashscreen", true, false},
-                    AclCase{"plugin:event|listen", "splashscreen", true, false},
-                    AclCase{"plugin:window|close", "main", false, false},
-                    AclCase{"plugin:window|close", "Main", true, false},
-                    AclCase{"plugin:window|close ", "main", true, false}));
+    testing::Values(
+        AclCase{"plugin:window|start_dragging", "main", true, true},
+        AclCase{"plugin:window|destroy", "main", true, true}, AclCase{"plugin:window|is_maximized", "main", true, true},
+        AclCase{"plugin:event|listen", "main", true, true}, AclCase{"plugin:dialog|save", "main", true, true},
+        AclCase{"plugin:fs|write_file", "main", true, true}, AclCase{"plugin:window|hold_close", "main", true, true},
+        AclCase{"plugin:window|release_close", "main", true, true},
+        AclCase{"plugin:window|hold_close", "splashscreen", true, false},
+        AclCase{"plugin:window|set_title", "main", true, false}, AclCase{"plugin:window|hide", "main", true, false},
+        AclCase{"plugin:dialog|open", "main", true, false}, AclCase{"plugin:log|log", "main", true, false},
+        AclCase{"plugin:window|close", "splashscreen", true, false},
+        AclCase{"plugin:event|listen", "splashscreen", true, false},
+        AclCase{"plugin:window|close", "main", false, false}, AclCase{"plugin:window|close", "Main", true, false},
+        AclCase{"plugin:window|close ", "main", true, false}));
 
 TEST(MainWindowAccess, GrantsExactlyTheResolvedCommandSet) {
     auto names = quorix_lib::main_window_access_list()->granted_commands();

@@ -30,28 +30,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         IntegerCase{R"({"id":12})", "ok:12"}, IntegerCase{R"({"id":-1})", "ok:-1"},
         IntegerCase{R"({"id":9223372036854775807})", "ok:9223372036854775807"},
-        IntegerCase{R"({})", "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
-        IntegerCase{R"(null)", "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
-        IntegerCase{R"([12])", "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
-        IntegerCase{R"({"ID":12})", "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
+        IntegerCase{R"({})",
+                    "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
+        IntegerCase{R"(null)",
+                    "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
+        IntegerCase{R"([12])",
+                    "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
+        IntegerCase{R"({"ID":12})",
+                    "invalid args `id` for command `delete_label`: command delete_label missing required key id"},
         IntegerCase{R"({"id":7.5})",
                     "invalid args `id` for command `delete_label`: invalid type: floating point `7.5`, expected i64"},
         IntegerCase{R"({"id":12.0})",
                     "invalid args `id` for command `delete_label`: invalid type: floating point `12.0`, expected i64"},
-        IntegerCase{R"({"id":1e3})",
-                    "invalid args `id` for command `delete_label`: invalid type: floating point `1000.0`, expected i64"},
-        IntegerCase{R"({"id":9223372036854775808})",
-                    "invalid args `id` for command `delete_label`: invalid value: integer `9223372036854775808`, expected i64"},
+        IntegerCase{
+            R"({"id":1e3})",
+            "invalid args `id` for command `delete_label`: invalid type: floating point `1000.0`, expected i64"},
+        IntegerCase{
+            R"({"id":9223372036854775808})",
+            "invalid args `id` for command `delete_label`: invalid value: integer `9223372036854775808`, expected i64"},
         IntegerCase{R"({"id":"12"})",
                     "invalid args `id` for command `delete_label`: invalid type: string \"12\", expected i64"},
-        IntegerCase{R"({"id":null})", "invalid args `id` for command `delete_label`: invalid type: null, expected i64"}));
+        IntegerCase{R"({"id":null})",
+                    "invalid args `id` for command `delete_label`: invalid type: null, expected i64"}));
 
 TEST(Arguments, BytesPayloadIsRefusedForEveryKey) {
     Payload payload = Bytes{1, 2, 3};
     Reader reader("get_label_by_key", payload);
-    EXPECT_EQ(reader.string("key").error(),
-              "invalid args `key` for command `get_label_by_key`: command get_label_by_key expected a value for key key "
-              "but the IPC call used a bytes payload");
+    EXPECT_EQ(
+        reader.string("key").error(),
+        "invalid args `key` for command `get_label_by_key`: command get_label_by_key expected a value for key key "
+        "but the IPC call used a bytes payload");
     // Optional arguments are refused too: the call did not carry JSON at all.
     EXPECT_FALSE(reader.optional_i32("dpi").ok());
 }

@@ -42,13 +42,14 @@ const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + "rest";
 const std::string kFont = std::string("\x00\x01\x00\x00", 4) + "glyphs";
 
 SmallTable& fixture() {
-    static SmallTable t(std::map<std::string, std::string>{{"/assets/css/index-1.css", "body{}"},
-                         {"/assets/js/index-1.js", "export{}"},
-                         {"/fonts/cour.ttf", kFont},
-                         {"/index.html", "<!doctype html><title>shell</title>"},
-                         {"/logo.png", kPng},
-                         {"/splashscreen.html", "<!DOCTYPE html><title>splash</title>"},
-                         {"/notes.txt", "plain words"}});
+    static SmallTable t(
+        std::map<std::string, std::string>{{"/assets/css/index-1.css", "body{}"},
+                                           {"/assets/js/index-1.js", "export{}"},
+                                           {"/fonts/cour.ttf", kFont},
+                                           {"/index.html", "<!doctype html><title>shell</title>"},
+                                           {"/logo.png", kPng},
+                                           {"/splashscreen.html", "<!DOCTYPE html><title>splash</title>"},
+                                           {"/notes.txt", "plain words"}});
     return t;
 }
 

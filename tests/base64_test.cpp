@@ -25,8 +25,8 @@ TEST_P(StrictDecode, AcceptsOnlyCanonicalText) { EXPECT_EQ(outcome(GetParam().te
 INSTANTIATE_TEST_SUITE_P(
     Cases, StrictDecode,
     testing::Values(
-        DecodeCase{"TWFu", "=Man"}, DecodeCase{"TWE=", "=Ma"}, DecodeCase{"TQ==", "=M"},
-        DecodeCase{"", "="}, DecodeCase{"+/+/", "=\xfb\xff\xbf"},
+        DecodeCase{"TWFu", "=Man"}, DecodeCase{"TWE=", "=Ma"}, DecodeCase{"TQ==", "=M"}, DecodeCase{"", "="},
+        DecodeCase{"+/+/", "=\xfb\xff\xbf"},
         // outside the alphabet: white space, line breaks, URL-safe symbols
         DecodeCase{"TWFu\nTWFu", "Invalid byte 10, offset 4."}, DecodeCase{"TW Fu", "Invalid byte 32, offset 2."},
         DecodeCase{"TWFuTWF\n", "Invalid byte 10, offset 7."}, DecodeCase{"TW-_", "Invalid byte 45, offset 2."},
@@ -42,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"TWE", "Invalid padding"}, DecodeCase{"TQ", "Invalid padding"}, DecodeCase{"TQ=", "Invalid padding"},
         DecodeCase{"TWFuTQ", "Invalid padding"},
         // bits beyond the last whole byte
-        DecodeCase{"TR==", "Invalid last symbol 82, offset 1."}, DecodeCase{"TWF=", "Invalid last symbol 70, offset 2."},
+        DecodeCase{"TR==", "Invalid last symbol 82, offset 1."},
+        DecodeCase{"TWF=", "Invalid last symbol 70, offset 2."},
         DecodeCase{"TWFuTWH=", "Invalid last symbol 72, offset 6."}));
 
 TEST(Base64, EncodesWithPaddingAndRoundTripsEveryByte) {

@@ -30,14 +30,13 @@ struct BridgeFixture : testing::Test {
     void SetUp() override {
         app.windows->add("main", true);
         app.windows->add("splashscreen", true);
-        router = std::make_unique<Router>(app.handle, quorix_lib::main_window_access_list(),
-                                          [this](CommandMessage& m) {
-                                              if (m.name == "throws") throw std::runtime_error("boom inside");
-                                              if (m.name != "known") return false;
-                                              handled.push_back(m.window_label);
-                                              m.reply.resolve("42");
-                                              return true;
-                                          });
+        router = std::make_unique<Router>(app.handle, quorix_lib::main_window_access_list(), [this](CommandMessage& m) {
+            if (m.name == "throws") throw std::runtime_error("boom inside");
+            if (m.name != "known") return false;
+            handled.push_back(m.window_label);
+            m.reply.resolve("42");
+            return true;
+        });
         router->add_plugin(make_window_plugin());
         router->add_plugin(make_event_plugin());
         router->add_plugin(make_fs_plugin());
@@ -90,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Command plugin:window|is_maximized not allowed by ACL"},
         RouteCase{"plugin:window|is_maximized", "main", "file:///tmp/x.html", false,
                   "Command plugin:window|is_maximized not allowed by ACL"},
-        RouteCase{"plugin:window|set_title", "main", kPage, false, "Command plugin:window|set_title not allowed by ACL"},
+        RouteCase{"plugin:window|set_title", "main", kPage, false,
+                  "Command plugin:window|set_title not allowed by ACL"},
         // Granted, but no plug-in serves it here.
         RouteCase{"plugin:path|join", "main", kPage, false, "Command plugin:path|join not found"}));
 
@@ -191,17 +191,31 @@ TEST(WriteFileAtomically, KeepsTheFilesModeAndWritesThroughLinks) {
         {"new file", [] {}, "new.png", "new.png", 0644, {}},
         {"private file", [&] { make("private.png", 0600); }, "private.png", "private.png", 0600, {}},
         {"file the umask would narrow", [&] { make("shared.png", 0666); }, "shared.png", "shared.png", 0666, {}},
-        {"link", [&] {
+        {"link",
+         [&] {
              make("elsewhere/real.png", 0600);
              fs::create_symlink("elsewhere/real.png", dir / "link.png");
-         }, "link.png", "elsewhere/real.png", 0600, {{"link.png", "elsewhere/real.png"}}},
-        {"link to a link", [&] {
+         },
+         "link.png",
+         "elsewhere/real.png",
+         0600,
+         {{"link.png", "elsewhere/real.png"}}},
+        {"link to a link",
+         [&] {
              make("end.png", 0640);
              fs::create_symlink(dir / "end.png", dir / "middle.png");
              fs::create_symlink("middle.png", dir / "first.png");
-         }, "first.png", "end.png", 0640, {{"first.png", "middle.png"}, {"middle.png", (dir / "end.png").string()}}},
-        {"link to nothing yet", [&] { fs::create_symlink("elsewhere/made.png", dir / "dangling.png"); },
-         "dangling.png", "elsewhere/made.png", 0644, {{"dangling.png", "elsewhere/made.png"}}},
+         },
+         "first.png",
+         "end.png",
+         0640,
+         {{"first.png", "middle.png"}, {"middle.png", (dir / "end.png").string()}}},
+        {"link to nothing yet",
+         [&] { fs::create_symlink("elsewhere/made.png", dir / "dangling.png"); },
+         "dangling.png",
+         "elsewhere/made.png",
+         0644,
+         {{"dangling.png", "elsewhere/made.png"}}},
     };
     for (const auto& c : cases) {
         c.setup();

@@ -28,8 +28,7 @@ using quorix_test::StoreTest;
 // The writer program, started by argv (no shell), its standard output read line by line.
 class Writer {
   public:
-    Writer(const std::filesystem::path& dir, const std::string& prefix, long count,
-           const std::filesystem::path& log) {
+    Writer(const std::filesystem::path& dir, const std::string& prefix, long count, const std::filesystem::path& log) {
         int fds[2];
         EXPECT_EQ(pipe(fds), 0);
         posix_spawn_file_actions_t actions;
@@ -37,8 +36,7 @@ class Writer {
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0600);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string program = QUORIX_STORE_TEST_WRITER, d = dir.string(), n = std::to_string(count);
         std::string p = prefix;
         char* argv[] = {program.data(), d.data(), p.data(), n.data(), nullptr};
@@ -53,16 +51,14 @@ class Writer {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
         }
-        if (out_)
-            std::fclose(out_);
+        if (out_) std::fclose(out_);
     }
 
     // One "ID KEY" report; false at the end of the output.
     bool next(std::int64_t& id, std::string& key) {
         long long i;
         char k[64];
-        if (std::fscanf(out_, "%lld %63s", &i, k) != 2)
-            return false;
+        if (std::fscanf(out_, "%lld %63s", &i, k) != 2) return false;
         id = i;
         key = k;
         return true;
@@ -102,8 +98,7 @@ class ManyProcesses : public StoreTest {
 
     void expect_stored(const std::map<std::int64_t, std::string>& answered) const {
         for (const auto& [id, key] : answered)
-            EXPECT_EQ(query_one("SELECT key FROM labels WHERE id = " + std::to_string(id)), key)
-                << "id " << id;
+            EXPECT_EQ(query_one("SELECT key FROM labels WHERE id = " + std::to_string(id)), key) << "id " << id;
     }
 };
 
@@ -116,10 +111,8 @@ TEST_F(ManyProcesses, TwoWritersAtOnceBothSucceed) {
     std::map<std::int64_t, std::string> answered;
     std::int64_t id;
     std::string key;
-    while (a.next(id, key))
-        answered[id] = key;
-    while (b.next(id, key))
-        answered[id] = key;
+    while (a.next(id, key)) answered[id] = key;
+    while (b.next(id, key)) answered[id] = key;
     const int sa = a.wait(), sb = b.wait();
     EXPECT_TRUE(WIFEXITED(sa) && WEXITSTATUS(sa) == 0) << read_file(dir() / "a.log");
     EXPECT_TRUE(WIFEXITED(sb) && WEXITSTATUS(sb) == 0) << read_file(dir() / "b.log");
@@ -138,13 +131,11 @@ TEST_F(ManyProcesses, KilledWriterLosesNoAnsweredSave) {
         std::int64_t id;
         std::string key;
         const int before_kill = 3 + 7 * round;
-        for (int i = 0; i < before_kill && w.next(id, key); ++i)
-            answered[id] = key;
+        for (int i = 0; i < before_kill && w.next(id, key); ++i) answered[id] = key;
         // Vary where in the next save the kill lands.
         std::this_thread::sleep_for(std::chrono::microseconds(700 * round));
         w.kill_now();
-        while (w.next(id, key))
-            answered[id] = key; // reported before it died
+        while (w.next(id, key)) answered[id] = key; // reported before it died
         const int status = w.wait();
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << read_file(dir() / "k.log");
 

@@ -35,21 +35,16 @@ class LibraryTest : public StoreTest {
     }
 
     // "key key ... / total" of a listing, or its error text.
-    std::string listing(std::optional<std::string> keyword, std::int64_t limit = 100,
-                        std::int64_t offset = 0) const {
+    std::string listing(std::optional<std::string> keyword, std::int64_t limit = 100, std::int64_t offset = 0) const {
         auto page = db::list_labels(dir(), page_of(std::move(keyword), limit, offset));
-        if (!page.ok())
-            return page.error();
+        if (!page.ok()) return page.error();
         std::string out;
-        for (const auto& row : page.value().rows)
-            out += row.key + " ";
+        for (const auto& row : page.value().rows) out += row.key + " ";
         return out + "/ " + std::to_string(page.value().total);
     }
 };
 
-TEST_F(LibraryTest, EmptyLibraryListsNothing) {
-    EXPECT_EQ(listing(std::nullopt), "/ 0");
-}
+TEST_F(LibraryTest, EmptyLibraryListsNothing) { EXPECT_EQ(listing(std::nullopt), "/ 0"); }
 
 TEST_F(LibraryTest, ListRowCarriesTheStoredColumns) {
     add("Price tag", "sale", "KEY0000001", "2024-05-01T10:00:00.250+00:00");
@@ -87,30 +82,25 @@ class Search : public LibraryTest, public testing::WithParamInterface<SearchCase
     }
 };
 
-TEST_P(Search, MatchesNameOrDescriptionWithLike) {
-    EXPECT_EQ(listing(GetParam().keyword), GetParam().expected);
-}
+TEST_P(Search, MatchesNameOrDescriptionWithLike) { EXPECT_EQ(listing(GetParam().keyword), GetParam().expected); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Search,
-    testing::Values(SearchCase{"absent", std::nullopt,
-                               "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
-                    SearchCase{"empty", "",
-                               "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
-                    SearchCase{"blanks_only", " \t\n ",
-                               "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
-                    // U+3000 ideographic space, U+00A0 no-break space, U+2029 paragraph separator
-                    SearchCase{"unicode_blanks_only", "\xe3\x80\x80\xc2\xa0\xe2\x80\xa9",
-                               "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
-                    SearchCase{"trimmed_both_ends", "  red\xe3\x80\x80", "KEY000000B KEY000000A / 2"},
-                    SearchCase{"inner_blank_kept", "red t", "KEY000000B / 1"},
-                    SearchCase{"ascii_case_folded", "RED BOX", "KEY000000A / 1"},
-                    SearchCase{"accented_capital_not_folded", "CAFÉ", "/ 0"},
-                    SearchCase{"accented_exact", "café", "KEY000000E / 1"},
-                    SearchCase{"percent_is_a_wildcard", "12%", "KEY000000D KEY000000C / 2"},
-                    SearchCase{"underscore_is_one_character", "a_c", "KEY000000D / 1"},
-                    SearchCase{"in_description_only", "fragile", "KEY000000A / 1"},
-                    SearchCase{"no_match", "zebra", "/ 0"}),
+    testing::Values(
+        SearchCase{"absent", std::nullopt, "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
+        SearchCase{"empty", "", "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
+        SearchCase{"blanks_only", " \t\n ", "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
+        // U+3000 ideographic space, U+00A0 no-break space, U+2029 paragraph separator
+        SearchCase{"unicode_blanks_only", "\xe3\x80\x80\xc2\xa0\xe2\x80\xa9",
+                   "KEY000000F KEY000000E KEY000000D KEY000000C KEY000000B KEY000000A / 6"},
+        SearchCase{"trimmed_both_ends", "  red\xe3\x80\x80", "KEY000000B KEY000000A / 2"},
+        SearchCase{"inner_blank_kept", "red t", "KEY000000B / 1"},
+        SearchCase{"ascii_case_folded", "RED BOX", "KEY000000A / 1"},
+        SearchCase{"accented_capital_not_folded", "CAFÉ", "/ 0"},
+        SearchCase{"accented_exact", "café", "KEY000000E / 1"},
+        SearchCase{"percent_is_a_wildcard", "12%", "KEY000000D KEY000000C / 2"},
+        SearchCase{"underscore_is_one_character", "a_c", "KEY000000D / 1"},
+        SearchCase{"in_description_only", "fragile", "KEY000000A / 1"}, SearchCase{"no_match", "zebra", "/ 0"}),
     [](const auto& info) { return info.param.name; });
 
 struct PageCase {
@@ -137,8 +127,7 @@ TEST_P(Paging, AppliesLimitAndOffsetWithSqliteRules) {
     auto page = db::list_labels(dir(), page_of(std::nullopt, GetParam().limit, GetParam().offset));
     ASSERT_TRUE(page.ok()) << page.error();
     std::string keys;
-    for (const auto& r : page.value().rows)
-        keys += r.key.substr(8) + " ";
+    for (const auto& r : page.value().rows) keys += r.key.substr(8) + " ";
     EXPECT_EQ(keys + "/ " + std::to_string(page.value().total), GetParam().expected);
 }
 
@@ -161,8 +150,7 @@ TEST_F(LibraryTest, OrderIsNewestFirstAndStableWithinASecond) {
     add("f", "", "KEY000000F", "2024-03-01T14:00:00+02:00"); // same instant as 12:00 UTC
     EXPECT_EQ(listing(std::nullopt), "KEY000000F KEY000000C KEY000000B KEY000000A KEY000000E KEY000000D / 6");
     // Pages cut through the equal seconds without repeating or dropping a design.
-    EXPECT_EQ(listing(std::nullopt, 2, 0) + " | " + listing(std::nullopt, 2, 2) + " | " +
-                  listing(std::nullopt, 2, 4),
+    EXPECT_EQ(listing(std::nullopt, 2, 0) + " | " + listing(std::nullopt, 2, 2) + " | " + listing(std::nullopt, 2, 4),
               "KEY000000F KEY000000C / 6 | KEY000000B KEY000000A / 6 | KEY000000E KEY000000D / 6");
 }
 
@@ -284,13 +272,13 @@ TEST_P(KeyLookup, ComparesTheKeyByteForByte) {
     EXPECT_EQ(r.error(), "Label not found");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyLookup,
-    testing::Values(LookupCase{"lower_case", "ab3de5gh9k"}, LookupCase{"upper_case", "AB3DE5GH9K"},
-                    LookupCase{"leading_blank", " Ab3dE5gH9k"}, LookupCase{"trailing_blank", "Ab3dE5gH9k "},
-                    LookupCase{"empty", ""}, LookupCase{"longer", "Ab3dE5gH9kX"},
-                    LookupCase{"shorter", "Ab3dE5gH9"}, LookupCase{"percent_is_no_wildcard", "Ab3d%"}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyLookup,
+                         testing::Values(LookupCase{"lower_case", "ab3de5gh9k"}, LookupCase{"upper_case", "AB3DE5GH9K"},
+                                         LookupCase{"leading_blank", " Ab3dE5gH9k"},
+                                         LookupCase{"trailing_blank", "Ab3dE5gH9k "}, LookupCase{"empty", ""},
+                                         LookupCase{"longer", "Ab3dE5gH9kX"}, LookupCase{"shorter", "Ab3dE5gH9"},
+                                         LookupCase{"percent_is_no_wildcard", "Ab3d%"}),
+                         [](const auto& info) { return info.param.name; });
 
 struct FallbackCase {
     const char* name;

@@ -45,10 +45,9 @@ TEST_F(StoreTest, FirstCommandCreatesFolderFileAndSchemaVersionOne) {
     EXPECT_EQ(page.value().total, 0);
     ASSERT_TRUE(fs::is_regular_file(file()));
 
-    EXPECT_EQ(
-        query("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
-        (std::vector<std::string>{"table db_version", "index idx_labels_created", "index idx_labels_key",
-                                  "table labels"}));
+    EXPECT_EQ(query("SELECT type || ' ' || name FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' ORDER BY name"),
+              (std::vector<std::string>{"table db_version", "index idx_labels_created", "index idx_labels_key",
+                                        "table labels"}));
     EXPECT_EQ(query_one("SELECT sql FROM sqlite_master WHERE name = 'labels'"),
               "CREATE TABLE labels (\n"
               "    id INTEGER PRIMARY KEY AUTOINCREMENT,\n"
@@ -82,8 +81,7 @@ TEST_F(StoreTest, FirstCommandCreatesFolderFileAndSchemaVersionOne) {
 TEST_F(StoreTest, LaterCommandsWriteNothingToTheVersionTable) {
     init();
     exec("UPDATE db_version SET updated_at = 'first call'");
-    for (const auto& result : all_commands(dir()))
-        (void)result;
+    for (const auto& result : all_commands(dir())) (void)result;
     EXPECT_EQ(query("SELECT id || '|' || version || '|' || updated_at FROM db_version"),
               (std::vector<std::string>{"1|1|first call"}));
 }
@@ -129,8 +127,7 @@ class StoredVersion : public StoreTest, public testing::WithParamInterface<Versi
 
 TEST_P(StoredVersion, DecidesWhetherCommandsRun) {
     init();
-    exec(std::string("UPDATE db_version SET version = ") + GetParam().stored +
-         ", updated_at = 'set by test'");
+    exec(std::string("UPDATE db_version SET version = ") + GetParam().stored + ", updated_at = 'set by test'");
     const std::string before = query_one("SELECT quote(version) || updated_at FROM db_version");
 
     auto results = all_commands(dir());
@@ -139,8 +136,7 @@ TEST_P(StoredVersion, DecidesWhetherCommandsRun) {
         EXPECT_EQ(results[0], "ok"); // the save
         EXPECT_EQ(results[3], "ok"); // the listing
     } else {
-        for (const auto& r : results)
-            EXPECT_EQ(r.substr(0, expected.size()), expected) << r;
+        for (const auto& r : results) EXPECT_EQ(r.substr(0, expected.size()), expected) << r;
         EXPECT_EQ(query_one("SELECT count(*) FROM labels"), "0");
     }
     EXPECT_EQ(query_one("SELECT quote(version) || updated_at FROM db_version"), before);
@@ -148,20 +144,19 @@ TEST_P(StoredVersion, DecidesWhetherCommandsRun) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoredVersion,
-    testing::Values(
-        VersionCase{"newer", "2", ""}, VersionCase{"much_newer", "2147483647", ""},
-        VersionCase{"minus_one", "-1", "DB init error: Unknown migration version: 0"},
-        VersionCase{"minus_five", "-5", "DB init error: Unknown migration version: -4"},
-        VersionCase{"lowest", "-2147483648", "DB init error: Unknown migration version: -2147483647"},
-        VersionCase{"word", "'one'",
-                    "DB init error: get version value failed: column 0 (version): expected INTEGER, "
-                    "found TEXT"},
-        VersionCase{"beyond_32_bits", "4294967297",
-                    "DB init error: get version value failed: column 0 (version): integer 4294967297 "
-                    "does not fit in 32 bits"},
-        VersionCase{"real", "1.5",
-                    "DB init error: get version value failed: column 0 (version): expected INTEGER, "
-                    "found REAL"}),
+    testing::Values(VersionCase{"newer", "2", ""}, VersionCase{"much_newer", "2147483647", ""},
+                    VersionCase{"minus_one", "-1", "DB init error: Unknown migration version: 0"},
+                    VersionCase{"minus_five", "-5", "DB init error: Unknown migration version: -4"},
+                    VersionCase{"lowest", "-2147483648", "DB init error: Unknown migration version: -2147483647"},
+                    VersionCase{"word", "'one'",
+                                "DB init error: get version value failed: column 0 (version): expected INTEGER, "
+                                "found TEXT"},
+                    VersionCase{"beyond_32_bits", "4294967297",
+                                "DB init error: get version value failed: column 0 (version): integer 4294967297 "
+                                "does not fit in 32 bits"},
+                    VersionCase{"real", "1.5",
+                                "DB init error: get version value failed: column 0 (version): expected INTEGER, "
+                                "found REAL"}),
     [](const auto& info) { return info.param.name; });
 
 // A library written before the order index: it gains the index, keeps its version row and its designs, and
@@ -237,16 +232,17 @@ TEST_P(ChangedFile, IsBroughtToTheSchemaBeforeTheNextCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ChangedFile,
-    testing::Values(
-        ChangedFileCase{"deleted", [](const fs::path& file, const fs::path&) { fs::remove(file); }},
-        ChangedFileCase{"replaced_by_rename", [](const fs::path& file, const fs::path& spare) { fs::rename(spare, file); }},
-        // Copied over in place: the same file, its contents those of the older library.
-        ChangedFileCase{"overwritten_in_place",
-                        [](const fs::path& file, const fs::path& spare) {
-                            const std::string bytes = read_file(spare);
-                            std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-                        }},
-        ChangedFileCase{"emptied", [](const fs::path& file, const fs::path&) { std::ofstream(file, std::ios::trunc); }}),
+    testing::Values(ChangedFileCase{"deleted", [](const fs::path& file, const fs::path&) { fs::remove(file); }},
+                    ChangedFileCase{"replaced_by_rename",
+                                    [](const fs::path& file, const fs::path& spare) { fs::rename(spare, file); }},
+                    // Copied over in place: the same file, its contents those of the older library.
+                    ChangedFileCase{"overwritten_in_place",
+                                    [](const fs::path& file, const fs::path& spare) {
+                                        const std::string bytes = read_file(spare);
+                                        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+                                    }},
+                    ChangedFileCase{"emptied", [](const fs::path& file,
+                                                  const fs::path&) { std::ofstream(file, std::ios::trunc); }}),
     [](const auto& info) { return info.param.name; });
 
 // Another program's change of the version is seen by the next command, as when every command ran the step.
@@ -270,11 +266,11 @@ TEST_F(StoreTest, FileThatIsNotADatabaseFailsEveryCommand) {
 TEST_F(StoreTest, MissingLabelsTableIsNotRecreatedAtVersionOne) {
     init();
     exec("DROP TABLE labels");
-    EXPECT_EQ(all_commands(dir()),
-              (std::vector<std::string>{"DB insert error: no such table: labels",
-                                        "DB update error: no such table: labels",
-                                        "DB delete error: no such table: labels", "no such table: labels",
-                                        "no such table: labels", "no such table: labels"}));
+    EXPECT_EQ(
+        all_commands(dir()),
+        (std::vector<std::string>{"DB insert error: no such table: labels", "DB update error: no such table: labels",
+                                  "DB delete error: no such table: labels", "no such table: labels",
+                                  "no such table: labels", "no such table: labels"}));
 }
 
 TEST_F(StoreTest, FolderThatCannotBeCreatedFailsTheInitialisation) {

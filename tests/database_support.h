@@ -65,17 +65,14 @@ class StoreTest : public testing::Test {
         std::vector<std::string> out;
         auto db = quorix_lib::sqlite::Connection::open(file());
         EXPECT_TRUE(db.ok());
-        if (!db.ok())
-            return out;
+        if (!db.ok()) return out;
         auto stmt = db.value().prepare(sql);
         EXPECT_TRUE(stmt.ok()) << sql << ": " << stmt.error();
-        if (!stmt.ok())
-            return out;
+        if (!stmt.ok()) return out;
         for (;;) {
             auto row = stmt.value().step();
             EXPECT_TRUE(row.ok()) << row.error();
-            if (!row.ok() || !row.value())
-                break;
+            if (!row.ok() || !row.value()) break;
             const auto& s = stmt.value();
             if (s.column_is_null(0))
                 out.push_back("<null>");
@@ -119,8 +116,7 @@ inline quorix_lib::SaveLabelArgs sample_label(std::string key, std::string name 
 }
 
 // Named fields: the record's member order (offset before limit) is not the argument order.
-inline quorix_lib::ListLabelsArgs page_of(std::optional<std::string> keyword, std::int64_t limit,
-                                          std::int64_t offset) {
+inline quorix_lib::ListLabelsArgs page_of(std::optional<std::string> keyword, std::int64_t limit, std::int64_t offset) {
     quorix_lib::ListLabelsArgs a;
     a.keyword = std::move(keyword);
     a.limit = limit;

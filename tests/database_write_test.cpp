@@ -36,15 +36,15 @@ TEST_P(KeyRule, StoresOnlyTenAsciiCharacters) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeyRule,
-    testing::Values(KeyCase{"letters_digits", "aB3dE5gH9k", true}, KeyCase{"ten_blanks", "          ", true},
-                    KeyCase{"punctuation_and_controls", "a-b_\t\x01%'\";", true},
-                    KeyCase{"nine", "abcdefghi", false}, KeyCase{"eleven", "abcdefghijk", false},
-                    KeyCase{"empty", "", false},
-                    KeyCase{"ten_chars_one_accented", "abcdefghi\xc3\xa9", false}, // 11 bytes
-                    KeyCase{"ten_bytes_not_ascii", "abcdefgh\xc3\xa9", false}),    // 9 characters
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, KeyRule,
+                         testing::Values(KeyCase{"letters_digits", "aB3dE5gH9k", true},
+                                         KeyCase{"ten_blanks", "          ", true},
+                                         KeyCase{"punctuation_and_controls", "a-b_\t\x01%'\";", true},
+                                         KeyCase{"nine", "abcdefghi", false}, KeyCase{"eleven", "abcdefghijk", false},
+                                         KeyCase{"empty", "", false},
+                                         KeyCase{"ten_chars_one_accented", "abcdefghi\xc3\xa9", false}, // 11 bytes
+                                         KeyCase{"ten_bytes_not_ascii", "abcdefgh\xc3\xa9", false}),    // 9 characters
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(StoreTest, SaveStoresEveryValueExactlyAsReceived) {
     auto a = sample_label("KEY0000001", "  Ünïcode name  ");
@@ -58,13 +58,11 @@ TEST_F(StoreTest, SaveStoresEveryValueExactlyAsReceived) {
     auto id = db::save_label(dir(), a);
     ASSERT_TRUE(id.ok()) << id.error();
 
-    EXPECT_EQ(
-        query_one("SELECT name || '|' || description || '|' || thumbnail || '|' || shape_type FROM labels"),
-        "  Ünïcode name  |||oval");
-    EXPECT_EQ(
-        query_one("SELECT typeof(description) || typeof(thumbnail) || typeof(width) || typeof(height) || "
-                  "typeof(margin) FROM labels"),
-        "texttextrealrealreal");
+    EXPECT_EQ(query_one("SELECT name || '|' || description || '|' || thumbnail || '|' || shape_type FROM labels"),
+              "  Ünïcode name  |||oval");
+    EXPECT_EQ(query_one("SELECT typeof(description) || typeof(thumbnail) || typeof(width) || typeof(height) || "
+                        "typeof(margin) FROM labels"),
+              "texttextrealrealreal");
     EXPECT_EQ(query_one("SELECT quote(width) || ' ' || quote(height) || ' ' || quote(margin) FROM labels"),
               "60.0 -2.5 0.125");
     EXPECT_EQ(query_one("SELECT length(CAST(content AS BLOB)) FROM labels"), "11");

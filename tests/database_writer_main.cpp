@@ -21,8 +21,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     const std::string prefix = argv[2];
     const long count = std::strtol(argv[3], nullptr, 10);
-    if (prefix.size() >= 10)
-        return 2;
+    if (prefix.size() >= 10) return 2;
 
     quorix_lib::SaveLabelArgs args;
     args.description = "written by a test process";
@@ -35,8 +34,7 @@ int main(int argc, char** argv) {
 
     for (long i = 0; i < count; ++i) {
         std::string number = std::to_string(i);
-        if (prefix.size() + number.size() > 10)
-            return 2;
+        if (prefix.size() + number.size() > 10) return 2;
         args.key = prefix + std::string(10 - prefix.size() - number.size(), '0') + number;
         args.name = "design " + args.key;
         auto id = quorix_lib::database::save_label(std::filesystem::path(dir), args);

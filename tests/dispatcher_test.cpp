@@ -28,7 +28,8 @@ struct CommandRow {
     std::vector<std::pair<const char*, const char*>> keys;
 };
 
-const char* kSave = R"({"name":"Box","description":"box","key":"ABCDEFGHIJ","width":60,"height":40,"shape_type":"rectangle","margin":2,"content":"{}","thumbnail":""})";
+const char* kSave =
+    R"({"name":"Box","description":"box","key":"ABCDEFGHIJ","width":60,"height":40,"shape_type":"rectangle","margin":2,"content":"{}","thumbnail":""})";
 
 std::vector<CommandRow> table() {
     const std::string save = std::string(R"({"args":)") + kSave + "}";
@@ -67,12 +68,27 @@ std::vector<CommandRow> table() {
         {"get_printer_details_command", spawned, "{}", {}},
         {"filter_printers", spawned, R"({"printerType":"label"})", {{"printerType", "s"}}},
         {"get_printer_dpi", once, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
-        {"print_raw_image", spawned, print.c_str(),
-         {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
-          {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}}},
-        {"print_raw_image_cross_platform", spawned, print.c_str(),
-         {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
-          {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}, {"rotate90", "ob"}}},
+        {"print_raw_image",
+         spawned,
+         print.c_str(),
+         {{"printerName", "s"},
+          {"imageBase64", "s"},
+          {"labelWidthMm", "n"},
+          {"labelHeightMm", "n"},
+          {"offsetXMm", "n"},
+          {"offsetYMm", "n"},
+          {"dpi", "oi"}}},
+        {"print_raw_image_cross_platform",
+         spawned,
+         print.c_str(),
+         {{"printerName", "s"},
+          {"imageBase64", "s"},
+          {"labelWidthMm", "n"},
+          {"labelHeightMm", "n"},
+          {"offsetXMm", "n"},
+          {"offsetYMm", "n"},
+          {"dpi", "oi"},
+          {"rotate90", "ob"}}},
         {"print_label_protocol", spawned, payload.c_str(), {{"payload", "r"}}},
         {"debug_wmi", once, "{}", {}},
     };
@@ -109,7 +125,8 @@ struct Dispatch : testing::Test {
     }
     void spool(const std::string& name, const std::string& text) { std::ofstream(root / "spool" / name) << text; }
 
-    Answer call_with(const std::string& name, const quorix_lib::args::Payload& payload, const std::string& window = "main") {
+    Answer call_with(const std::string& name, const quorix_lib::args::Payload& payload,
+                     const std::string& window = "main") {
         auto answer = std::make_shared<Answer>();
         quorix_lib::framework::CommandMessage m;
         m.name = name;
@@ -124,7 +141,9 @@ struct Dispatch : testing::Test {
         EXPECT_EQ(answer->count, 1) << name;
         return *answer;
     }
-    Answer call(const std::string& name, const std::string& args_json) { return call_with(name, json::parse(args_json)); }
+    Answer call(const std::string& name, const std::string& args_json) {
+        return call_with(name, json::parse(args_json));
+    }
 
     // Whatever a command body would leave behind: a database, a spooler call, a window operation.
     std::string traces() {
@@ -199,8 +218,8 @@ TEST_F(Dispatch, EveryBadArgumentIsRefusedBeforeTheBodyRuns) {
                 auto a = call_with(row.name, args);
                 std::string prefix = std::string("invalid args `") + key + "` for command `" + row.name + "`: ";
                 EXPECT_FALSE(a.ok) << row.name << " " << key << " " << v.what;
-                EXPECT_EQ(a.text.substr(0, prefix.size()), prefix) << row.name << " " << key << " " << v.what << ": "
-                                                                  << a.text;
+                EXPECT_EQ(a.text.substr(0, prefix.size()), prefix)
+                    << row.name << " " << key << " " << v.what << ": " << a.text;
                 if (std::string(v.what) == "missing" || std::string(v.what) == "other case" ||
                     std::string(v.what) == "trailing blank") {
                     EXPECT_EQ(a.text, prefix + "command " + row.name + " missing required key " + key);
@@ -255,10 +274,12 @@ TEST_F(Dispatch, TheLabelStoreAnswersInItsExactForms) {
                                                  "margin", "content", "thumbnail", "created_at", "updated_at"}));
     EXPECT_NE(stored.text.find(R"("margin":2.0)"), std::string::npos);
 
-    EXPECT_EQ(call("update_label",
-                   R"({"args":{"id":1,"key":"IGNOREDKEY","name":"Crate","description":"crate","width":50.5,"height":40,"shape_type":"circle","margin":0,"content":"{}","thumbnail":""}})")
-                  .text,
-              "null");
+    EXPECT_EQ(
+        call(
+            "update_label",
+            R"({"args":{"id":1,"key":"IGNOREDKEY","name":"Crate","description":"crate","width":50.5,"height":40,"shape_type":"circle","margin":0,"content":"{}","thumbnail":""}})")
+            .text,
+        "null");
     EXPECT_NE(call("get_label_by_key", R"({"key":"ABCDEFGHIJ"})").text.find(R"("name":"Crate")"), std::string::npos);
     EXPECT_EQ(call("delete_label", R"({"id":1})").text, "null");
     EXPECT_EQ(call("get_label_by_key", R"({"key":"ABCDEFGHIJ"})").text, "Label not found");
@@ -301,8 +322,9 @@ TEST_F(Dispatch, PrinterCommandsAnswerTheServicesValues) {
     ASSERT_TRUE(details.ok) << details.text;
     auto list = json::parse(details.text);
     ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(list[0].dump(),
-              R"({"driver_name":"Unknown","is_default":true,"local":true,"name":"Zebra_Label","network":false,"port_name":"Unknown","printer_type":"receipt","shared":false,"status":"Idle"})");
+    EXPECT_EQ(
+        list[0].dump(),
+        R"({"driver_name":"Unknown","is_default":true,"local":true,"name":"Zebra_Label","network":false,"port_name":"Unknown","printer_type":"receipt","shared":false,"status":"Idle"})");
     EXPECT_EQ(call("filter_printers", R"({"printerType":"LABEL"})").text, R"(["Zebra_Label"])");
 }
 
@@ -349,9 +371,8 @@ TEST_F(Dispatch, WindowCommandsActOnTheCallingWindowAndMain) {
     EXPECT_EQ(call("show_all", "{}").text, "null");
 
     std::vector<std::string> events;
-    app.core->events().set_delivery([&](const std::string& label, const std::string& record, auto) {
-        events.push_back(label + " " + record);
-    });
+    app.core->events().set_delivery(
+        [&](const std::string& label, const std::string& record, auto) { events.push_back(label + " " + record); });
     app.core->events().listen("main", "show-about");
     app.core->events().listen("splashscreen", "show-about");
     EXPECT_EQ(call("show_about_window", "{}").text, "null");

@@ -15,9 +15,10 @@ TEST(JsonText, RealsKeepTheirPointAndRoundTrip) {
     struct Case {
         double value;
         const char* text;
-    } cases[] = {{60, "60.0"}, {0, "0.0"}, {-2.5, "-2.5"}, {0.1, "0.1"}, {25.4, "25.4"},
-                 {1e21, "1.0e21"}, {1.5e-7, "1.5e-07"},
-                 {std::numeric_limits<double>::infinity(), "null"}, {std::nan(""), "null"}};
+    } cases[] = {
+        {60, "60.0"},          {0, "0.0"},       {-2.5, "-2.5"},      {0.1, "0.1"},
+        {25.4, "25.4"},        {1e21, "1.0e21"}, {1.5e-7, "1.5e-07"}, {std::numeric_limits<double>::infinity(), "null"},
+        {std::nan(""), "null"}};
     for (const auto& c : cases) {
         EXPECT_EQ(real_text(c.value), c.text);
         if (std::isfinite(c.value)) {

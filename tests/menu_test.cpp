@@ -21,8 +21,8 @@ TEST(MenuBar, HasTheItemsInOrderWithTheirIdsTitlesAndKeys) {
     // "-" is a separator.
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"Label Designer",
-         {"about|About Label Designer|", "-", "hide|Hide Label Designer|cmd+h",
-          "hide_others|Hide Others|cmd+alt+h", "show_all|Show All|", "-", "quit|Quit Label Designer|cmd+q"}},
+         {"about|About Label Designer|", "-", "hide|Hide Label Designer|cmd+h", "hide_others|Hide Others|cmd+alt+h",
+          "show_all|Show All|", "-", "quit|Quit Label Designer|cmd+q"}},
         {"Edit",
          {"undo|Undo|cmd+z", "redo|Redo|cmd+shift+z", "-", "cut|Cut|cmd+x", "copy|Copy|cmd+c", "paste|Paste|cmd+v", "-",
           "select_all|Select All|cmd+a"}},
@@ -99,9 +99,8 @@ TEST_F(MenuEvents, ItemsActOnMainOrTellThePage) {
     menu::handle_menu_event(app.handle, "about");
     menu::handle_menu_event(app.handle, "preferences");
     menu::handle_menu_event(app.handle, "Zoom"); // ids are compared exactly
-    EXPECT_EQ(app.windows->calls_copy(),
-              (std::vector<std::string>{"maximize main", "unmaximize main", "minimize main", "show main", "focus main",
-                                        "minimize main"}));
+    EXPECT_EQ(app.windows->calls_copy(), (std::vector<std::string>{"maximize main", "unmaximize main", "minimize main",
+                                                                   "show main", "focus main", "minimize main"}));
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NE(events[0].find(R"("event":"show-about","payload":null)"), std::string::npos);
     EXPECT_NE(events[1].find(R"("event":"show-preferences")"), std::string::npos);

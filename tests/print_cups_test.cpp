@@ -81,9 +81,12 @@ Picture label_picture() {
     std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(w, 255));
     for (std::uint32_t y = 0; y < h; ++y)
         for (std::uint32_t x = 0; x < w; ++x) {
-            if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4) rows[y][x] = 0;
-            else if (y > 40 && y < 140 && ((x / 3) % 5 < 2)) rows[y][x] = 0;
-            else if (y > 200 && y < 300) rows[y][x] = static_cast<std::uint8_t>(x * 255 / w);
+            if (x < 4 || y < 4 || x >= w - 4 || y >= h - 4)
+                rows[y][x] = 0;
+            else if (y > 40 && y < 140 && ((x / 3) % 5 < 2))
+                rows[y][x] = 0;
+            else if (y > 200 && y < 300)
+                rows[y][x] = static_cast<std::uint8_t>(x * 255 / w);
         }
     return print_test::rgba_from_grey(rows);
 }
@@ -122,10 +125,10 @@ TEST_F(CupsQueue, EachLanguageArrivesByteForByteAndDecodesToThePicture) {
         ASSERT_TRUE(sent.ok()) << sent.error();
         auto got = jobs(queue, 1);
         ASSERT_EQ(got.size(), 1u);
-        std::string expected = language == "tspl"   ? build_tspl_commands(picture, settings).value()
-                               : language == "zpl"  ? build_zpl_commands(picture, settings)
-                               : language == "epl"  ? build_epl_commands(picture, settings)
-                                                    : build_cpcl_commands(picture, settings);
+        std::string expected = language == "tspl"  ? build_tspl_commands(picture, settings).value()
+                               : language == "zpl" ? build_zpl_commands(picture, settings)
+                               : language == "epl" ? build_epl_commands(picture, settings)
+                                                   : build_cpcl_commands(picture, settings);
         EXPECT_TRUE(got[0] == expected) << "the queue changed the job";
         auto g = print_test::graphic_of(language, got[0]);
         ASSERT_TRUE(g);
@@ -187,7 +190,8 @@ TEST_F(CupsQueue, SystemPrintingPutsEachLabelOnOnePageOfAStockLabelPrinterQueue)
         const auto& c = cases[i];
         SCOPED_TRACE(c.name);
         const std::string resolution = std::to_string(c.dpi) + "dpi";
-        auto queue = add_queue("zebra_zpl_" + std::to_string(i), "drv:///sample.drv/zebra.ppd", "Resolution=" + resolution);
+        auto queue =
+            add_queue("zebra_zpl_" + std::to_string(i), "drv:///sample.drv/zebra.ppd", "Resolution=" + resolution);
         // The picture the print dialog renders: the canvas size (96 per inch) times dpi / 96, fractions
         // dropped; a frame round it and a block in its top left corner.
         const auto w = static_cast<std::uint32_t>(c.width_mm * 3.779528 * c.dpi / 96.0);
@@ -196,7 +200,8 @@ TEST_F(CupsQueue, SystemPrintingPutsEachLabelOnOnePageOfAStockLabelPrinterQueue)
         std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(w, 255));
         for (std::uint32_t y = 0; y < h; ++y)
             for (std::uint32_t x = 0; x < w; ++x)
-                if (x < frame || y < frame || x >= w - frame || y >= h - frame || (x < w / 5 && y < h / 5)) rows[y][x] = 0;
+                if (x < frame || y < frame || x >= w - frame || y >= h - frame || (x < w / 5 && y < h / 5))
+                    rows[y][x] = 0;
         json p = payload(queue, "windows_printing", print_test::rgba_from_grey(rows));
         p["width"] = c.width_mm;
         p["height"] = c.height_mm;
@@ -226,8 +231,10 @@ TEST_F(CupsQueue, SystemPrintingPutsEachLabelOnOnePageOfAStockLabelPrinterQueue)
             return static_cast<double>(n) / static_cast<double>(to - from);
         };
         const long rows_n = static_cast<long>(page.rows), inset = 2; // the filter may shift a dot
-        for (long edge : {inset, rows_n - 1 - inset}) EXPECT_GT(dark_share(true, edge, 0, width), 0.95) << "row " << edge;
-        for (long edge : {inset, width - 1 - inset}) EXPECT_GT(dark_share(false, edge, 0, rows_n), 0.95) << "column " << edge;
+        for (long edge : {inset, rows_n - 1 - inset})
+            EXPECT_GT(dark_share(true, edge, 0, width), 0.95) << "row " << edge;
+        for (long edge : {inset, width - 1 - inset})
+            EXPECT_GT(dark_share(false, edge, 0, rows_n), 0.95) << "column " << edge;
         // The block stays in its corner: top left, or top right once the label is turned clockwise.
         const long bx = c.turned ? width - width / 10 : width / 10, by = rows_n / 10;
         EXPECT_TRUE(dot(bx, by));
@@ -270,7 +277,8 @@ TEST_F(CupsQueue, SystemPrintingGivesTheDriverTheDotsOfTheRawJob) {
         for (long dx = -1; dx <= 1; ++dx) {
             long differ = 0;
             for (long y = 2; y < static_cast<long>(h) - 2; ++y)
-                for (long x = 2; x < static_cast<long>(w) - 2; ++x) differ += dot(x + dx, y + dy) != expected[y * w + x];
+                for (long x = 2; x < static_cast<long>(w) - 2; ++x)
+                    differ += dot(x + dx, y + dy) != expected[y * w + x];
             best = std::min(best, differ);
         }
     EXPECT_LT(static_cast<double>(best) / (w * h), 0.002) << best << " dots differ";
@@ -336,8 +344,10 @@ TEST_F(CupsQueue, DiscoveryKeepsTheUsersOwnDefault) {
     };
     auto lpoptions = [](const fs::path& file, const std::string& queue) {
         fs::create_directories(file.parent_path());
-        if (queue.empty()) fs::remove(file);
-        else print_test::write_file(file, "Default " + queue + "\n");
+        if (queue.empty())
+            fs::remove(file);
+        else
+            print_test::write_file(file, "Default " + queue + "\n");
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

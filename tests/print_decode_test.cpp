@@ -97,7 +97,8 @@ TEST(DecodeDataUrl, TakesTheTextBetweenTheFirstCommaAndTheNext) {
 
 TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
     auto b64 = quorix_lib::base64::encode(png_bytes(rgba_from_grey({{0}})));
-    auto text = quorix_lib::base64::encode(std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+    auto text =
+        quorix_lib::base64::encode(std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
     auto huge = data_url_of_bytes(png_declaring(100000, 100000));
     auto truncated = png_bytes(rgba_from_grey({{0, 1, 2, 3}, {4, 5, 6, 7}}));
     truncated.resize(truncated.size() - 20);
@@ -241,7 +242,7 @@ TEST(GreyConversion, UsesTheLumaWeightsOnStoredValuesAndDropsAlpha) {
         std::vector<std::uint8_t> rgba;
         std::uint8_t grey;
     };
-    const std::vector<Case> cases{{{255, 255, 255, 255}, 255}, {{0, 0, 0, 255}, 0},   {{127, 127, 127, 255}, 127},
+    const std::vector<Case> cases{{{255, 255, 255, 255}, 255}, {{0, 0, 0, 255}, 0},    {{127, 127, 127, 255}, 127},
                                   {{128, 128, 128, 255}, 128}, {{255, 0, 0, 255}, 54}, {{0, 255, 0, 255}, 182},
                                   {{0, 0, 255, 255}, 18},      {{0, 0, 0, 0}, 0},      {{255, 255, 255, 0}, 255}};
     for (const auto& c : cases) {
@@ -336,7 +337,8 @@ TEST(LabelDots, AOneBitPictureGivesItsZeroBitsAsTheDotsBeTheyTakenAsStoredOrExpa
             for (std::size_t i = 0; i < stride; ++i)
                 expected.push_back(static_cast<std::uint8_t>(~row[i] & (i + 1 == stride ? edge : 0xFF)));
         }
-        const std::string url = data_url_of_bytes(print_test::one_bit_png(c.width, stored, c.interlaced, c.transparency));
+        const std::string url =
+            data_url_of_bytes(print_test::one_bit_png(c.width, stored, c.interlaced, c.transparency));
         auto dots = decode_base64_label_dots(url);
         ASSERT_TRUE(dots.ok()) << dots.error();
         EXPECT_EQ(dots.value().width, c.width);
@@ -392,8 +394,8 @@ TEST(EmptyPictures, NoLayoutReachesACopyWithoutPixels) {
     // A picture without columns has no sample buffer: nothing may copy from or into its null pointer
     // (the sanitizer build of these tests sees it), and every operation answers an empty result.
     const std::vector<std::pair<PixelLayout, std::uint8_t>> layouts{
-        {PixelLayout::Grey, 8},  {PixelLayout::GreyAlpha, 8}, {PixelLayout::Rgb, 8},
-        {PixelLayout::Rgba, 8},  {PixelLayout::Grey, 16},     {PixelLayout::Rgba, 16}};
+        {PixelLayout::Grey, 8}, {PixelLayout::GreyAlpha, 8}, {PixelLayout::Rgb, 8},
+        {PixelLayout::Rgba, 8}, {PixelLayout::Grey, 16},     {PixelLayout::Rgba, 16}};
     for (const auto& [layout, depth] : layouts) {
         SCOPED_TRACE(static_cast<int>(layout) * 100 + depth);
         for (auto [w, h] : {std::pair{0u, 3u}, std::pair{3u, 0u}, std::pair{0u, 0u}}) {
@@ -428,7 +430,8 @@ TEST(Rotation, TurnsClockwiseSoTheTopRowBecomesTheRightmostColumn) {
     for (std::uint32_t y = 0; y < big.height; y += 13)
         for (std::uint32_t x = 0; x < big.width; x += 3)
             for (int c = 0; c < 4; ++c)
-                ASSERT_EQ(r.samples[(x * r.width + (big.height - 1 - y)) * 4 + c], big.samples[(y * big.width + x) * 4 + c]);
+                ASSERT_EQ(r.samples[(x * r.width + (big.height - 1 - y)) * 4 + c],
+                          big.samples[(y * big.width + x) * 4 + c]);
 }
 
 } // namespace

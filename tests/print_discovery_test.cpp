@@ -36,8 +36,12 @@ TEST(Discovery, ReadsTheDefaultAndTheDestinationLines) {
         std::vector<bool> defaults;
     };
     const std::vector<Case> cases{
-        {"default after the first colon", "system default destination: Office_Laser\n", "Zebra\nOffice_Laser\n", 0,
-         {"Zebra", "Office_Laser"}, {false, true}},
+        {"default after the first colon",
+         "system default destination: Office_Laser\n",
+         "Zebra\nOffice_Laser\n",
+         0,
+         {"Zebra", "Office_Laser"},
+         {false, true}},
         {"no colon means no default", "no system default destination\n", "Zebra\n", 0, {"Zebra"}, {false}},
         {"second piece only", "a: b: c", "a\nb\nc\n", 0, {"a", "b", "c"}, {false, true, false}},
         {"failed default query", "", "Zebra\n", 1, {"Zebra"}, {false}},
@@ -145,18 +149,30 @@ TEST(Discovery, MissingDefaultToolStopsBeforeTheListQuery) {
 
 TEST(Classification, KeywordGroupsInOrder) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases{
-        {"Zebra_ZD421", "receipt"},         {"EPSON_ET_2850", "receipt"},      {"Poster_Plotter", "receipt"},
-        {"Brother_HL_L2350DW", "label"},    {"DYMO_LabelWriter_450", "label"}, {"Thermal_Label_Printer", "receipt"},
-        {"HP_LaserJet_Pro_M404", "office"}, {"Canon_PIXMA_TS3350", "office"},  {"Generic_PDF_Printer", std::nullopt},
-        {"TSC_TE210", std::nullopt},        {"Epson TM T20", "receipt"},       {"QL-800", "label"},
-        {"Big MFP", "office"},              {"tm t88", "receipt"},             {"TIC\xE2\x84\xAA" "ET", "receipt"},
+        {"Zebra_ZD421", "receipt"},
+        {"EPSON_ET_2850", "receipt"},
+        {"Poster_Plotter", "receipt"},
+        {"Brother_HL_L2350DW", "label"},
+        {"DYMO_LabelWriter_450", "label"},
+        {"Thermal_Label_Printer", "receipt"},
+        {"HP_LaserJet_Pro_M404", "office"},
+        {"Canon_PIXMA_TS3350", "office"},
+        {"Generic_PDF_Printer", std::nullopt},
+        {"TSC_TE210", std::nullopt},
+        {"Epson TM T20", "receipt"},
+        {"QL-800", "label"},
+        {"Big MFP", "office"},
+        {"tm t88", "receipt"},
+        {"TIC\xE2\x84\xAA"
+         "ET",
+         "receipt"},
     };
     for (const auto& [name, type] : cases) EXPECT_EQ(printers::classify_printer(name), type) << name;
 }
 
 TEST(Filtering, KeywordListsByLowerCasedType) {
-    const std::vector<std::string> names{"Zebra_ZD421", "EPSON_ET_2850", "USB_Thing", "DYMO_LabelWriter_450",
-                                         "Argox_OS214", "HP_LaserJet"};
+    const std::vector<std::string> names{"Zebra_ZD421",          "EPSON_ET_2850", "USB_Thing",
+                                         "DYMO_LabelWriter_450", "Argox_OS214",   "HP_LaserJet"};
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases{
         {"usb", {"USB_Thing"}},
         {"USB", {"USB_Thing"}},

@@ -32,7 +32,8 @@ struct GoldenCase {
 std::string show(const std::string& job) {
     std::string s;
     for (unsigned char c : job) {
-        if (c >= 32 && c < 127) s += static_cast<char>(c);
+        if (c >= 32 && c < 127)
+            s += static_cast<char>(c);
         else {
             char buf[8];
             std::snprintf(buf, sizeof buf, "\\x%02X", c);
@@ -46,34 +47,46 @@ std::vector<GoldenCase> golden_cases() {
     std::vector<std::uint8_t> nine_dark(9, 0), row2(8, 255);
     row2.push_back(0);
     return {
-        {"black dot, 203 dpi, medium depth", rgba_from_grey({{0}}), {203, 12, 60, 40, 0, 0},
+        {"black dot, 203 dpi, medium depth",
+         rgba_from_grey({{0}}),
+         {203, 12, 60, 40, 0, 0},
          tspl("60.00 mm,40.00 mm", 8, "0,0,1,1,0,", raw({0x7F})),
          "^XA\r\n^MD5\r\n^PW480\r\n^LL320\r\n^FO0,0\r\n^GFA,1,1,1,80^FS\r\n^PQ1\r\n^XZ",
          "N\r\nQ320,16\r\nD2\r\nGW0,0,1,1," + raw({0x7F}) + "\r\nP1\r\n",
          "! 0 200 200 320 1\r\nCONTRAST 2\r\nEG 1 1 0 0 80\r\nPRINT\r\n"},
         // One threshold: 127 prints a dot, 128 and 129 do not, in every language. ZPL and CPCL send the dot
         // as a 1 bit (80), TSPL and EPL send "no dot" as a 1 bit (7F), the padding included.
-        {"thresholds 127/128/129, 300 dpi, low depth, 1 mm offsets", rgba_from_grey({{127, 128, 129}}),
-         {300, 7, 60, 40, 1, 1}, tspl("60.00 mm,40.00 mm", 3, "12,12,1,1,0,", raw({0x7F})),
+        {"thresholds 127/128/129, 300 dpi, low depth, 1 mm offsets",
+         rgba_from_grey({{127, 128, 129}}),
+         {300, 7, 60, 40, 1, 1},
+         tspl("60.00 mm,40.00 mm", 3, "12,12,1,1,0,", raw({0x7F})),
          "^XA\r\n^MD0\r\n^PW709\r\n^LL472\r\n^FO12,12\r\n^GFA,1,1,1,80^FS\r\n^PQ1\r\n^XZ",
          "N\r\nQ472,24\r\nD1\r\nGW12,12,1,1," + raw({0x7F}) + "\r\nP1\r\n",
          "! 0 200 200 472 1\r\nCONTRAST 1\r\nEG 1 1 12 12 80\r\nPRINT\r\n"},
-        {"width 9, 600 dpi, high depth, negative left offset", rgba_from_grey({nine_dark, row2}),
-         {600, 15, 10, 5, -2, 0.5}, tspl("10.00 mm,5.00 mm", 12, "0,12,2,2,0,", raw({0x00, 0x7F, 0xFF, 0x7F})),
+        {"width 9, 600 dpi, high depth, negative left offset",
+         rgba_from_grey({nine_dark, row2}),
+         {600, 15, 10, 5, -2, 0.5},
+         tspl("10.00 mm,5.00 mm", 12, "0,12,2,2,0,", raw({0x00, 0x7F, 0xFF, 0x7F})),
          "^XA\r\n^MD8\r\n^PW236\r\n^LL118\r\n^FO0,12\r\n^GFA,4,4,2,FF800080^FS\r\n^PQ1\r\n^XZ",
          "N\r\nQ118,47\r\nD3\r\nGW0,12,2,2," + raw({0x00, 0x7F, 0xFF, 0x7F}) + "\r\nP1\r\n",
          "! 0 200 200 118 1\r\nCONTRAST 3\r\nEG 2 2 0 12 FF800080\r\nPRINT\r\n"},
-        {"width 8 with a line-feed byte, unlisted depth, 101.6 mm", rgba_from_grey({{0, 0, 0, 0, 255, 0, 255, 0}}),
-         {203, 10, 101.6, 25.4, 1, 0}, tspl("101.60 mm,25.40 mm", 8, "8,0,1,1,0,", raw({0x0A})),
+        {"width 8 with a line-feed byte, unlisted depth, 101.6 mm",
+         rgba_from_grey({{0, 0, 0, 0, 255, 0, 255, 0}}),
+         {203, 10, 101.6, 25.4, 1, 0},
+         tspl("101.60 mm,25.40 mm", 8, "8,0,1,1,0,", raw({0x0A})),
          "^XA\r\n^MD5\r\n^PW812\r\n^LL203\r\n^FO8,0\r\n^GFA,1,1,1,F5^FS\r\n^PQ1\r\n^XZ",
          "N\r\nQ203,16\r\nD2\r\nGW8,0,1,1," + raw({0x0A}) + "\r\nP1\r\n",
          "! 0 200 200 203 1\r\nCONTRAST 2\r\nEG 1 1 8 0 F5\r\nPRINT\r\n"},
-        {"dpi 0 makes every dot count 0", rgba_from_grey({{255}}), {0, 12, 60, 40, 5, 5},
+        {"dpi 0 makes every dot count 0",
+         rgba_from_grey({{255}}),
+         {0, 12, 60, 40, 5, 5},
          tspl("60.00 mm,40.00 mm", 8, "0,0,1,1,0,", raw({0xFF})),
          "^XA\r\n^MD5\r\n^PW0\r\n^LL0\r\n^FO0,0\r\n^GFA,1,1,1,00^FS\r\n^PQ1\r\n^XZ",
          "N\r\nQ0,0\r\nD2\r\nGW0,0,1,1," + raw({0xFF}) + "\r\nP1\r\n",
          "! 0 200 200 0 1\r\nCONTRAST 2\r\nEG 1 1 0 0 00\r\nPRINT\r\n"},
-        {"negative label height", rgba_from_grey({{255}}), {203, 12, 60, -10, 0, 0},
+        {"negative label height",
+         rgba_from_grey({{255}}),
+         {203, 12, 60, -10, 0, 0},
          tspl("60.00 mm,-10.00 mm", 8, "0,0,1,1,0,", raw({0xFF})),
          "^XA\r\n^MD5\r\n^PW480\r\n^LL0\r\n^FO0,0\r\n^GFA,1,1,1,00^FS\r\n^PQ1\r\n^XZ",
          "N\r\nQ-80,16\r\nD2\r\nGW0,0,1,1," + raw({0xFF}) + "\r\nP1\r\n",
@@ -122,7 +135,8 @@ TEST(RasterJobs, PaddingOfWideRowsMeansNoDotInEveryLanguage) {
     auto picture = rgba_from_grey(white);
     JobSettings s{203, 12, 60, 40, 0, 0};
     for (const char* language : {"tspl", "epl"}) {
-        auto job = std::string(language) == "tspl" ? build_tspl_commands(picture, s).value() : build_epl_commands(picture, s);
+        auto job =
+            std::string(language) == "tspl" ? build_tspl_commands(picture, s).value() : build_epl_commands(picture, s);
         auto g = print_test::graphic_of(language, job);
         ASSERT_TRUE(g);
         EXPECT_EQ(g->bytes_per_row, 13u);
@@ -145,12 +159,16 @@ TEST(RasterJobs, ZplBandsEveryGraphicFieldWithinTheDocumentedRange) {
         std::size_t fields; // 0: more than one, any number
     };
     const std::vector<Case> cases{
-        {100, 150, 203, 0}, {100, 150, 300, 0}, {100, 150, 600, 0}, {60, 30, 600, 0},
+        {100, 150, 203, 0},
+        {100, 150, 300, 0},
+        {100, 150, 600, 0},
+        {60, 30, 600, 0},
         // 60 x 30 mm at 203 dpi is 479 x 239 pixels, 14,340 bytes: one field, as ever.
         {60, 30, 203, 1},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width_mm) + " x " + std::to_string(c.height_mm) + " mm at " + std::to_string(c.dpi));
+        SCOPED_TRACE(std::to_string(c.width_mm) + " x " + std::to_string(c.height_mm) + " mm at " +
+                     std::to_string(c.dpi));
         const auto w = static_cast<std::uint32_t>(std::lround(c.width_mm / 25.4 * c.dpi));
         const auto h = static_cast<std::uint32_t>(std::lround(c.height_mm / 25.4 * c.dpi));
         // A pattern that differs in every row and column, so that a band out of place or a row lost shows.
@@ -181,8 +199,10 @@ TEST(RasterJobs, ZplBandsEveryGraphicFieldWithinTheDocumentedRange) {
             ++fields;
         }
         EXPECT_EQ(bytes, std::size_t{(w + 7) / 8} * h);
-        if (c.fields == 0) EXPECT_GT(fields, 1u);
-        else EXPECT_EQ(fields, c.fields);
+        if (c.fields == 0)
+            EXPECT_GT(fields, 1u);
+        else
+            EXPECT_EQ(fields, c.fields);
 
         auto g = print_test::graphic_of("zpl", job);
         ASSERT_TRUE(g);

@@ -19,10 +19,14 @@ using print_test::rgba_from_grey;
 Picture sample() { return rgba_from_grey({{0, 255, 255}, {0, 255, 255}}); }
 
 json payload(const std::string& protocol = "TSPL") {
-    return json{{"printerName", "shipping"}, {"imageData", print_test::data_url(sample())},
-                {"width", 60},               {"height", 40},
-                {"offsetX", 2},              {"offsetY", 5},
-                {"copies", 1},               {"protocol", protocol}};
+    return json{{"printerName", "shipping"},
+                {"imageData", print_test::data_url(sample())},
+                {"width", 60},
+                {"height", 40},
+                {"offsetX", 2},
+                {"offsetY", 5},
+                {"copies", 1},
+                {"protocol", protocol}};
 }
 
 Result<void> print(const json& p) {
@@ -72,9 +76,11 @@ TEST(ProtocolPayload, ReadingRules) {
         {"negative copies", with("copies", -3), "invalid value: integer `-3`, expected " + copies_rule},
         {"copies over the limit", with("copies", 10000), "invalid value: integer `10000`, expected " + copies_rule},
         {"100,000 copies", with("copies", 100000), "invalid value: integer `100000`, expected " + copies_rule},
-        {"copies beyond 32 bits", with("copies", 3000000000LL), "invalid value: integer `3000000000`, expected " + copies_rule},
+        {"copies beyond 32 bits", with("copies", 3000000000LL),
+         "invalid value: integer `3000000000`, expected " + copies_rule},
         {"fractional copies", with("copies", 2.5), "invalid value: floating point `2.5`, expected " + copies_rule},
-        {"exponent copies", with("copies", json::parse("1e2")), "invalid value: floating point `100.0`, expected " + copies_rule},
+        {"exponent copies", with("copies", json::parse("1e2")),
+         "invalid value: floating point `100.0`, expected " + copies_rule},
         {"copies as text", with("copies", "3"), "invalid type: string \"3\", expected " + copies_rule},
         {"null copies", with("copies", nullptr), "invalid type: null, expected " + copies_rule},
         {"null required text", with("protocol", nullptr), "invalid type: null, expected a string"},
@@ -112,13 +118,20 @@ TEST(ProtocolPayload, RefusalsEndTheCallBeforeAnythingPrints) {
 
 TEST(ProtocolPath, ChosenByTheWholeNameWithoutLetterCase) {
     const std::vector<std::pair<std::string, PrintPath>> cases{
-        {"windows_printing", PrintPath::System}, {"WINDOWS_PRINTING", PrintPath::System},
-        {"macos_printing", PrintPath::System},   {"TSPL", PrintPath::Tspl},
-        {"tspl", PrintPath::Tspl},               {"TsPl", PrintPath::Tspl},
-        {"ZPL", PrintPath::Zpl},                 {"epl", PrintPath::Epl},
-        {"Cpcl", PrintPath::Cpcl},               {"PDF", PrintPath::Fallback},
-        {"", PrintPath::Fallback},               {" tspl", PrintPath::Fallback},
-        {"tspl ", PrintPath::Fallback},          {"linux_printing", PrintPath::Fallback},
+        {"windows_printing", PrintPath::System},
+        {"WINDOWS_PRINTING", PrintPath::System},
+        {"macos_printing", PrintPath::System},
+        {"TSPL", PrintPath::Tspl},
+        {"tspl", PrintPath::Tspl},
+        {"TsPl", PrintPath::Tspl},
+        {"ZPL", PrintPath::Zpl},
+        {"epl", PrintPath::Epl},
+        {"Cpcl", PrintPath::Cpcl},
+        {"PDF", PrintPath::Fallback},
+        {"", PrintPath::Fallback},
+        {" tspl", PrintPath::Fallback},
+        {"tspl ", PrintPath::Fallback},
+        {"linux_printing", PrintPath::Fallback},
     };
     for (const auto& [protocol, path] : cases) EXPECT_EQ(choose_print_path(protocol), path) << protocol;
 }
@@ -130,8 +143,9 @@ TEST(ProtocolPrinting, EachLanguageIsSubmittedRawOncePerCopy) {
         int jobs;
         const char* starts;
     };
-    for (const auto& c : {Case{"TSPL", 1, 1, "SIZE 60.00 mm,40.00 mm\r\n"}, Case{"zpl", 2, 2, "^XA\r\n^MD5\r\n^PW480\r\n"},
-                          Case{"EPL", 1, 1, "N\r\nQ320,16\r\nD2\r\n"}, Case{"CPCL", 3, 3, "! 0 200 200 320 1\r\n"}}) {
+    for (const auto& c :
+         {Case{"TSPL", 1, 1, "SIZE 60.00 mm,40.00 mm\r\n"}, Case{"zpl", 2, 2, "^XA\r\n^MD5\r\n^PW480\r\n"},
+          Case{"EPL", 1, 1, "N\r\nQ320,16\r\nD2\r\n"}, Case{"CPCL", 3, 3, "! 0 200 200 320 1\r\n"}}) {
         SCOPED_TRACE(c.protocol);
         FakeSpooler spooler;
         auto p = payload(c.protocol);
@@ -209,7 +223,8 @@ TEST(ProtocolPrinting, FallbackPathPrintsTheTurnedPictureThroughTheSpooler) {
         ASSERT_TRUE(printed.ok());
         auto expected = rotate ? std::vector<std::uint8_t>{0, 0, 255, 255, 255, 255}
                                : std::vector<std::uint8_t>{0, 255, 255, 0, 255, 255};
-        EXPECT_TRUE(std::vector<std::uint8_t>(printed.value().samples.begin(), printed.value().samples.end()) == expected);
+        EXPECT_TRUE(std::vector<std::uint8_t>(printed.value().samples.begin(), printed.value().samples.end()) ==
+                    expected);
     }
 }
 
@@ -300,7 +315,8 @@ TEST(RawSubmission, TemporaryDirectoryAndNamesAsGiven) {
     // A NUL byte would cut the name short on the command line, and so print on another queue.
     auto nul = send_raw_to_printer_cross_platform(std::string("office\0annex", 12), "x");
     ASSERT_FALSE(nul.ok());
-    EXPECT_EQ(nul.error(), "Failed to execute print command: an argument holds a NUL byte, which a command line cannot carry");
+    EXPECT_EQ(nul.error(),
+              "Failed to execute print command: an argument holds a NUL byte, which a command line cannot carry");
     EXPECT_TRUE(std::filesystem::is_empty(spooler.tmpdir()));
 
     print_test::ScopedEnv missing("TMPDIR", (spooler.tmpdir() / "gone").string());

@@ -26,14 +26,15 @@ std::vector<std::uint8_t> black_and_white(const std::vector<std::vector<std::uin
 }
 
 json spooler_args(const std::string& printer = "office") {
-    return json{{"printerName", printer},   {"imageBase64", print_test::data_url(sample())},
-                {"labelWidthMm", 60},       {"labelHeightMm", 40},
-                {"offsetXMm", 0.0},         {"offsetYMm", 0.0}};
+    return json{{"printerName", printer}, {"imageBase64", print_test::data_url(sample())},
+                {"labelWidthMm", 60},     {"labelHeightMm", 40},
+                {"offsetXMm", 0.0},       {"offsetYMm", 0.0}};
 }
 
 Result<void> run_cross(const json& a) {
     args::Payload payload = a;
-    return printing_cross_platform::print_raw_image_cross_platform(args::Reader("print_raw_image_cross_platform", payload));
+    return printing_cross_platform::print_raw_image_cross_platform(
+        args::Reader("print_raw_image_cross_platform", payload));
 }
 
 Result<void> run_plain(const json& a) {
@@ -43,8 +44,13 @@ Result<void> run_plain(const json& a) {
 
 // media: "<w>x<h>" in points.
 std::vector<std::string> lpr_args(const std::string& printer, const std::string& size, const std::string& file) {
-    return {"-P", printer, "-o", "media=Custom." + size + "pt", "-o", "PageSize=Custom." + size,
-            "-o", "fit-to-page=false", "-o", "print-scaling=none", "-o", "orientation-requested=3", file};
+    return {"-P", printer,
+            "-o", "media=Custom." + size + "pt",
+            "-o", "PageSize=Custom." + size,
+            "-o", "fit-to-page=false",
+            "-o", "print-scaling=none",
+            "-o", "orientation-requested=3",
+            file};
 }
 
 protocol_printing::Picture decoded_job(const FakeSpooler& s, int call) {
@@ -99,8 +105,8 @@ TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
         bool with_key;
         bool turned;
     };
-    for (const auto& c : {Case{true, true, true}, Case{false, true, false}, Case{nullptr, true, false},
-                          Case{nullptr, false, false}}) {
+    for (const auto& c :
+         {Case{true, true, true}, Case{false, true, false}, Case{nullptr, true, false}, Case{nullptr, false, false}}) {
         FakeSpooler spooler;
         auto a = spooler_args();
         if (c.with_key) a["rotate90"] = c.rotate90;
@@ -200,8 +206,10 @@ TEST(SpoolerPrinting, FailuresNameTheirCauseAndLeaveNoFile) {
         auto before = print_test::files_with_prefix("/tmp", "label_designer_" + std::to_string(::getpid()) + "_");
         auto r = run_cross(spooler_args());
         ASSERT_FALSE(r.ok());
-        if (c.prefix_only) EXPECT_EQ(r.error().rfind(c.expected, 0), 0u) << r.error();
-        else EXPECT_EQ(r.error(), c.expected);
+        if (c.prefix_only)
+            EXPECT_EQ(r.error().rfind(c.expected, 0), 0u) << r.error();
+        else
+            EXPECT_EQ(r.error(), c.expected);
         auto after = print_test::files_with_prefix("/tmp", "label_designer_" + std::to_string(::getpid()) + "_");
         EXPECT_EQ(after, before);
     }

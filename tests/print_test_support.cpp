@@ -119,13 +119,17 @@ std::string data_url(const Picture& p) { return data_url_of_bytes(png_bytes(p));
 
 ScopedEnv::ScopedEnv(const std::string& name, const std::optional<std::string>& value) : name_(name) {
     if (const char* old = std::getenv(name.c_str())) old_ = old;
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
+    if (value)
+        ::setenv(name.c_str(), value->c_str(), 1);
+    else
+        ::unsetenv(name.c_str());
 }
 
 ScopedEnv::~ScopedEnv() {
-    if (old_) ::setenv(name_.c_str(), old_->c_str(), 1);
-    else ::unsetenv(name_.c_str());
+    if (old_)
+        ::setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
 }
 
 namespace {
@@ -138,11 +142,12 @@ fs::path sub(const ScratchDir& root, const char* name) {
 PrivateCupsClient::PrivateCupsClient(const fs::path& server_dir)
     : home_(sub(root_, "home")), config_(sub(root_, "cups")),
       server_("CUPS_SERVER", (server_dir / "run" / "cups.sock").string()), home_env_("HOME", home_.string()),
-      config_env_("CUPS_SERVERROOT", config_.string()), lpdest_("LPDEST", std::nullopt), printer_("PRINTER", std::nullopt) {}
+      config_env_("CUPS_SERVERROOT", config_.string()), lpdest_("LPDEST", std::nullopt),
+      printer_("PRINTER", std::nullopt) {}
 
 FakeSpooler::FakeSpooler()
-    : bin_(sub(root_, "bin")), state_(sub(root_, "state")), tmp_(sub(root_, "tmp")),
-      path_("PATH", bin_.string()), state_env_("FAKE_SPOOLER_DIR", state_.string()), tmp_env_("TMPDIR", tmp_.string()) {
+    : bin_(sub(root_, "bin")), state_(sub(root_, "state")), tmp_(sub(root_, "tmp")), path_("PATH", bin_.string()),
+      state_env_("FAKE_SPOOLER_DIR", state_.string()), tmp_env_("TMPDIR", tmp_.string()) {
     for (const char* tool : {"lp", "lpr", "lpstat"}) {
         fs::copy_file(fs::path(QUORIX_FAKE_SPOOLER_DIR) / "fake-tool", bin_ / tool);
         fs::permissions(bin_ / tool, fs::perms(0755));
@@ -215,7 +220,8 @@ bool number(const std::string& s, std::size_t& at, char sep, long& out) {
 
 bool hex_bytes(const std::string& s, std::size_t at, std::size_t count, std::vector<std::uint8_t>& out) {
     if (at + 2 * count > s.size()) return false;
-    for (std::size_t i = 0; i < count; ++i) out.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(at + 2 * i, 2), nullptr, 16)));
+    for (std::size_t i = 0; i < count; ++i)
+        out.push_back(static_cast<std::uint8_t>(std::stoul(s.substr(at + 2 * i, 2), nullptr, 16)));
     return true;
 }
 
@@ -333,6 +339,5 @@ std::vector<bool> printed_dots(const std::string& language, const print_test::Gr
         }
     return dots;
 }
-
 
 } // namespace print_test

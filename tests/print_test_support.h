@@ -73,7 +73,7 @@ class ScopedEnv {
 class PrivateCupsClient {
   public:
     explicit PrivateCupsClient(const fs::path& server_dir);
-    const fs::path& home() const { return home_; }           // holds .cups/lpoptions when a test writes one
+    const fs::path& home() const { return home_; }          // holds .cups/lpoptions when a test writes one
     const fs::path& server_root() const { return config_; } // the tools' own lpoptions and client.conf
 
   private:

@@ -19,10 +19,20 @@ TEST(Units, MillimetresToDotsRoundHalfAwayAndSaturate) {
         std::int32_t dots;
     };
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<Case> cases{{60, 203, 480},  {40, 203, 320}, {60, 300, 709},   {40, 300, 472},
-                                  {1, 203, 8},     {-2, 203, -16}, {25.4, 600, 600}, {0.0625, 203, 0},
-                                  {0.0626, 203, 1}, {-0.0626, 203, -1}, {60, 0, 0},  {inf, 203, 2147483647},
-                                  {-inf, 203, -2147483647 - 1}, {std::nan(""), 203, 0}};
+    const std::vector<Case> cases{{60, 203, 480},
+                                  {40, 203, 320},
+                                  {60, 300, 709},
+                                  {40, 300, 472},
+                                  {1, 203, 8},
+                                  {-2, 203, -16},
+                                  {25.4, 600, 600},
+                                  {0.0625, 203, 0},
+                                  {0.0626, 203, 1},
+                                  {-0.0626, 203, -1},
+                                  {60, 0, 0},
+                                  {inf, 203, 2147483647},
+                                  {-inf, 203, -2147483647 - 1},
+                                  {std::nan(""), 203, 0}};
     for (const auto& c : cases) EXPECT_EQ(Length::mm(c.mm).dots(c.dpi), c.dots) << c.mm << " mm at " << c.dpi;
     EXPECT_EQ(Length::mm(-2).dots_at_least_zero(203), 0);
     EXPECT_DOUBLE_EQ(Length::mm(25.4).points(), 72.0);
@@ -40,7 +50,9 @@ TEST(MediaOption, PointsToTwoDecimalsAndOneMillimetreForUnusableSides) {
 
 TEST(KeywordFolding, MatchesWhatFullLowerCasingWouldMatch) {
     EXPECT_EQ(text::fold_for_keywords("Zebra_ZD421"), "zebra_zd421");
-    EXPECT_EQ(text::fold_for_keywords("TIC\xE2\x84\xAA" "ET"), "ticket"); // KELVIN SIGN lower-cases to k
+    EXPECT_EQ(text::fold_for_keywords("TIC\xE2\x84\xAA"
+                                      "ET"),
+              "ticket"); // KELVIN SIGN lower-cases to k
     EXPECT_EQ(text::fold_for_keywords("\xC4\xB0"), "i\xCC\x87");
     EXPECT_EQ(text::fold_for_keywords("\xC3\x89tiquette"), "\xC3\x89tiquette");
 }

@@ -24,8 +24,10 @@ TEST(Runtime, WhatATaskHoldsIsReleasedBeforeDrainReturns) {
     for (int i = 0; i < 20; ++i) {
         std::atomic<bool> released{false};
         auto probe = std::make_shared<Probe>(released);
-        if (i % 2 == 0) runtime.spawn([probe] {});
-        else runtime.spawn_after(std::chrono::milliseconds(0), [probe] {});
+        if (i % 2 == 0)
+            runtime.spawn([probe] {});
+        else
+            runtime.spawn_after(std::chrono::milliseconds(0), [probe] {});
         probe.reset();
         runtime.drain();
         EXPECT_TRUE(released) << "round " << i;

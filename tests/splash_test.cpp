@@ -45,7 +45,8 @@ TEST(ProcessStart, ComesFromTheStatRecordToTheEndOfItsTick) {
         {"4242 (quorix)" + fields + "-5 9", 125s, std::nullopt},
         {"no command name" + fields + "12345", 125s, std::nullopt},
     };
-    for (const auto& c : cases) EXPECT_EQ(splash::start_from_stat(c.stat, 100, c.since_boot, now), c.expected) << c.stat;
+    for (const auto& c : cases)
+        EXPECT_EQ(splash::start_from_stat(c.stat, 100, c.since_boot, now), c.expected) << c.stat;
     EXPECT_EQ(splash::start_from_stat(cases[0].stat, 0, 125s, now), std::nullopt);
 }
 
@@ -115,7 +116,8 @@ TEST_F(HandOver, RefusesUnknownTasksAndChangesNothing) {
     struct Case {
         const char* task;
         const char* error;
-    } cases[] = {{"Frontend", "Invalid task: Frontend"}, {"", "Invalid task: "}, {"frontend ", "Invalid task: frontend "}};
+    } cases[] = {
+        {"Frontend", "Invalid task: Frontend"}, {"", "Invalid task: "}, {"frontend ", "Invalid task: frontend "}};
     for (const auto& c : cases) {
         auto r = splash::set_complete(app.handle, c.task);
         ASSERT_FALSE(r.ok());

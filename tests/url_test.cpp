@@ -20,7 +20,8 @@ TEST(WebAddress, OnlyWebAndMailAddressesPass) {
         {"HTTP://example.org", nullptr},
         {"mailto:someone@example.org", nullptr},
         {"file:///etc/passwd", "Refused to open file:///etc/passwd: only http, https and mailto addresses are opened"},
-        {"javascript:alert(1)", "Refused to open javascript:alert(1): only http, https and mailto addresses are opened"},
+        {"javascript:alert(1)",
+         "Refused to open javascript:alert(1): only http, https and mailto addresses are opened"},
         {"-a", "Invalid URL: -a"},
         {"--new-window=evil", "Invalid URL: --new-window=evil"},
         {"", "Invalid URL: "},
@@ -31,12 +32,12 @@ TEST(WebAddress, OnlyWebAndMailAddressesPass) {
         {"https://example.com/\t", "Invalid URL: https://example.com/\t"},
         {"https://example.com/\x7f", "Invalid URL: https://example.com/\x7f"},
         {"mailto:a@example.org\r\nBcc: b@example.org", "Invalid URL: mailto:a@example.org\r\nBcc: b@example.org"},
-        {"https://example.com/\xc2\x85next", "Invalid URL: https://example.com/\xc2\x85next"},        // next line (C1)
-        {"https://exa\xc2\xa0mple.com", "Invalid URL: https://exa\xc2\xa0mple.com"},                // no-break space
-        {"https://example.com/\xe2\x80\xa8", "Invalid URL: https://example.com/\xe2\x80\xa8"},      // line separator
-        {"https://example.com/\xe3\x80\x80", "Invalid URL: https://example.com/\xe3\x80\x80"},      // ideographic space
-        {"https://example.com/%20%0A", nullptr},                                                    // escaped, so harmless
-        {"https://example.com/\xc3\xa4", nullptr},                                                  // a letter outside ASCII
+        {"https://example.com/\xc2\x85next", "Invalid URL: https://example.com/\xc2\x85next"}, // next line (C1)
+        {"https://exa\xc2\xa0mple.com", "Invalid URL: https://exa\xc2\xa0mple.com"},           // no-break space
+        {"https://example.com/\xe2\x80\xa8", "Invalid URL: https://example.com/\xe2\x80\xa8"}, // line separator
+        {"https://example.com/\xe3\x80\x80", "Invalid URL: https://example.com/\xe3\x80\x80"}, // ideographic space
+        {"https://example.com/%20%0A", nullptr},                                               // escaped, so harmless
+        {"https://example.com/\xc3\xa4", nullptr},                                             // a letter outside ASCII
     };
     for (const auto& c : cases) {
         auto r = check_web_address(c.url);
@@ -85,7 +86,8 @@ TEST_F(ResourceFiles, StayInsideTheResourceDirectory) {
     EXPECT_EQ(error_of("missing.html"), "Resource file not found: missing.html");
     EXPECT_EQ(error_of("../outside.html"), "Invalid resource file path: ../outside.html");
     EXPECT_EQ(error_of("../nothing.html"), "Resource file not found: ../nothing.html");
-    EXPECT_EQ(error_of((root / "outside.html").string()), "Invalid resource file path: " + (root / "outside.html").string());
+    EXPECT_EQ(error_of((root / "outside.html").string()),
+              "Invalid resource file path: " + (root / "outside.html").string());
     EXPECT_EQ(error_of("../share quorix-other/a.html"), "Invalid resource file path: ../share quorix-other/a.html");
     EXPECT_EQ(error_of("link.html"), "Invalid resource file path: link.html");
     EXPECT_EQ(error_of((res / "README.html").string()), "ok");
@@ -94,8 +96,9 @@ TEST_F(ResourceFiles, StayInsideTheResourceDirectory) {
 }
 
 TEST_F(ResourceFiles, ALauncherFailureIsPassedOnWithItsPrefix) {
-    auto r = open_resource_file_in(res, "README.html",
-                                   [](const std::string&) -> quorix_lib::Result<void> { return quorix_lib::Err("no browser"); });
+    auto r = open_resource_file_in(res, "README.html", [](const std::string&) -> quorix_lib::Result<void> {
+        return quorix_lib::Err("no browser");
+    });
     EXPECT_EQ(r.error(), "Failed to open file: no browser");
     auto unresolved = open_resource_file_in(root / "nowhere", "README.html", launch);
     EXPECT_EQ(unresolved.error().rfind("Failed to resolve resource directory: ", 0), 0u);

@@ -37,7 +37,8 @@ bool compress(const std::vector<unsigned char>& data, std::vector<unsigned char>
 bool round_trips(const std::vector<unsigned char>& compressed, const std::vector<unsigned char>& original) {
     std::vector<unsigned char> back(original.size() + 1);
     size_t size = back.size();
-    if (BrotliDecoderDecompress(compressed.size(), compressed.data(), &size, back.data()) != BROTLI_DECODER_RESULT_SUCCESS)
+    if (BrotliDecoderDecompress(compressed.size(), compressed.data(), &size, back.data()) !=
+        BROTLI_DECODER_RESULT_SUCCESS)
         return false;
     back.resize(size);
     return back == original;
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
         entries << "    {" << cpp_string(files[i].first) << ", k" << i << ", sizeof k" << i << ", " << data.size()
                 << "u},\n";
     }
-    src << "\nconst quorix_lib::framework::AssetEntry kEntries[] = {\n" << entries.str() << "};\n\n} // namespace\n\n"
+    src << "\nconst quorix_lib::framework::AssetEntry kEntries[] = {\n"
+        << entries.str() << "};\n\n} // namespace\n\n"
         << "const quorix_lib::framework::AssetTable& quorix_lib::embedded_assets() {\n"
            "    static const framework::AssetTable table(kEntries);\n    return table;\n}\n";
 

@@ -9,26 +9,16 @@ using nlohmann::json;
 
 std::string describe(const json& value) {
     switch (value.type()) {
-    case json::value_t::null:
-        return "null";
-    case json::value_t::boolean:
-        return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
-    case json::value_t::number_integer:
-        return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
-    case json::value_t::number_unsigned:
-        return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
-    case json::value_t::number_float:
-        return "floating point `" + value.dump() + "`";
-    case json::value_t::string:
-        return "string " + value.dump();
-    case json::value_t::array:
-        return "sequence";
-    case json::value_t::object:
-        return "map";
-    case json::value_t::binary:
-        return "byte array";
-    case json::value_t::discarded:
-        break;
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case json::value_t::number_float: return "floating point `" + value.dump() + "`";
+    case json::value_t::string: return "string " + value.dump();
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    case json::value_t::binary: return "byte array";
+    case json::value_t::discarded: break;
     }
     return "unknown value";
 }
@@ -112,8 +102,7 @@ Result<const json*> Reader::find(std::string_view key, bool optional) const {
     return Err(refusal(key, "command " + command_ + " missing required key " + std::string(key)));
 }
 
-template <class T>
-Result<T> Reader::convert(std::string_view key, Result<T> (*conv)(const json&)) const {
+template <class T> Result<T> Reader::convert(std::string_view key, Result<T> (*conv)(const json&)) const {
     auto found = find(key, false);
     if (!found.ok()) return Err(found.error());
     auto value = conv(*found.value());

@@ -67,8 +67,7 @@ class Reader {
     // The value under key; nullptr when an optional key is absent. Fails with the full refusal text.
     Result<const nlohmann::json*> find(std::string_view key, bool optional) const;
 
-    template <class T>
-    Result<T> convert(std::string_view key, Result<T> (*conv)(const nlohmann::json&)) const;
+    template <class T> Result<T> convert(std::string_view key, Result<T> (*conv)(const nlohmann::json&)) const;
 
     std::string command_;
     const Payload& payload_;

@@ -60,8 +60,9 @@ Result<std::vector<std::uint8_t>> decode(std::string_view text) {
         if (tail == 3) v |= std::uint32_t{kTable[s[2]]} << 6;
         // Bits the last symbol carries beyond the last whole byte must be zero.
         std::uint32_t stray = tail == 2 ? (v & 0xFFFF) : (v & 0xFF);
-        if (stray) return Err("Invalid last symbol " + std::to_string(s[tail - 1]) + ", offset " +
-                              std::to_string(whole * 4 + tail - 1) + ".");
+        if (stray)
+            return Err("Invalid last symbol " + std::to_string(s[tail - 1]) + ", offset " +
+                       std::to_string(whole * 4 + tail - 1) + ".");
         o[0] = static_cast<std::uint8_t>(v >> 16);
         if (tail == 3) o[1] = static_cast<std::uint8_t>(v >> 8);
     }

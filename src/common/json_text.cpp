@@ -27,9 +27,7 @@ namespace {
 
 template <class Json> void write(const Json& value, std::string& out) {
     switch (value.type()) {
-    case nlohmann::json::value_t::number_float:
-        out += real_text(value.template get<double>());
-        return;
+    case nlohmann::json::value_t::number_float: out += real_text(value.template get<double>()); return;
     case nlohmann::json::value_t::array: {
         out += '[';
         bool first = true;

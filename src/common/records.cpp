@@ -50,7 +50,9 @@ args::StructReader::FieldReader optional_text(std::optional<std::string>& out) {
     };
 }
 
-ordered_json optional_value(const std::optional<std::string>& v) { return v ? ordered_json(*v) : ordered_json(nullptr); }
+ordered_json optional_value(const std::optional<std::string>& v) {
+    return v ? ordered_json(*v) : ordered_json(nullptr);
+}
 ordered_json optional_value(const std::optional<bool>& v) { return v ? ordered_json(*v) : ordered_json(nullptr); }
 
 // The design's own fields, shared by saving and updating; only saving carries the key.

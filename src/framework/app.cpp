@@ -32,10 +32,10 @@ Result<std::unique_ptr<App>> AppBuilder::build(AppContext context) {
     auto core = std::make_shared<AppCore>(app->shell_, post_to_main);
     app->handle_ = AppHandle(core);
     core->set_quit([shell = app->shell_] { shell->quit_loop(); });
-    core->events().set_delivery([shell = app->shell_](const std::string& label, const std::string& record,
-                                                      std::function<void(bool)> done) {
-        shell->deliver_event(label, record, std::move(done));
-    });
+    core->events().set_delivery(
+        [shell = app->shell_](const std::string& label, const std::string& record, std::function<void(bool)> done) {
+            shell->deliver_event(label, record, std::move(done));
+        });
     // GTK-side code (the menu bar) reaches the windows' widgets through the shell.
     core->state().manage<GtkShell>(app->shell_);
     for (auto& registration : registrations_) registration(core->state());

@@ -38,13 +38,16 @@ void GtkShell::apply_close(Window& w, const PageTransition& t) {
     }
     if (e.start_hold_probe) {
         // The record may be gone once a tick has destroyed the window; the tick has let go of the source then.
-        w.hold_probe = g_timeout_add(hold_probe_ms_, +[](gpointer data) -> gboolean {
-            auto* win = static_cast<Window*>(data);
-            auto tick = win->life->on(PageEvent::HoldProbeDue, std::chrono::steady_clock::now());
-            if (!tick.answer) win->hold_probe = 0;
-            win->shell->apply(*win, tick);
-            return tick.answer ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
-        }, &w);
+        w.hold_probe = g_timeout_add(
+            hold_probe_ms_,
+            +[](gpointer data) -> gboolean {
+                auto* win = static_cast<Window*>(data);
+                auto tick = win->life->on(PageEvent::HoldProbeDue, std::chrono::steady_clock::now());
+                if (!tick.answer) win->hold_probe = 0;
+                win->shell->apply(*win, tick);
+                return tick.answer ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            },
+            &w);
     }
     if (e.send_hold_probe) send_hold_probe(w);
     auto self = shared_from_this();
@@ -53,12 +56,15 @@ void GtkShell::apply_close(Window& w, const PageTransition& t) {
     // Each of the last three may end the window's record: nothing of it is touched after them.
     if (e.send_close_request) {
         std::string label = w.label;
-        w.close_watchdog = g_timeout_add(kCloseAckTimeoutMs, +[](gpointer data) -> gboolean {
-            auto* win = static_cast<Window*>(data);
-            win->close_watchdog = 0;
-            win->shell->page_event(*win, PageEvent::CloseTimedOut);
-            return G_SOURCE_REMOVE;
-        }, &w);
+        w.close_watchdog = g_timeout_add(
+            kCloseAckTimeoutMs,
+            +[](gpointer data) -> gboolean {
+                auto* win = static_cast<Window*>(data);
+                win->close_watchdog = 0;
+                win->shell->page_event(*win, PageEvent::CloseTimedOut);
+                return G_SOURCE_REMOVE;
+            },
+            &w);
         app_.core()->events().emit_to_with_ack(label, kCloseRequestedEvent, nullptr, [self, label](bool delivered) {
             if (Window* win = self->find(label))
                 self->page_event(*win, delivered ? PageEvent::CloseTaken : PageEvent::CloseNotTaken);
@@ -106,7 +112,8 @@ void GtkShell::send_hold_probe(Window& w) {
                 static_cast<std::pair<std::shared_ptr<GtkShell>, std::string>*>(data));
             bool answered = static_cast<bool>(finish_script(source, result));
             if (Window* win = probe->first->find(probe->second))
-                probe->first->page_event(*win, answered ? PageEvent::HoldProbeAnswered : PageEvent::HoldProbeUnanswered);
+                probe->first->page_event(*win,
+                                         answered ? PageEvent::HoldProbeAnswered : PageEvent::HoldProbeUnanswered);
         },
         probe);
 }

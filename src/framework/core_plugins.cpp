@@ -62,31 +62,30 @@ std::optional<args::Bytes> file_bytes(const json* data) {
 
 std::unique_ptr<Plugin> make_window_plugin() {
     return std::make_unique<TablePlugin>(
-        "window",
-        std::vector<TablePlugin::Entry>{
-            window_op("close", &WindowService::request_close),
-            window_op("destroy", &WindowService::destroy),
-            {"hold_close",
-             [](CommandMessage& m) {
-                 if (auto label = target_window(m)) {
-                     // A hold outside a close request would let a page that then stops answering close its
-                     // window on a clock nobody asked for.
-                     if (m.app.core()->windows().hold_close(*label))
-                         answer_null(m);
-                     else
-                         m.reply.reject("no close request is pending for window " + *label);
-                 }
-             }},
-            window_op("release_close", &WindowService::release_close),
-            window_op("minimize", &WindowService::minimize),
-            window_op("maximize", &WindowService::maximize),
-            window_op("unmaximize", &WindowService::unmaximize),
-            window_op("toggle_maximize", &WindowService::toggle_maximize),
-            window_op("internal_toggle_maximize", &WindowService::toggle_maximize),
-            window_op("set_focus", &WindowService::focus),
-            window_query("is_maximized", &WindowService::is_maximized),
-            window_query("is_visible", &WindowService::is_visible),
-        });
+        "window", std::vector<TablePlugin::Entry>{
+                      window_op("close", &WindowService::request_close),
+                      window_op("destroy", &WindowService::destroy),
+                      {"hold_close",
+                       [](CommandMessage& m) {
+                           if (auto label = target_window(m)) {
+                               // A hold outside a close request would let a page that then stops answering close its
+                               // window on a clock nobody asked for.
+                               if (m.app.core()->windows().hold_close(*label))
+                                   answer_null(m);
+                               else
+                                   m.reply.reject("no close request is pending for window " + *label);
+                           }
+                       }},
+                      window_op("release_close", &WindowService::release_close),
+                      window_op("minimize", &WindowService::minimize),
+                      window_op("maximize", &WindowService::maximize),
+                      window_op("unmaximize", &WindowService::unmaximize),
+                      window_op("toggle_maximize", &WindowService::toggle_maximize),
+                      window_op("internal_toggle_maximize", &WindowService::toggle_maximize),
+                      window_op("set_focus", &WindowService::focus),
+                      window_query("is_maximized", &WindowService::is_maximized),
+                      window_query("is_visible", &WindowService::is_visible),
+                  });
 }
 
 std::unique_ptr<Plugin> make_event_plugin() {
@@ -103,45 +102,44 @@ std::unique_ptr<Plugin> make_event_plugin() {
         return p ? *p : json(nullptr);
     };
     return std::make_unique<TablePlugin>(
-        "event",
-        std::vector<TablePlugin::Entry>{
-            {"listen",
-             [event_name](CommandMessage& m) {
-                 if (auto e = event_name(m)) {
-                     auto id = m.app.core()->events().listen(m.window_label, *e);
-                     m.reply.resolve(std::to_string(id));
-                 }
-             }},
-            {"unlisten",
-             [](CommandMessage& m) {
-                 const json* id = arg(m, "eventId");
-                 if (!id || !id->is_number_unsigned()) {
-                     m.reply.reject("invalid args `eventId`: expected a listener id");
-                     return;
-                 }
-                 m.app.core()->events().unlisten(m.window_label, id->get<std::uint32_t>());
-                 answer_null(m);
-             }},
-            {"emit",
-             [event_name, payload](CommandMessage& m) {
-                 if (auto e = event_name(m)) {
-                     m.app.core()->events().emit(*e, payload(m));
-                     answer_null(m);
-                 }
-             }},
-            {"emit_to",
-             [event_name, payload](CommandMessage& m) {
-                 const json* target = arg(m, "target");
-                 if (!target || !target->is_string()) {
-                     m.reply.reject("invalid args `target`: expected a window label");
-                     return;
-                 }
-                 if (auto e = event_name(m)) {
-                     m.app.core()->events().emit(*e, payload(m), target->get<std::string>());
-                     answer_null(m);
-                 }
-             }},
-        });
+        "event", std::vector<TablePlugin::Entry>{
+                     {"listen",
+                      [event_name](CommandMessage& m) {
+                          if (auto e = event_name(m)) {
+                              auto id = m.app.core()->events().listen(m.window_label, *e);
+                              m.reply.resolve(std::to_string(id));
+                          }
+                      }},
+                     {"unlisten",
+                      [](CommandMessage& m) {
+                          const json* id = arg(m, "eventId");
+                          if (!id || !id->is_number_unsigned()) {
+                              m.reply.reject("invalid args `eventId`: expected a listener id");
+                              return;
+                          }
+                          m.app.core()->events().unlisten(m.window_label, id->get<std::uint32_t>());
+                          answer_null(m);
+                      }},
+                     {"emit",
+                      [event_name, payload](CommandMessage& m) {
+                          if (auto e = event_name(m)) {
+                              m.app.core()->events().emit(*e, payload(m));
+                              answer_null(m);
+                          }
+                      }},
+                     {"emit_to",
+                      [event_name, payload](CommandMessage& m) {
+                          const json* target = arg(m, "target");
+                          if (!target || !target->is_string()) {
+                              m.reply.reject("invalid args `target`: expected a window label");
+                              return;
+                          }
+                          if (auto e = event_name(m)) {
+                              m.app.core()->events().emit(*e, payload(m), target->get<std::string>());
+                              answer_null(m);
+                          }
+                      }},
+                 });
 }
 
 std::unique_ptr<Plugin> make_fs_plugin() {

@@ -24,8 +24,8 @@ void save(CommandMessage& m) {
     for (GList* l = toplevels.get(); l; l = l->next) {
         if (gtk_window_is_active(GTK_WINDOW(l->data))) parent = GTK_WINDOW(l->data);
     }
-    GtkFileChooserNative* chooser = gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save",
-                                                                "_Cancel");
+    GtkFileChooserNative* chooser =
+        gtk_file_chooser_native_new("Save", parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     auto* fc = GTK_FILE_CHOOSER(chooser);
     gtk_file_chooser_set_do_overwrite_confirmation(fc, TRUE);
     std::string suggested;
@@ -49,24 +49,25 @@ void save(CommandMessage& m) {
     }
     // Shown without a nested loop: the message waits in the dialog's callback, the page's promise pending.
     // The connection owns the message; the dialog's own reference passes to its answer.
-    g_signal_connect_data(chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                         Owned<GtkNativeDialog> answered(dialog);
-                         auto* msg = static_cast<CommandMessage*>(data);
-                         auto* fc = GTK_FILE_CHOOSER(dialog);
-                         Owned<char> chosen(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(fc) : nullptr);
-                         const char* filename = chosen.get();
-                         if (response != GTK_RESPONSE_ACCEPT) {
-                             msg->reply.resolve("null");
-                         } else if (!filename) {
-                             msg->reply.reject("the save dialog returned no local path");
-                         } else {
-                             std::string path = filename;
-                             msg->app.core()->fs_scope().allow(path);
-                             msg->reply.resolve(to_json_text(json(path)));
-                         }
-                     }),
-                     new CommandMessage(std::move(m)),
-                     +[](gpointer data, GClosure*) { delete static_cast<CommandMessage*>(data); }, GConnectFlags{});
+    g_signal_connect_data(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+            Owned<GtkNativeDialog> answered(dialog);
+            auto* msg = static_cast<CommandMessage*>(data);
+            auto* fc = GTK_FILE_CHOOSER(dialog);
+            Owned<char> chosen(response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(fc) : nullptr);
+            const char* filename = chosen.get();
+            if (response != GTK_RESPONSE_ACCEPT) {
+                msg->reply.resolve("null");
+            } else if (!filename) {
+                msg->reply.reject("the save dialog returned no local path");
+            } else {
+                std::string path = filename;
+                msg->app.core()->fs_scope().allow(path);
+                msg->reply.resolve(to_json_text(json(path)));
+            }
+        }),
+        new CommandMessage(std::move(m)), +[](gpointer data, GClosure*) { delete static_cast<CommandMessage*>(data); },
+        GConnectFlags{});
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }

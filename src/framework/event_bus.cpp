@@ -56,8 +56,7 @@ std::string record(const std::string& event, const nlohmann::json& payload, std:
 
 } // namespace
 
-void EventBus::emit(const std::string& event, const nlohmann::json& payload,
-                    const std::optional<std::string>& target) {
+void EventBus::emit(const std::string& event, const nlohmann::json& payload, const std::optional<std::string>& target) {
     std::vector<Listener> targets;
     Deliver deliver;
     {

@@ -17,9 +17,9 @@ template <typename T> struct Release {
     static void release(T* object) { g_object_unref(object); }
 };
 
-#define QUORIX_RELEASED_BY(Type, function)                                                                        \
-    template <> struct Release<Type> {                                                                             \
-        static void release(Type* object) { function(object); }                                                    \
+#define QUORIX_RELEASED_BY(Type, function)                                                                             \
+    template <> struct Release<Type> {                                                                                 \
+        static void release(Type* object) { function(object); }                                                        \
     }
 
 QUORIX_RELEASED_BY(char, g_free);
@@ -60,6 +60,8 @@ template <typename T> class Owned {
 };
 
 // Takes a new reference to an object someone else owns.
-template <typename T> Owned<T> add_ref(T* object) { return Owned<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr); }
+template <typename T> Owned<T> add_ref(T* object) {
+    return Owned<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
+}
 
 } // namespace quorix_lib::framework

@@ -43,7 +43,8 @@ class WebKitReplySink final : public ReplySink {
 
 Owned<JSCValue> finish_script(GObject* view, GAsyncResult* result) {
     Owned<GError> error;
-    return Owned<JSCValue>(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
+    return Owned<JSCValue>(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, error.out()));
 }
 
 bool is_true(const Owned<JSCValue>& value) {
@@ -96,8 +97,8 @@ void GtkShell::deliver_event(const std::string& label, const std::string& record
         g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
         g_variant_builder_add(&builder, "{sv}", "record", g_variant_new_string(record_json.c_str()));
         // The record travels as a string argument and is parsed in the page: no text is ever spliced into script.
-        static const char* body =
-            "return typeof window.__QUORIX_EVENT__ === 'function' ? window.__QUORIX_EVENT__(JSON.parse(record)) === true : false;";
+        static const char* body = "return typeof window.__QUORIX_EVENT__ === 'function' ? "
+                                  "window.__QUORIX_EVENT__(JSON.parse(record)) === true : false;";
         auto* callback = done ? new std::function<void(bool)>(std::move(done)) : nullptr;
         webkit_web_view_call_async_javascript_function(
             w->view, body, -1, g_variant_builder_end(&builder), nullptr, nullptr, nullptr,

@@ -83,12 +83,15 @@ void GtkShell::request_load(Window& w) {
     }
     load_gate_ = w.label;
     if (load_gate_timer_) g_source_remove(load_gate_timer_);
-    load_gate_timer_ = g_timeout_add(kLoadGateMs, +[](gpointer data) -> gboolean {
-        auto* self = static_cast<GtkShell*>(data);
-        self->load_gate_timer_ = 0;
-        self->release_load_gate(self->load_gate_);
-        return G_SOURCE_REMOVE;
-    }, this);
+    load_gate_timer_ = g_timeout_add(
+        kLoadGateMs,
+        +[](gpointer data) -> gboolean {
+            auto* self = static_cast<GtkShell*>(data);
+            self->load_gate_timer_ = 0;
+            self->release_load_gate(self->load_gate_);
+            return G_SOURCE_REMOVE;
+        },
+        this);
     w.load_queued = false;
     w.load_finished = false;
     if (w.deadline_waits) {
@@ -136,16 +139,19 @@ void GtkShell::apply(Window& w, const PageTransition& t) {
         webkit_web_view_terminate_web_process(w.view);
         // A process that never came up may never be reported ended: the page is loaded anyway after a while.
         if (w.end_timer) g_source_remove(w.end_timer);
-        w.end_timer = g_timeout_add(kEndGraceMs, +[](gpointer data) -> gboolean {
-            auto* win = static_cast<Window*>(data);
-            win->end_timer = 0;
-            if (win->life->state() == PageState::Ending) {
-                std::fprintf(stderr, "The page of window %s: its web process was not reported ended; going on\n",
-                             win->label.c_str());
-                win->shell->page_event(*win, PageEvent::ProcessEnded);
-            }
-            return G_SOURCE_REMOVE;
-        }, &w);
+        w.end_timer = g_timeout_add(
+            kEndGraceMs,
+            +[](gpointer data) -> gboolean {
+                auto* win = static_cast<Window*>(data);
+                win->end_timer = 0;
+                if (win->life->state() == PageState::Ending) {
+                    std::fprintf(stderr, "The page of window %s: its web process was not reported ended; going on\n",
+                                 win->label.c_str());
+                    win->shell->page_event(*win, PageEvent::ProcessEnded);
+                }
+                return G_SOURCE_REMOVE;
+            },
+            &w);
     }
     if (e.schedule_retry) retry_when_gone(w.label, static_cast<guint>(e.retry_delay.count()));
     if (e.load) request_load(w);
@@ -175,12 +181,15 @@ void GtkShell::arm_ready_deadline(Window& w) {
         return;
     }
     auto ms = static_cast<guint>(w.life->policy().ready_deadline.count());
-    w.ready_deadline = g_timeout_add(ms, +[](gpointer data) -> gboolean {
-        auto* win = static_cast<Window*>(data);
-        win->ready_deadline = 0;
-        win->shell->probe_slow_page(*win);
-        return G_SOURCE_REMOVE;
-    }, &w);
+    w.ready_deadline = g_timeout_add(
+        ms,
+        +[](gpointer data) -> gboolean {
+            auto* win = static_cast<Window*>(data);
+            win->ready_deadline = 0;
+            win->shell->probe_slow_page(*win);
+            return G_SOURCE_REMOVE;
+        },
+        &w);
 }
 
 namespace {
@@ -256,19 +265,19 @@ void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {
             Window* win = shell ? shell->find(wait->label) : nullptr;
             if (!win) return G_SOURCE_REMOVE;
             if (has_exiting_child() && ++wait->polls < kGonePolls) {
-                win->retry_timer = g_timeout_add_full(G_PRIORITY_DEFAULT, kGonePollMs,
-                                                      +[](gpointer d) -> gboolean {
-                                                          auto* again = static_cast<Wait*>(d);
-                                                          auto s = again->shell.lock();
-                                                          Window* target = s ? s->find(again->label) : nullptr;
-                                                          if (!target) return G_SOURCE_REMOVE;
-                                                          if (has_exiting_child() && ++again->polls < kGonePolls)
-                                                              return G_SOURCE_CONTINUE;
-                                                          target->retry_timer = 0;
-                                                          s->page_event(*target, PageEvent::RetryDue);
-                                                          return G_SOURCE_REMOVE;
-                                                      },
-                                                      new Wait(*wait), +[](gpointer d) { delete static_cast<Wait*>(d); });
+                win->retry_timer = g_timeout_add_full(
+                    G_PRIORITY_DEFAULT, kGonePollMs,
+                    +[](gpointer d) -> gboolean {
+                        auto* again = static_cast<Wait*>(d);
+                        auto s = again->shell.lock();
+                        Window* target = s ? s->find(again->label) : nullptr;
+                        if (!target) return G_SOURCE_REMOVE;
+                        if (has_exiting_child() && ++again->polls < kGonePolls) return G_SOURCE_CONTINUE;
+                        target->retry_timer = 0;
+                        s->page_event(*target, PageEvent::RetryDue);
+                        return G_SOURCE_REMOVE;
+                    },
+                    new Wait(*wait), +[](gpointer d) { delete static_cast<Wait*>(d); });
                 return G_SOURCE_REMOVE;
             }
             win->retry_timer = 0;
@@ -289,7 +298,8 @@ namespace {
 
 // One message at a time over a window; the window keeps it until the user answers or the window goes.
 GtkWidget* window_message(GtkWindow* parent, const std::string& title, const char* headline, const std::string& text) {
-    GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", headline);
+    GtkWidget* dialog =
+        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", headline);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     return dialog;
@@ -302,18 +312,17 @@ constexpr gint kTryAgain = 1;
 void GtkShell::show_restarted_message(Window& w) {
     if (w.death_message) return;
     // Without a word the user would not know that the changes on screen a moment ago are gone.
-    GtkWidget* dialog = window_message(
-        w.window, product_name_, "The editor stopped",
-        std::string("The editor stopped working and has been started again (") + fault_cause(w.life->last_fault()) +
-            "). Changes that were not saved could not be kept.");
+    GtkWidget* dialog =
+        window_message(w.window, product_name_, "The editor stopped",
+                       std::string("The editor stopped working and has been started again (") +
+                           fault_cause(w.life->last_fault()) + "). Changes that were not saved could not be kept.");
     gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     w.death_message = dialog;
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }),
-                     nullptr);
-    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         static_cast<Window*>(data)->death_message = nullptr;
-                     }),
-                     &w);
+    g_signal_connect(dialog, "response",
+                     G_CALLBACK(+[](GtkDialog* d, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }), nullptr);
+    g_signal_connect(
+        dialog, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Window*>(data)->death_message = nullptr; }), &w);
     gtk_widget_show(dialog);
 }
 
@@ -335,10 +344,9 @@ void GtkShell::show_gave_up_message(Window& w) {
                          if (response == kTryAgain) win->shell->page_event(*win, PageEvent::RetryRequested);
                      }),
                      &w);
-    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-                         static_cast<Window*>(data)->death_message = nullptr;
-                     }),
-                     &w);
+    g_signal_connect(
+        dialog, "destroy",
+        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Window*>(data)->death_message = nullptr; }), &w);
     gtk_widget_show(dialog);
 }
 } // namespace quorix_lib::framework

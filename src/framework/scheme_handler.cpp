@@ -17,7 +17,8 @@ void GtkShell::on_app_scheme(WebKitURISchemeRequest* request, gpointer self_ptr)
     // The decompressed file (the main script is about 1 MB) is handed to the stream as it is, not copied.
     auto* body = new std::vector<std::uint8_t>(std::move(answer.body));
     Owned<GBytes> bytes(g_bytes_new_with_free_func(
-        body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body));
+        body->data(), body->size(), [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); },
+        body));
     Owned<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     Owned<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));

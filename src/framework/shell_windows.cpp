@@ -112,15 +112,17 @@ void GtkShell::Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
 void GtkShell::Window::on_is_loading(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* win = static_cast<Window*>(data);
     if (webkit_web_view_is_loading(view) || win->load_finished || win->lost_check) return;
-    win->lost_check = g_idle_add(+[](gpointer d) -> gboolean {
-        auto* target = static_cast<Window*>(d);
-        target->lost_check = 0;
-        if (webkit_web_view_is_loading(target->view) || target->load_finished) return G_SOURCE_REMOVE;
-        target->load_finished = true;
-        target->shell->release_load_gate(target->label);
-        target->shell->page_event(*target, PageEvent::LoadLost);
-        return G_SOURCE_REMOVE;
-    }, win);
+    win->lost_check = g_idle_add(
+        +[](gpointer d) -> gboolean {
+            auto* target = static_cast<Window*>(d);
+            target->lost_check = 0;
+            if (webkit_web_view_is_loading(target->view) || target->load_finished) return G_SOURCE_REMOVE;
+            target->load_finished = true;
+            target->shell->release_load_gate(target->label);
+            target->shell->page_event(*target, PageEvent::LoadLost);
+            return G_SOURCE_REMOVE;
+        },
+        win);
 }
 
 // The web view's own word that the page's process stopped answering (it asks it now and then).
@@ -131,13 +133,16 @@ void GtkShell::Window::on_responsive(WebKitWebView* view, GParamSpec*, gpointer 
     if (win->unresponsive_grace) g_source_remove(win->unresponsive_grace);
     win->unresponsive_grace = 0;
     if (webkit_web_view_get_is_web_process_responsive(view)) return;
-    win->unresponsive_grace = g_timeout_add(kUnresponsiveGraceMs, +[](gpointer d) -> gboolean {
-        auto* target = static_cast<Window*>(d);
-        target->unresponsive_grace = 0;
-        if (!webkit_web_view_get_is_web_process_responsive(target->view))
-            target->shell->page_event(*target, PageEvent::Unresponsive);
-        return G_SOURCE_REMOVE;
-    }, win);
+    win->unresponsive_grace = g_timeout_add(
+        kUnresponsiveGraceMs,
+        +[](gpointer d) -> gboolean {
+            auto* target = static_cast<Window*>(d);
+            target->unresponsive_grace = 0;
+            if (!webkit_web_view_get_is_web_process_responsive(target->view))
+                target->shell->page_event(*target, PageEvent::Unresponsive);
+            return G_SOURCE_REMOVE;
+        },
+        win);
 }
 
 // window.close() from the page, and WebDriver ending its session.
@@ -193,11 +198,13 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
 
     Owned<WebKitUserContentManager> held_ucm(webkit_user_content_manager_new());
     WebKitUserContentManager* ucm = held_ucm.get();
-    std::string announce = "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
+    std::string announce =
+        "window.__QUORIX_WINDOW__ = Object.freeze({ label: \"" + escape_js_string(def.label) + "\" });";
     // Under WebDriver the page may offer its stores to the test driving it; never otherwise.
     if (automation_) announce += " window.__QUORIX_AUTOMATION__ = true;";
     Owned<WebKitUserScript> script(webkit_user_script_new(announce.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                          nullptr));
     webkit_user_content_manager_add_script(ucm, script.get());
     g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(&GtkShell::on_ipc), w.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
@@ -207,13 +214,12 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     if (sharing && sharing->life->process_dead()) sharing = nullptr;
     // A related view takes its context from the view it is related to. Its settings are that view's too:
     // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
-    w->view = WEBKIT_WEB_VIEW(sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
-                                                     webkit_web_view_get_settings(sharing->view),
-                                                     "user-content-manager", ucm, "is-controlled-by-automation",
-                                                     automated, nullptr)
-                                      : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
-                                                     "user-content-manager", ucm, "is-controlled-by-automation",
-                                                     automated, nullptr));
+    w->view = WEBKIT_WEB_VIEW(
+        sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
+                               webkit_web_view_get_settings(sharing->view), "user-content-manager", ucm,
+                               "is-controlled-by-automation", automated, nullptr)
+                : g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "user-content-manager", ucm,
+                               "is-controlled-by-automation", automated, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(w->view);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);

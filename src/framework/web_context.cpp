@@ -32,7 +32,6 @@ bool paint_without_acceleration() {
     return without;
 }
 
-
 Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
     // Keep-above and centring of the splash need X11; Wayland ignores both.
     if (!std::getenv("GDK_BACKEND")) g_setenv("GDK_BACKEND", "x11", TRUE);

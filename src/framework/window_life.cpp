@@ -111,8 +111,10 @@ PageTransition WindowLife::fail(PageFault fault, Clock::time_point now, bool pro
         t.effects.retry_delay = retry_delay();
         t.effects.show_restarting = true;
         // A death the shell did not cause: the user's unsaved work went with it, and must hear so.
-        t.effects.tell_restarted = fault == PageFault::Crashed || fault == PageFault::MemoryLimit || fault == PageFault::Killed;
-        t.log = std::string(fault_cause(fault)) + "; loading it again in " + std::to_string(t.effects.retry_delay.count()) + " ms";
+        t.effects.tell_restarted =
+            fault == PageFault::Crashed || fault == PageFault::MemoryLimit || fault == PageFault::Killed;
+        t.log = std::string(fault_cause(fault)) + "; loading it again in " +
+                std::to_string(t.effects.retry_delay.count()) + " ms";
     }
     t.to = state_;
     return t;
@@ -320,7 +322,8 @@ PageTransition WindowLife::on_page(PageEvent event, Clock::time_point now, PageF
                 state_ = PageState::Waiting;
                 t.effects.schedule_retry = true;
                 t.effects.retry_delay = retry_delay();
-                t.log = "its web process has ended; loading the page again in " + std::to_string(t.effects.retry_delay.count()) + " ms";
+                t.log = "its web process has ended; loading the page again in " +
+                        std::to_string(t.effects.retry_delay.count()) + " ms";
             }
         }
         break;

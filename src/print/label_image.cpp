@@ -31,9 +31,12 @@ Result<std::vector<std::uint8_t>> png_of_data_url(std::string_view data_url) {
 }
 
 template <Marks M> inline std::uint8_t marked(std::uint8_t g) {
-    if constexpr (M == Marks::Below128) return g < 128;
-    else if constexpr (M == Marks::From128) return g >= 128;
-    else return g > 128;
+    if constexpr (M == Marks::Below128)
+        return g < 128;
+    else if constexpr (M == Marks::From128)
+        return g >= 128;
+    else
+        return g > 128;
 }
 
 // Eight grey levels at a time: the top bit of each byte tells a level below 128 from one of 128 or more, and
@@ -122,8 +125,8 @@ std::uint32_t dark_rgba_sse2(const std::uint8_t* s, std::uint32_t width, std::ui
     std::uint32_t x = 0;
     for (; x + 16 <= width; x += 16) {
         const std::uint8_t* p = s + 4 * x;
-        const __m128i flags = _mm_packs_epi16(_mm_packs_epi32(four(p), four(p + 16)),
-                                              _mm_packs_epi32(four(p + 32), four(p + 48)));
+        const __m128i flags =
+            _mm_packs_epi16(_mm_packs_epi32(four(p), four(p + 16)), _mm_packs_epi32(four(p + 32), four(p + 48)));
         const auto bits = static_cast<unsigned>(_mm_movemask_epi8(flags)); // bit k: pixel x + k
         out[x / 8] = reversed[bits & 0xFF];
         out[x / 8 + 1] = reversed[bits >> 8];
@@ -146,8 +149,7 @@ class DotsFromRows : public PngRowSink {
     // sense, and need no expanding to a byte a pixel and no threshold.
     bool takes_packed_grey() const override { return true; }
 
-    Result<void> begin(std::uint32_t width, std::uint32_t height, PixelLayout layout,
-                       std::uint8_t bit_depth) override {
+    Result<void> begin(std::uint32_t width, std::uint32_t height, PixelLayout layout, std::uint8_t bit_depth) override {
         auto dots = blank_dots(width, height);
         if (!dots.ok()) return Err(dots.error());
         dots_ = std::move(dots).value();
@@ -277,7 +279,8 @@ LabelDots rotate90_clockwise(const LabelDots& in) {
             std::uint8_t block[8], turned[8];
             for (int i = 0; i < 8; ++i) block[i] = src[i] ? src[i][j] : 0;
             transpose8(block, turned);
-            for (std::size_t m = 0; m < 8 && 8 * j + m < w; ++m) out.bits.data[(8 * j + m) * out_stride + k] = turned[m];
+            for (std::size_t m = 0; m < 8 && 8 * j + m < w; ++m)
+                out.bits.data[(8 * j + m) * out_stride + k] = turned[m];
         }
     }
     return out;
@@ -301,8 +304,7 @@ Result<Picture> black_and_white_picture(const LabelDots& dots) {
     for (std::uint32_t y = 0; y < picture.height; ++y) {
         const std::uint8_t* bits = dots.bits.data.data() + y * dots.bits.bytes_per_row;
         std::uint8_t* out = picture.samples.data() + std::size_t{y} * picture.width;
-        for (std::uint32_t x = 0; x < picture.width; ++x)
-            out[x] = (bits[x / 8] & (0x80u >> (x % 8))) ? 0 : 255;
+        for (std::uint32_t x = 0; x < picture.width; ++x) out[x] = (bits[x / 8] & (0x80u >> (x % 8))) ? 0 : 255;
     }
     return picture;
 }

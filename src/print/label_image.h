@@ -30,9 +30,9 @@ MonochromeBitmap image_to_monochrome_rows(const Picture& picture, bool invert);
 
 // Which grey levels set a bit, for the packer shared by the row builders.
 enum class Marks : std::uint8_t {
-    Below128,  // grey < 128
-    From128,   // grey >= 128
-    Above128,  // grey > 128
+    Below128, // grey < 128
+    From128,  // grey >= 128
+    Above128, // grey > 128
 };
 
 // Packs one row of grey levels into `out` ((width + 7) / 8 bytes, which must be zero on entry).

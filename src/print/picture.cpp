@@ -59,16 +59,13 @@ void grey_row(const Picture& p, std::uint32_t y, std::uint8_t* out) {
     grey_row(p.row(y), p.width, p.layout, p.bit_depth, out);
 }
 
-void grey_row(const std::uint8_t* s, std::uint32_t w, PixelLayout layout, std::uint8_t bit_depth,
-              std::uint8_t* out) {
+void grey_row(const std::uint8_t* s, std::uint32_t w, PixelLayout layout, std::uint8_t bit_depth, std::uint8_t* out) {
     // A picture without columns has no samples at all, and memcpy must not see its null pointer.
     if (w == 0) return;
     const std::size_t px = static_cast<std::size_t>(layout) * (bit_depth / 8);
     if (bit_depth == 8) {
         switch (layout) {
-        case PixelLayout::Grey:
-            std::memcpy(out, s, w);
-            return;
+        case PixelLayout::Grey: std::memcpy(out, s, w); return;
         case PixelLayout::GreyAlpha:
             for (std::uint32_t x = 0; x < w; ++x) out[x] = s[2 * x];
             return;

@@ -14,9 +14,7 @@ namespace quorix_lib::protocol_printing {
 // Pixel buffers are written whole right after they are made; zero-filling tens of megabytes first would
 // only cost time.
 template <class T> struct DefaultInitAllocator : std::allocator<T> {
-    template <class U> struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
+    template <class U> struct rebind { using other = DefaultInitAllocator<U>; };
     using std::allocator<T>::allocator;
     template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
     template <class U, class... A> void construct(U* p, A&&... a) {
@@ -36,8 +34,8 @@ struct Picture {
     std::uint32_t height = 0;
     PixelLayout layout = PixelLayout::Rgba;
     std::uint8_t bit_depth = 8; // 8 or 16
-    Samples samples; // rows top first, no padding between rows
-    PixelLease lease; // the budget share of a decoded picture; copies and turned pictures hold the same one
+    Samples samples;            // rows top first, no padding between rows
+    PixelLease lease;           // the budget share of a decoded picture; copies and turned pictures hold the same one
 
     std::size_t channels() const { return static_cast<std::size_t>(layout); }
     std::size_t bytes_per_pixel() const { return channels() * (bit_depth / 8); }

@@ -122,16 +122,18 @@ Result<std::vector<PrinterRecord>> discover_printers() {
 
 std::vector<std::string> filter_names(const std::vector<std::string>& names, std::string_view printer_type) {
     static const std::vector<std::string_view> usb{"usb"};
-    static const std::vector<std::string_view> label{"label", "dymo", "zebra", "brother",
+    static const std::vector<std::string_view> label{"label", "dymo", "zebra",       "brother",
                                                      "ql-",   "pt-",  "labelwriter", "barcode"};
-    static const std::vector<std::string_view> thermal{"thermal", "receipt", "pos",     "esc/pos", "ticket",
-                                                       "tm-",     "tm ",     "epson",   "bixolon", "star",
-                                                       "citizen", "80mm",    "58mm"};
+    static const std::vector<std::string_view> thermal{"thermal", "receipt", "pos",  "esc/pos", "ticket", "tm-", "tm ",
+                                                       "epson",   "bixolon", "star", "citizen", "80mm",   "58mm"};
     const std::string type = text::fold_for_keywords(printer_type);
     const std::vector<std::string_view>* keywords = nullptr;
-    if (type == "usb") keywords = &usb;
-    else if (type == "label") keywords = &label;
-    else if (type == "thermal" || type == "receipt") keywords = &thermal;
+    if (type == "usb")
+        keywords = &usb;
+    else if (type == "label")
+        keywords = &label;
+    else if (type == "thermal" || type == "receipt")
+        keywords = &thermal;
     if (!keywords) return names;
 
     std::vector<std::string> kept;

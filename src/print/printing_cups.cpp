@@ -43,17 +43,16 @@ Result<void> print_image_with_lpr(const std::string& printer_name, const Picture
     if (auto written = file.value().write_all(png.value()); !written.ok())
         return Err("Failed to save temporary image: " + written.error());
 
-    std::vector<std::string> args{"-P", printer_name, "-o", media_option(width_mm, height_mm), "-o",
-                                  page_size_option(width_mm, height_mm)};
+    std::vector<std::string> args{
+        "-P", printer_name, "-o", media_option(width_mm, height_mm), "-o", page_size_option(width_mm, height_mm)};
     for (const char* option : kPictureJobOptions) args.insert(args.end(), {"-o", option});
     args.push_back(file.value().path().string());
     return printing_tools::submit("lpr", args);
 }
 
-Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data,
-                                     double width_mm, double height_mm, double /*offset_x_mm*/,
-                                     double /*offset_y_mm*/, std::optional<std::int32_t> dpi,
-                                     std::optional<bool> rotate90) {
+Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data, double width_mm,
+                                     double height_mm, double /*offset_x_mm*/, double /*offset_y_mm*/,
+                                     std::optional<std::int32_t> dpi, std::optional<bool> rotate90) {
     // The spooler gets the dots a raw job prints, black and white: a label printer's driver dithers the grey
     // edges of an anti-aliased picture into hatching, and an office printer has nothing to gain from them.
     auto decoded = protocol_printing::decode_base64_label_dots(image_data);

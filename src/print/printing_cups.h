@@ -39,8 +39,8 @@ Result<void> print_image_with_lpr(const std::string& printer_name, const protoco
 // black-and-white picture, stating the dpi as the picture's resolution so that the
 // spooler gives it the label's size. Offsets take no part in a picture job. Errors: the decoding error as it
 // is, or "Print failed: " + the error of print_image_with_lpr.
-Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data,
-                                     double width_mm, double height_mm, double offset_x_mm, double offset_y_mm,
+Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data, double width_mm,
+                                     double height_mm, double offset_x_mm, double offset_y_mm,
                                      std::optional<std::int32_t> dpi, std::optional<bool> rotate90);
 
 } // namespace quorix_lib::printing_cups

@@ -82,7 +82,8 @@ void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
 Result<Outcome> run(const std::string& program, const std::vector<std::string>& args, const EnvOverrides& env) {
     // A command line cannot carry a NUL byte: the tool would see the text cut short (another queue's name).
     for (const auto& a : args)
-        if (a.find('\0') != std::string::npos) return Err("an argument holds a NUL byte, which a command line cannot carry");
+        if (a.find('\0') != std::string::npos)
+            return Err("an argument holds a NUL byte, which a command line cannot carry");
     Pipe out, err;
     if (!out.open() || !err.open()) return Err(os_error(errno));
 

@@ -20,13 +20,13 @@ namespace quorix_lib::protocol_printing {
 inline constexpr std::int32_t kMaxCopies = 9999;
 
 struct ProtocolPrintPayload {
-    std::string printer_name;   // printerName
-    std::string image_data;     // imageData: a PNG data URL
-    double width = 0;           // width, mm
-    double height = 0;          // height, mm
-    double offset_x = 0;        // offsetX, mm
-    double offset_y = 0;        // offsetY, mm
-    std::int32_t copies = 0;    // copies: 1 to kMaxCopies
+    std::string printer_name; // printerName
+    std::string image_data;   // imageData: a PNG data URL
+    double width = 0;         // width, mm
+    double height = 0;        // height, mm
+    double offset_x = 0;      // offsetX, mm
+    double offset_y = 0;      // offsetY, mm
+    std::int32_t copies = 0;  // copies: 1 to kMaxCopies
     std::optional<std::int32_t> dpi;
     std::string protocol;
     std::optional<bool> rotate90;

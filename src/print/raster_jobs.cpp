@@ -89,8 +89,8 @@ Result<std::string> build_tspl_commands(const LabelDots& dots, const JobSettings
     put(job, density_for(s.print_depth).tspl);
     job += "\r\nSPEED 4\r\nBITMAP ";
     put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
-                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi),
-                   static_cast<std::int64_t>(bits.bytes_per_row), static_cast<std::int64_t>(bits.rows), 0});
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi), static_cast<std::int64_t>(bits.bytes_per_row),
+                   static_cast<std::int64_t>(bits.rows), 0});
     job += ',';
     put_inverted(job, bits.data);
     job += "\r\nPRINT 1\r\n";
@@ -123,7 +123,8 @@ std::string build_zpl_commands(const LabelDots& dots, const JobSettings& s) {
         job += "^FO";
         put_list(job, {x, y + static_cast<std::int64_t>(row)});
         job += "\r\n^GFA,";
-        put_list(job, {static_cast<std::int64_t>(bytes), static_cast<std::int64_t>(bytes), static_cast<std::int64_t>(per_row)});
+        put_list(job, {static_cast<std::int64_t>(bytes), static_cast<std::int64_t>(bytes),
+                       static_cast<std::int64_t>(per_row)});
         job += ',';
         if (bytes > 0) put_hex(job, bits.data.data() + row * per_row, bytes);
         job += "^FS\r\n";
@@ -145,8 +146,8 @@ std::string build_epl_commands(const LabelDots& dots, const JobSettings& s) {
     put(job, density_for(s.print_depth).epl);
     job += "\r\nGW";
     put_list(job, {Length::mm(s.left_offset_mm).dots_at_least_zero(s.dpi),
-                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi),
-                   static_cast<std::int64_t>(bits.bytes_per_row), static_cast<std::int64_t>(bits.rows)});
+                   Length::mm(s.top_offset_mm).dots_at_least_zero(s.dpi), static_cast<std::int64_t>(bits.bytes_per_row),
+                   static_cast<std::int64_t>(bits.rows)});
     job += ',';
     put_inverted(job, bits.data);
     job += "\r\nP1\r\n";

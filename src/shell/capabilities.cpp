@@ -13,6 +13,8 @@ struct Namespace {
 };
 
 // What the core default sets, the window operations, the save dialog and the file permissions resolve to.
+// Laid out by hand: one namespace a line, its commands filling the lines.
+// clang-format off
 const Namespace kGranted[] = {
     {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "version", "framework_version"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
@@ -39,6 +41,7 @@ const Namespace kGranted[] = {
     {"dialog", {"save"}},
     {"fs", {"open", "read_dir", "read_file", "write", "write_file"}},
 };
+// clang-format on
 
 } // namespace
 

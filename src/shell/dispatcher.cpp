@@ -62,8 +62,8 @@ template <class T> Result<ordered_json> encoded(const Result<T>& result) {
 }
 
 // Reads one argument or returns its refusal from the enclosing body.
-#define READ_OR_RETURN(var, expr)                                                                                     \
-    auto var = (expr);                                                                                                \
+#define READ_OR_RETURN(var, expr)                                                                                      \
+    auto var = (expr);                                                                                                 \
     if (!var.ok()) return Err(var.error())
 
 // Bodies that read one argument first: the argument's refusal is the answer, and the body does not run.
@@ -123,60 +123,71 @@ std::vector<CommandSpec> build_table() {
          [](const CommandCall& c) -> R { return done(window::toggle_maximize_window(c.app, c.window_label)); }},
         {"get_platform_info", at_once, [](const CommandCall&) -> R { return ordered_json(window::platform_name()); }},
         {"open_url_in_browser", spawned,
-         with_string("url", [](const CommandCall&, const std::string& url) -> R {
-             return done(url_handler::open_url_in_browser(url));
-         })},
+         with_string("url",
+                     [](const CommandCall&, const std::string& url) -> R {
+                         return done(url_handler::open_url_in_browser(url));
+                     })},
         {"open_external_url", spawned,
-         with_string("url", [](const CommandCall&, const std::string& url) -> R {
-             return done(url_handler::open_url_in_browser(url));
-         })},
+         with_string("url",
+                     [](const CommandCall&, const std::string& url) -> R {
+                         return done(url_handler::open_url_in_browser(url));
+                     })},
         {"open_website_url", at_once,
-         with_string("url", [](const CommandCall&, const std::string& url) -> R {
-             return done(url_handler::open_website_url(url));
-         })},
+         with_string(
+             "url",
+             [](const CommandCall&, const std::string& url) -> R { return done(url_handler::open_website_url(url)); })},
         {"open_resource_file", spawned,
-         with_string("filename", [](const CommandCall& c, const std::string& name) -> R {
-             return done(url_handler::open_resource_file(c.app, name));
-         })},
+         with_string("filename",
+                     [](const CommandCall& c, const std::string& name) -> R {
+                         return done(url_handler::open_resource_file(c.app, name));
+                     })},
         {"save_label", at_once,
-         with_record(records::read_save_label_args, [](const CommandCall&, const SaveLabelArgs& a) -> R {
-             return encoded(database::save_label(paths::app_data_dir(), a));
-         })},
+         with_record(records::read_save_label_args,
+                     [](const CommandCall&, const SaveLabelArgs& a) -> R {
+                         return encoded(database::save_label(paths::app_data_dir(), a));
+                     })},
         {"list_labels", at_once,
-         with_record(records::read_list_labels_args, [](const CommandCall&, const ListLabelsArgs& a) -> R {
-             return encoded(database::list_labels(paths::app_data_dir(), a));
-         })},
+         with_record(records::read_list_labels_args,
+                     [](const CommandCall&, const ListLabelsArgs& a) -> R {
+                         return encoded(database::list_labels(paths::app_data_dir(), a));
+                     })},
         {"get_label", at_once,
-         with_integer("id", [](const CommandCall&, std::int64_t id) -> R {
-             return encoded(database::get_label(paths::app_data_dir(), id));
-         })},
+         with_integer("id",
+                      [](const CommandCall&, std::int64_t id) -> R {
+                          return encoded(database::get_label(paths::app_data_dir(), id));
+                      })},
         {"update_label", at_once,
-         with_record(records::read_update_label_args, [](const CommandCall&, const UpdateLabelArgs& a) -> R {
-             return done(database::update_label(paths::app_data_dir(), a));
-         })},
+         with_record(records::read_update_label_args,
+                     [](const CommandCall&, const UpdateLabelArgs& a) -> R {
+                         return done(database::update_label(paths::app_data_dir(), a));
+                     })},
         {"get_label_by_key", at_once,
-         with_string("key", [](const CommandCall&, const std::string& key) -> R {
-             return encoded(database::get_label_by_key(paths::app_data_dir(), key));
-         })},
+         with_string("key",
+                     [](const CommandCall&, const std::string& key) -> R {
+                         return encoded(database::get_label_by_key(paths::app_data_dir(), key));
+                     })},
         {"delete_label", at_once,
-         with_integer("id", [](const CommandCall&, std::int64_t id) -> R {
-             return done(database::delete_label(paths::app_data_dir(), id));
-         })},
+         with_integer("id",
+                      [](const CommandCall&, std::int64_t id) -> R {
+                          return done(database::delete_label(paths::app_data_dir(), id));
+                      })},
         // Discovery waits for `lpstat` up to three times: on a worker, so that the windows never wait with it.
         {"list_printers", spawned, [](const CommandCall&) -> R { return encoded(printers::list_printers()); }},
         {"get_printer_details_command", spawned,
          [](const CommandCall&) -> R { return encoded(printers::get_printer_details_command()); }},
         {"filter_printers", spawned,
-         with_string("printerType", [](const CommandCall&, const std::string& type) -> R {
-             return encoded(printers::filter_printers(type));
-         })},
+         with_string("printerType",
+                     [](const CommandCall&, const std::string& type) -> R {
+                         return encoded(printers::filter_printers(type));
+                     })},
         // The printer's resolution is not detected on this platform; null tells the caller so.
         {"get_printer_dpi", at_once,
          with_string("printerName", [](const CommandCall&, const std::string&) -> R { return null_answer(); })},
-        {"print_raw_image", spawned,
-         [](const CommandCall& c) -> R { return done(printing::print_raw_image(c.args)); }},
+        {"print_raw_image", spawned, [](const CommandCall& c) -> R { return done(printing::print_raw_image(c.args)); }},
         {"print_raw_image_cross_platform", spawned,
-         [](const CommandCall& c) -> R { return done(printing_cross_platform::print_raw_image_cross_platform(c.args)); }},
+         [](const CommandCall& c) -> R {
+             return done(printing_cross_platform::print_raw_image_cross_platform(c.args));
+         }},
         {"print_label_protocol", spawned,
          [](const CommandCall& c) -> R { return done(protocol_printing::print_label_protocol(c.args)); }},
         {"debug_wmi", at_once, [](const CommandCall&) -> R { return null_answer(); }},

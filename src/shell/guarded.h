@@ -12,8 +12,7 @@ template <class T> class Guarded {
   public:
     class Lock {
       public:
-        explicit Lock(Guarded& owner)
-            : owner_(owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
+        explicit Lock(Guarded& owner) : owner_(owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
         ~Lock() {
             if (std::uncaught_exceptions() > exceptions_) owner_.poisoned_ = true;
         }

@@ -122,9 +122,9 @@ Result<void> build_app_menu(framework::AppHandle app) {
                 gtk_widget_add_accelerator(item, "activate", accels, key, mods, GTK_ACCEL_VISIBLE);
             }
             // Each item owns what it acts with, and lets go of it when it goes.
-            g_signal_connect_data(item, "activate", G_CALLBACK(activated), new MenuContext(context),
-                                  +[](gpointer data, GClosure*) { delete static_cast<MenuContext*>(data); },
-                                  GConnectFlags{});
+            g_signal_connect_data(
+                item, "activate", G_CALLBACK(activated), new MenuContext(context),
+                +[](gpointer data, GClosure*) { delete static_cast<MenuContext*>(data); }, GConnectFlags{});
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
         }
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(top), menu);

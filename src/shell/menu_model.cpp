@@ -63,8 +63,7 @@ const std::vector<Submenu>& menu_bar() {
         {"Edit",
          {item("undo", "Undo", "Failed to create Undo menu item"),
           item("redo", "Redo", "Failed to create Redo menu item"), separator(),
-          item("cut", "Cut", "Failed to create Cut menu item"),
-          item("copy", "Copy", "Failed to create Copy menu item"),
+          item("cut", "Cut", "Failed to create Cut menu item"), item("copy", "Copy", "Failed to create Copy menu item"),
           item("paste", "Paste", "Failed to create Paste menu item"), separator(),
           item("select_all", "Select All", "Failed to create Select All menu item")},
          "Failed to create Edit menu"},
@@ -72,7 +71,8 @@ const std::vector<Submenu>& menu_bar() {
          {item("minimize", "Minimize", "Failed to create Minimize menu item"),
           item("zoom", "Zoom", "Failed to create Zoom menu item")},
          "Failed to create Window menu"},
-        {"Help", {item("user_manual", "User Manual", "Failed to create User Manual menu item")},
+        {"Help",
+         {item("user_manual", "User Manual", "Failed to create User Manual menu item")},
          "Failed to create Help menu"},
     };
     return bar;

@@ -58,9 +58,7 @@ std::optional<MonotonicClock::duration> remaining_splash_time(MonotonicClock::ti
 
 namespace {
 
-std::shared_ptr<SetupState> setup_state(const AppHandle& app) {
-    return app.core()->state().try_get<SetupState>();
-}
+std::shared_ptr<SetupState> setup_state(const AppHandle& app) { return app.core()->state().try_get<SetupState>(); }
 
 void close_splashscreen_later(AppHandle app) {
     app.core()->runtime().spawn_after(kCloseDelay, [app] {

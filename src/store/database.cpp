@@ -53,8 +53,7 @@ constexpr const char* kCreateKeyIndex = "CREATE INDEX IF NOT EXISTS idx_labels_k
 constexpr const char* kCreateOrderIndex =
     "CREATE INDEX IF NOT EXISTS idx_labels_created ON labels(datetime(created_at) DESC, id DESC)";
 constexpr const char* kSelectVersion = "SELECT version FROM db_version WHERE id = 1";
-constexpr const char* kRecordVersion =
-    "INSERT OR REPLACE INTO db_version (id, version, updated_at) VALUES (1, ?1, ?2)";
+constexpr const char* kRecordVersion = "INSERT OR REPLACE INTO db_version (id, version, updated_at) VALUES (1, ?1, ?2)";
 
 constexpr const char* kInsertLabel =
     "INSERT INTO labels (name, description, key, width, height, shape_type, margin, content, thumbnail, "
@@ -65,8 +64,7 @@ constexpr const char* kUpdateLabel =
 constexpr const char* kDeleteLabel = "DELETE FROM labels WHERE id = ?1";
 
 constexpr const char* kCountAll = "SELECT COUNT(*) FROM labels";
-constexpr const char* kCountMatching =
-    "SELECT COUNT(*) FROM labels WHERE name LIKE ?1 OR description LIKE ?1";
+constexpr const char* kCountMatching = "SELECT COUNT(*) FROM labels WHERE name LIKE ?1 OR description LIKE ?1";
 // id breaks ties: datetime() keeps whole seconds only, and designs saved within one second must still page
 // in a stable order. The page's rows are chosen by id first, so the large columns are read for those rows
 // only, not for every row the ordering passes over.
@@ -79,17 +77,14 @@ constexpr const char* kPageMatching =
     "SELECT id FROM labels WHERE name LIKE ?1 OR description LIKE ?1 "
     "ORDER BY datetime(created_at) DESC, id DESC LIMIT ?2 OFFSET ?3) "
     "ORDER BY datetime(created_at) DESC, id DESC";
-constexpr const char* kSelectDetail =
-    "SELECT name, description, key, width, height, content FROM labels WHERE id = ?1";
+constexpr const char* kSelectDetail = "SELECT name, description, key, width, height, content FROM labels WHERE id = ?1";
 constexpr const char* kSelectByKey =
     "SELECT id, name, description, key, width, height, shape_type, margin, content, thumbnail, created_at, "
     "updated_at FROM labels WHERE key = ?1";
 
 constexpr const char* kNotFound = "Label not found";
 
-Err prefixed(const char* prefix, const std::string& text) {
-    return Err(prefix + text);
-}
+Err prefixed(const char* prefix, const std::string& text) { return Err(prefix + text); }
 
 // Binds the values to ?1, ?2, ... in order; stops at the first failure.
 template <class... Values> Result<void> bind_in_order(Statement& stmt, const Values&... values) {
@@ -102,27 +97,20 @@ template <class... Values> Result<void> bind_in_order(Statement& stmt, const Val
 // Prepares, binds and runs one statement that answers no rows.
 template <class... Values> Result<void> run(Connection& db, const char* sql, const Values&... values) {
     auto stmt = db.prepare(sql);
-    if (!stmt.ok())
-        return Err(stmt.error());
-    if (auto bound = bind_in_order(stmt.value(), values...); !bound.ok())
-        return bound;
-    if (auto done = stmt.value().step(); !done.ok())
-        return Err(done.error());
+    if (!stmt.ok()) return Err(stmt.error());
+    if (auto bound = bind_in_order(stmt.value(), values...); !bound.ok()) return bound;
+    if (auto done = stmt.value().step(); !done.ok()) return Err(done.error());
     return {};
 }
 
 // Prepares and binds a query for one row and steps onto it; no row is "not found".
 template <class Value> Result<Statement> find_row(Connection& db, const char* sql, const Value& value) {
     auto stmt = db.prepare(sql);
-    if (!stmt.ok())
-        return Err(stmt.error());
-    if (auto bound = stmt.value().bind(1, value); !bound.ok())
-        return Err(bound.error());
+    if (!stmt.ok()) return Err(stmt.error());
+    if (auto bound = stmt.value().bind(1, value); !bound.ok()) return Err(bound.error());
     auto found = stmt.value().step();
-    if (!found.ok())
-        return Err(found.error());
-    if (!found.value())
-        return Err(kNotFound);
+    if (!found.ok()) return Err(found.error());
+    if (!found.value()) return Err(kNotFound);
     return std::move(stmt).value();
 }
 
@@ -138,23 +126,18 @@ template <class T> bool take(Result<T>&& read, T& into, std::string& error) {
 
 // The column allows NULL; an empty text stands for it rather than making the row unreadable.
 Result<std::string> description_column(const Statement& stmt, int index) {
-    if (stmt.column_is_null(index))
-        return std::string();
+    if (stmt.column_is_null(index)) return std::string();
     return stmt.column_text(index);
 }
 
 Result<std::int32_t> read_stored_version(Connection& db) {
     auto stmt = db.prepare(kSelectVersion);
-    if (!stmt.ok())
-        return prefixed("prepare version query failed: ", stmt.error());
+    if (!stmt.ok()) return prefixed("prepare version query failed: ", stmt.error());
     auto row = stmt.value().step();
-    if (!row.ok())
-        return prefixed("fetch version row failed: ", row.error());
-    if (!row.value())
-        return 0;
+    if (!row.ok()) return prefixed("fetch version row failed: ", row.error());
+    if (!row.value()) return 0;
     auto version = stmt.value().column_int32(0);
-    if (!version.ok())
-        return prefixed("get version value failed: ", version.error());
+    if (!version.ok()) return prefixed("get version value failed: ", version.error());
     return version.value();
 }
 
@@ -162,8 +145,7 @@ Result<void> run_migration(Connection& db, std::int64_t version) {
     if (version == 1) {
         if (auto r = db.execute(kCreateLabelsTable); !r.ok())
             return prefixed("create labels table failed: ", r.error());
-        if (auto r = db.execute(kCreateKeyIndex); !r.ok())
-            return prefixed("create index failed: ", r.error());
+        if (auto r = db.execute(kCreateKeyIndex); !r.ok()) return prefixed("create index failed: ", r.error());
         return {};
     }
     return Err("Unknown migration version: " + std::to_string(version));
@@ -191,14 +173,12 @@ struct FileStamp {
 
 std::optional<FileStamp> stamp_of(const fs::path& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
+    if (fd < 0) return std::nullopt;
     FileStamp stamp;
     struct stat info {};
     const bool ok = ::fstat(fd, &info) == 0 && ::pread(fd, stamp.header.data(), stamp.header.size(), 0) >= 0;
     ::close(fd);
-    if (!ok)
-        return std::nullopt;
+    if (!ok) return std::nullopt;
     stamp.device = info.st_dev;
     stamp.inode = info.st_ino;
     stamp.size = info.st_size;
@@ -242,13 +222,11 @@ Result<Connection> connect(const fs::path& data_dir) {
     const fs::path file = data_dir / kFileName;
     if (!prepared_files().unchanged(file)) {
         auto prepared = open_database(data_dir);
-        if (!prepared.ok())
-            return prefixed("DB init error: ", prepared.error());
+        if (!prepared.ok()) return prefixed("DB init error: ", prepared.error());
         prepared_files().remember(file);
     }
     auto db = Connection::open(file);
-    if (!db.ok())
-        return prefixed("DB open error: ", db.error());
+    if (!db.ok()) return prefixed("DB open error: ", db.error());
     return std::move(db).value();
 }
 
@@ -265,92 +243,75 @@ template <class T> T noting_own_write(const fs::path& data_dir, T result) {
 Result<fs::path> open_database(const fs::path& data_dir) {
     std::error_code ec;
     fs::create_directories(data_dir, ec);
-    if (ec)
-        return Err("open db failed: cannot create the folder " + data_dir.string() + ": " + ec.message());
+    if (ec) return Err("open db failed: cannot create the folder " + data_dir.string() + ": " + ec.message());
     fs::path file = data_dir / kFileName;
 
     auto opened = Connection::open(file);
-    if (!opened.ok())
-        return prefixed("open db failed: ", opened.error());
+    if (!opened.ok()) return prefixed("open db failed: ", opened.error());
     Connection& db = opened.value();
 
     if (auto r = db.execute(kCreateVersionTable); !r.ok())
         return prefixed("create db_version table failed: ", r.error());
 
     auto stored = read_stored_version(db);
-    if (!stored.ok())
-        return Err(stored.error());
+    if (!stored.ok()) return Err(stored.error());
     std::int64_t version = stored.value();
     // A newer version is left as it is: its tables are used as they stand.
     while (version < kCurrentSchemaVersion) {
         const std::int64_t next = version + 1;
-        if (auto r = run_migration(db, next); !r.ok())
-            return Err(r.error());
-        if (auto r = record_version(db, next); !r.ok())
-            return Err(r.error());
+        if (auto r = run_migration(db, next); !r.ok()) return Err(r.error());
+        if (auto r = record_version(db, next); !r.ok()) return Err(r.error());
         version = next;
     }
     // Files of this version gain the order index whenever they lack it; the table is unchanged. Without it
     // the library is slower but whole, so a file on which it cannot be made (its labels table gone, or a
     // created_at that is not a fixed time) is used as it is.
-    if (version == kCurrentSchemaVersion)
-        (void)db.execute(kCreateOrderIndex);
+    if (version == kCurrentSchemaVersion) (void)db.execute(kCreateOrderIndex);
     return file;
 }
 
-Result<fs::path> open_database() {
-    return open_database(paths::app_data_dir());
-}
+Result<fs::path> open_database() { return open_database(paths::app_data_dir()); }
 
 // ---- writing ----
 
 bool is_valid_key(const std::string& key) {
-    if (key.size() != 10)
-        return false;
+    if (key.size() != 10) return false;
     for (unsigned char c : key)
-        if (c >= 128)
-            return false;
+        if (c >= 128) return false;
     return true;
 }
 
 Result<std::int64_t> save_label(const fs::path& data_dir, const SaveLabelArgs& args) {
     auto db = connect(data_dir);
-    if (!db.ok())
-        return Err(db.error());
-    if (!is_valid_key(args.key))
-        return Err("Invalid key: must be 10 ASCII characters");
+    if (!db.ok()) return Err(db.error());
+    if (!is_valid_key(args.key)) return Err("Invalid key: must be 10 ASCII characters");
 
     // One reading of the clock for both columns: a new design has never been updated.
     const std::string now = utc_clock::now_rfc3339();
-    auto inserted = noting_own_write(
-        data_dir, run(db.value(), kInsertLabel, args.name, args.description, args.key, args.width, args.height,
-                      args.shape_type, args.margin, args.content, args.thumbnail, now, now));
-    if (!inserted.ok())
-        return prefixed("DB insert error: ", inserted.error());
+    auto inserted = noting_own_write(data_dir, run(db.value(), kInsertLabel, args.name, args.description, args.key,
+                                                   args.width, args.height, args.shape_type, args.margin, args.content,
+                                                   args.thumbnail, now, now));
+    if (!inserted.ok()) return prefixed("DB insert error: ", inserted.error());
     return db.value().last_insert_rowid();
 }
 
 Result<void> update_label(const fs::path& data_dir, const UpdateLabelArgs& args) {
     auto db = connect(data_dir);
-    if (!db.ok())
-        return Err(db.error());
+    if (!db.ok()) return Err(db.error());
 
     const std::string now = utc_clock::now_rfc3339();
-    auto updated = noting_own_write(data_dir, run(db.value(), kUpdateLabel, args.name, args.description,
-                                                  args.width, args.height, args.shape_type, args.margin,
-                                                  args.content, args.thumbnail, now, args.id));
-    if (!updated.ok())
-        return prefixed("DB update error: ", updated.error());
+    auto updated =
+        noting_own_write(data_dir, run(db.value(), kUpdateLabel, args.name, args.description, args.width, args.height,
+                                       args.shape_type, args.margin, args.content, args.thumbnail, now, args.id));
+    if (!updated.ok()) return prefixed("DB update error: ", updated.error());
     // Saving over a design that was deleted meanwhile must not report success while storing nothing.
-    if (db.value().changes() == 0)
-        return prefixed("DB update error: ", kNotFound);
+    if (db.value().changes() == 0) return prefixed("DB update error: ", kNotFound);
     return {};
 }
 
 Result<void> delete_label(const fs::path& data_dir, std::int64_t id) {
     auto db = connect(data_dir);
-    if (!db.ok())
-        return Err(db.error());
+    if (!db.ok()) return Err(db.error());
     if (auto deleted = noting_own_write(data_dir, run(db.value(), kDeleteLabel, id)); !deleted.ok())
         return prefixed("DB delete error: ", deleted.error());
     return {};
@@ -373,16 +334,12 @@ Result<LabelListRow> read_list_row(const Statement& s) {
 
 Result<std::int64_t> count_rows(Connection& db, const std::string* pattern) {
     auto stmt = db.prepare(pattern ? kCountMatching : kCountAll);
-    if (!stmt.ok())
-        return Err(stmt.error());
+    if (!stmt.ok()) return Err(stmt.error());
     if (pattern)
-        if (auto bound = stmt.value().bind(1, std::string_view(*pattern)); !bound.ok())
-            return Err(bound.error());
+        if (auto bound = stmt.value().bind(1, std::string_view(*pattern)); !bound.ok()) return Err(bound.error());
     auto row = stmt.value().step();
-    if (!row.ok())
-        return Err(row.error());
-    if (!row.value())
-        return std::int64_t{0};
+    if (!row.ok()) return Err(row.error());
+    if (!row.value()) return std::int64_t{0};
     return stmt.value().column_int64(0);
 }
 
@@ -390,41 +347,33 @@ Result<std::int64_t> count_rows(Connection& db, const std::string* pattern) {
 
 Result<LabelListPage> list_labels(const fs::path& data_dir, const ListLabelsArgs& args) {
     auto db = connect(data_dir);
-    if (!db.ok())
-        return Err(db.error());
+    if (!db.ok()) return Err(db.error());
 
     // The word goes into the pattern as it is: "%" and "_" in it keep their LIKE meaning.
     std::string pattern;
     if (args.keyword) {
         const std::string_view word = utf8::trim(*args.keyword);
-        if (!word.empty())
-            pattern = "%" + std::string(word) + "%";
+        if (!word.empty()) pattern = "%" + std::string(word) + "%";
     }
     const std::string* search = pattern.empty() ? nullptr : &pattern;
 
     LabelListPage page;
     auto total = count_rows(db.value(), search);
-    if (!total.ok())
-        return Err(total.error());
+    if (!total.ok()) return Err(total.error());
     page.total = total.value();
 
     auto stmt = db.value().prepare(search ? kPageMatching : kPageAll);
-    if (!stmt.ok())
-        return Err(stmt.error());
+    if (!stmt.ok()) return Err(stmt.error());
     Statement& s = stmt.value();
-    auto bound = search ? bind_in_order(s, *search, args.limit, args.offset)
-                        : bind_in_order(s, args.limit, args.offset);
-    if (!bound.ok())
-        return Err(bound.error());
+    auto bound =
+        search ? bind_in_order(s, *search, args.limit, args.offset) : bind_in_order(s, args.limit, args.offset);
+    if (!bound.ok()) return Err(bound.error());
     for (;;) {
         auto more = s.step();
-        if (!more.ok())
-            return Err(more.error());
-        if (!more.value())
-            break;
+        if (!more.ok()) return Err(more.error());
+        if (!more.value()) break;
         auto row = read_list_row(s);
-        if (!row.ok())
-            return Err(row.error());
+        if (!row.ok()) return Err(row.error());
         page.rows.push_back(std::move(row).value());
     }
     return page;
@@ -432,12 +381,10 @@ Result<LabelListPage> list_labels(const fs::path& data_dir, const ListLabelsArgs
 
 Result<LabelDetailRow> get_label(const fs::path& data_dir, std::int64_t id) {
     auto db = connect(data_dir);
-    if (!db.ok())
-        return Err(db.error());
+    if (!db.ok()) return Err(db.error());
 
     auto found = find_row(db.value(), kSelectDetail, id);
-    if (!found.ok())
-        return Err(found.error());
+    if (!found.ok()) return Err(found.error());
     const Statement& s = found.value();
 
     LabelDetailRow row;
@@ -451,21 +398,18 @@ Result<LabelDetailRow> get_label(const fs::path& data_dir, std::int64_t id) {
 
 Result<StoredLabel> get_label_by_key(const fs::path& data_dir, const std::string& key) {
     auto db = connect(data_dir);
-    if (!db.ok())
-        return Err(db.error());
+    if (!db.ok()) return Err(db.error());
 
     // Bound exactly as received: lookups compare the stored key byte for byte.
     auto found = find_row(db.value(), kSelectByKey, std::string_view(key));
-    if (!found.ok())
-        return Err(found.error());
+    if (!found.ok()) return Err(found.error());
     const Statement& s = found.value();
 
     StoredLabel label;
     std::string error;
     if (!(take(s.column_int64(0), label.id, error) && take(s.column_text(1), label.name, error) &&
-          take(description_column(s, 2), label.description, error) &&
-          take(s.column_text(3), label.key, error) && take(s.column_double(4), label.width, error) &&
-          take(s.column_double(5), label.height, error)))
+          take(description_column(s, 2), label.description, error) && take(s.column_text(3), label.key, error) &&
+          take(s.column_double(4), label.width, error) && take(s.column_double(5), label.height, error)))
         return Err(error);
     // Files written by older front ends may hold anything here; a design must still open.
     auto shape = s.column_text(6);

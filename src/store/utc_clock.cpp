@@ -33,8 +33,7 @@ std::string format_rfc3339(TimePoint when) {
 }
 
 std::string now_rfc3339() {
-    return format_rfc3339(
-        std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
+    return format_rfc3339(std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()));
 }
 
 } // namespace quorix_lib::utc_clock

@@ -148,7 +148,8 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
                 ends->seen->ends++;
                 if (!ends->seen->first_ended_us) ends->seen->first_ended_us = g_get_monotonic_time();
                 GtkWidget* word = find_widget(GTK_WIDGET(ends->window), [](GtkWidget* w) {
-                    return GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
+                    return GTK_IS_LABEL(w) &&
+                           std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
                 });
                 if (word && gtk_widget_is_visible(word)) ends->seen->ends_with_word_shown++;
             }),
@@ -157,8 +158,8 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
 
         // Three failures in a short time take a while on a busy machine: each page first loads, then runs out
         // of its time.
-        EXPECT_TRUE(wait_until([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; },
-                               90000))
+        EXPECT_TRUE(
+            wait_until([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; }, 90000))
             << "the shell never gave up";
         seen.loads_at_give_up = seen.loads;
         seen.ends_at_give_up = seen.ends;
@@ -168,10 +169,13 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         seen.ends_after_quiet = seen.ends;
         std::string title, text;
         GtkWidget* message = message_over(window, &title, &text);
-        GtkWidget* again = message ? find_widget(message, [](GtkWidget* w) {
-            return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
-                   std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
-        }) : nullptr;
+        GtkWidget* again = message
+                               ? find_widget(message,
+                                             [](GtkWidget* w) {
+                                                 return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
+                                                        std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
+                                             })
+                               : nullptr;
         int before = seen.loads;
         if (again) gtk_button_clicked(GTK_BUTTON(again));
         // This time the page says it is up, as the editor does once it runs; said at once, so that however
@@ -183,7 +187,8 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         run_for(6000);
         seen.ends_after_ready = seen.ends;
         GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
-            return GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
+            return GTK_IS_LABEL(w) &&
+                   std::string(gtk_label_get_text(GTK_LABEL(w))) == "Starting the editor again\u2026";
         });
         seen.word_shown_after_ready = word && gtk_widget_is_visible(word);
         seen.window_stays = shell->exists("main");

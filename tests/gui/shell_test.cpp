@@ -44,7 +44,8 @@ std::optional<std::string> eval_in_page(WebKitWebView* view, const std::string& 
         +[](GObject* source, GAsyncResult* result, gpointer data) {
             std::unique_ptr<std::shared_ptr<Answer>> answer(static_cast<std::shared_ptr<Answer>*>(data));
             GError* error = nullptr;
-            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+            JSCValue* value =
+                webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
             if (value) {
                 char* json = jsc_value_to_json(value, 0);
                 (*answer)->text = json ? json : "undefined";
@@ -120,14 +121,11 @@ constexpr guint kSilentLimitMs = 5000;
 constexpr const char* kCall = "return await window.webkit.messageHandlers.ipc.postMessage(message).then("
                               "(v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));";
 
-std::string call_body(const std::string& message_json) {
-    return "const message = " + message_json + "; " + kCall;
-}
+std::string call_body(const std::string& message_json) { return "const message = " + message_json + "; " + kCall; }
 
 // The address a navigation decision is about.
 std::string navigation_uri(WebKitPolicyDecision* decision) {
-    auto* action =
-        webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     return uri ? uri : "";
 }
@@ -187,9 +185,9 @@ struct Windows {
 class Shell : public ::testing::Test {
   protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("quorix-gui-" + std::to_string(getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        home_ =
+            std::filesystem::temp_directory_path() / ("quorix-gui-" + std::to_string(getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(home_);
         setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
@@ -340,12 +338,13 @@ TEST_F(Shell, APageThatTakesTheCloseRequestKeepsItsWindow) {
     run({}, [](Running& r) {
         WebKitWebView* main = r.shell->web_view("main");
         // The editor's own page listens for close requests too; only this listener counts.
-        ASSERT_EQ("1", eval_in_page(main,
-                                 "window.__closeRequests = 0;"
-                                 "window.__QUORIX_EVENT__ = (r) => { if (r.id === window.__myId) window.__closeRequests++;"
-                                 " return true; };"
-                                 "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
-                                 " 'plugin:event|listen', args: {event: 'quorix://close-requested'}}); return 1;"));
+        ASSERT_EQ(
+            "1", eval_in_page(main,
+                              "window.__closeRequests = 0;"
+                              "window.__QUORIX_EVENT__ = (r) => { if (r.id === window.__myId) window.__closeRequests++;"
+                              " return true; };"
+                              "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
+                              " 'plugin:event|listen', args: {event: 'quorix://close-requested'}}); return 1;"));
         r.shell->request_close("main");
         // Its answer has come back once the page has counted the request: the window is kept by then.
         ASSERT_TRUE(wait_until([&r, main] {
@@ -360,13 +359,13 @@ TEST_F(Shell, APageThatAsksToCloseAgainFromItsHandlerIsHeard) {
     run({}, [](Running& r) {
         // Asked to close, the page asks to close in turn before its answer has come back, and once asked
         // again it closes its window for good.
-        ASSERT_EQ("1", eval_in_page(
-            r.shell->web_view("main"),
-            "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
-            " 'plugin:event|listen', args: {event: 'quorix://close-requested'}});"
-            "window.__QUORIX_EVENT__ = (r) => { if (r.id !== window.__myId) return true; window.__n = (window.__n || 0) + 1;"
-            " window.webkit.messageHandlers.ipc.postMessage({cmd: window.__n === 1 ?"
-            " 'plugin:window|close' : 'plugin:window|destroy'}); return true; }; return 1;"));
+        ASSERT_EQ("1", eval_in_page(r.shell->web_view("main"),
+                                    "window.__myId = await window.webkit.messageHandlers.ipc.postMessage({cmd:"
+                                    " 'plugin:event|listen', args: {event: 'quorix://close-requested'}});"
+                                    "window.__QUORIX_EVENT__ = (r) => { if (r.id !== window.__myId) return true; "
+                                    "window.__n = (window.__n || 0) + 1;"
+                                    " window.webkit.messageHandlers.ipc.postMessage({cmd: window.__n === 1 ?"
+                                    " 'plugin:window|close' : 'plugin:window|destroy'}); return true; }; return 1;"));
         r.shell->request_close("main");
         EXPECT_TRUE(r.wait_gone("main")) << "the second request was not heard";
     });
@@ -378,9 +377,8 @@ TEST_F(Shell, AWindowWhosePageHasDiedClosesAtOnce) {
         // Connected after the shell's own handler: once this one has run, the shell knows.
         bool died = false;
         gulong handler = g_signal_connect(view, "web-process-terminated",
-                                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer d) {
-                                              *static_cast<bool*>(d) = true;
-                                          }),
+                                          G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason,
+                                                         gpointer d) { *static_cast<bool*>(d) = true; }),
                                           &died);
         webkit_web_view_terminate_web_process(view);
         ASSERT_TRUE(wait_until([&died] { return died; })) << "the web process was not reported ended";
@@ -396,8 +394,8 @@ TEST_F(Shell, AWindowWhosePageHasDiedClosesAtOnce) {
 TEST_F(Shell, APageThatTakesTheCloseRequestButHangsDoesNotKeepItsWindow) {
     run({.app = false, .extra = {"hang"}}, [](Running& r) {
         ASSERT_EQ("1", eval_in_page(r.shell->web_view("hang"),
-                                 "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
-                                 " while (Date.now() - t < 12000) {} return true; }; return 1;"));
+                                    "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
+                                    " while (Date.now() - t < 12000) {} return true; }; return 1;"));
         double took = r.seconds_to_close("hang");
         ASSERT_GE(took, 0) << "the hung page kept its window";
         // The hung page held its window for the watchdog's few seconds, not for its whole twelve.

@@ -18,7 +18,8 @@ constexpr gint64 kDeadlineMs = 60000;
 inline bool wait_until(const std::function<bool()>& holds, gint64 limit_ms = kDeadlineMs) {
     const gint64 end = g_get_monotonic_time() + limit_ms * 1000;
     // Wakes the loop now and then, so that a check that changes with time alone is looked at again.
-    guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    guint tick = g_timeout_add(
+        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     bool held = holds();
     while (!held && g_get_monotonic_time() < end) {
         g_main_context_iteration(nullptr, TRUE);

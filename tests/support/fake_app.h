@@ -29,14 +29,26 @@ class FakeWindows : public quorix_lib::framework::WindowService {
         windows[label].visible = visible;
     }
 
-    bool exists(const std::string& label) override { return with(label, [](State&) {}); }
-    void show(const std::string& label) override { op("show", label, [](State& s) { s.visible = true; }); }
-    void hide(const std::string& label) override { op("hide", label, [](State& s) { s.visible = false; }); }
-    void focus(const std::string& label) override { op("focus", label, [](State& s) { s.focused = true; }); }
+    bool exists(const std::string& label) override {
+        return with(label, [](State&) {});
+    }
+    void show(const std::string& label) override {
+        op("show", label, [](State& s) { s.visible = true; });
+    }
+    void hide(const std::string& label) override {
+        op("hide", label, [](State& s) { s.visible = false; });
+    }
+    void focus(const std::string& label) override {
+        op("focus", label, [](State& s) { s.focused = true; });
+    }
     void request_close(const std::string& label) override { remove("close", label); }
     void destroy(const std::string& label) override { remove("destroy", label); }
-    void minimize(const std::string& label) override { op("minimize", label, [](State& s) { s.minimized = true; }); }
-    void maximize(const std::string& label) override { op("maximize", label, [](State& s) { s.maximized = true; }); }
+    void minimize(const std::string& label) override {
+        op("minimize", label, [](State& s) { s.minimized = true; });
+    }
+    void maximize(const std::string& label) override {
+        op("maximize", label, [](State& s) { s.maximized = true; });
+    }
     void unmaximize(const std::string& label) override {
         op("unmaximize", label, [](State& s) { s.maximized = false; });
     }
@@ -117,7 +129,8 @@ struct FakeApp {
         windows = std::make_shared<FakeWindows>();
         loop = std::make_shared<FakeMainLoop>();
         auto l = loop;
-        core = std::make_shared<quorix_lib::framework::AppCore>(windows, [l](std::function<void()> fn) { l->post(fn); });
+        core =
+            std::make_shared<quorix_lib::framework::AppCore>(windows, [l](std::function<void()> fn) { l->post(fn); });
         handle = quorix_lib::framework::AppHandle(core);
     }
     ~FakeApp() { core->runtime().drain(); }

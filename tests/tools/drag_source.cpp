@@ -34,7 +34,7 @@ void data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, g
     g_free(target);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
@@ -65,8 +65,7 @@ int main(int argc, char** argv) {
     g_signal_connect(box, "drag-data-get", G_CALLBACK(data_get), &offer);
     g_signal_connect(box, "drag-end", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, gpointer) { say("ended"); }),
                      nullptr);
-    g_signal_connect(window, "map-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+    g_signal_connect(window, "map-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
                          say("shown");
                          return FALSE;
                      }),
