@@ -42,6 +42,8 @@ std::vector<CommandRow> table() {
         R"({"payload":{"printerName":"Zebra","imageData":"data:image/png;base64,AAAA","width":60,"height":40,"offsetX":0,"offsetY":0,"copies":1,"dpi":203,"printDepth":12,"protocol":"ZPL","rotate90":false}})";
     const auto once = RunMode::at_once;
     const auto spawned = RunMode::spawned;
+    // Laid out by hand: one command a line.
+    // clang-format off
     return {
         {"set_complete", spawned, R"({"task":"frontend"})", {{"task", "s"}}},
         {"list_system_fonts", once, "{}", {}},
@@ -68,30 +70,16 @@ std::vector<CommandRow> table() {
         {"get_printer_details_command", spawned, "{}", {}},
         {"filter_printers", spawned, R"({"printerType":"label"})", {{"printerType", "s"}}},
         {"get_printer_dpi", once, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
-        {"print_raw_image",
-         spawned,
-         print.c_str(),
-         {{"printerName", "s"},
-          {"imageBase64", "s"},
-          {"labelWidthMm", "n"},
-          {"labelHeightMm", "n"},
-          {"offsetXMm", "n"},
-          {"offsetYMm", "n"},
-          {"dpi", "oi"}}},
-        {"print_raw_image_cross_platform",
-         spawned,
-         print.c_str(),
-         {{"printerName", "s"},
-          {"imageBase64", "s"},
-          {"labelWidthMm", "n"},
-          {"labelHeightMm", "n"},
-          {"offsetXMm", "n"},
-          {"offsetYMm", "n"},
-          {"dpi", "oi"},
-          {"rotate90", "ob"}}},
+        {"print_raw_image", spawned, print.c_str(),
+         {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
+          {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}}},
+        {"print_raw_image_cross_platform", spawned, print.c_str(),
+         {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
+          {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}, {"rotate90", "ob"}}},
         {"print_label_protocol", spawned, payload.c_str(), {{"payload", "r"}}},
         {"debug_wmi", once, "{}", {}},
     };
+    // clang-format on
 }
 
 // A fresh home, spooler and application for each test; nothing outside a temporary folder is touched.
