@@ -131,6 +131,7 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     // Saved, the design leaves nothing to ask about for the library's steps below.
     await s.click('button[title="Save"]');
     assert.equal(await toast(s), 'Design "Shelf <A> & B" updated successfully!');
+    await noToast(s);
 
     const hoverCard = async () => {
       await s.click('[data-sidebar-button="Open"]');
