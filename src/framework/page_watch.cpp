@@ -255,36 +255,27 @@ void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {
         std::string label;
         int polls = 0;
     };
-    auto* wait = new Wait{shared_from_this(), label};
-    // The first tick comes after the delay; later ticks only look again whether the dead process is gone.
-    w->retry_timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, delay_ms,
-        +[](gpointer data) -> gboolean {
-            auto* wait = static_cast<Wait*>(data);
-            auto shell = wait->shell.lock();
-            Window* win = shell ? shell->find(wait->label) : nullptr;
-            if (!win) return G_SOURCE_REMOVE;
-            if (has_exiting_child() && ++wait->polls < kGonePolls) {
-                win->retry_timer = g_timeout_add_full(
-                    G_PRIORITY_DEFAULT, kGonePollMs,
-                    +[](gpointer d) -> gboolean {
-                        auto* again = static_cast<Wait*>(d);
-                        auto s = again->shell.lock();
-                        Window* target = s ? s->find(again->label) : nullptr;
-                        if (!target) return G_SOURCE_REMOVE;
-                        if (has_exiting_child() && ++again->polls < kGonePolls) return G_SOURCE_CONTINUE;
-                        target->retry_timer = 0;
-                        s->page_event(*target, PageEvent::RetryDue);
-                        return G_SOURCE_REMOVE;
-                    },
-                    new Wait(*wait), +[](gpointer d) { delete static_cast<Wait*>(d); });
-                return G_SOURCE_REMOVE;
-            }
-            win->retry_timer = 0;
-            shell->page_event(*win, PageEvent::RetryDue);
+    // One tick for the wait and for the polls after it: the first comes after the delay; while the dead
+    // process is still there it looks again every kGonePollMs, up to kGonePolls times.
+    static GSourceFunc tick = +[](gpointer data) -> gboolean {
+        auto* wait = static_cast<Wait*>(data);
+        auto shell = wait->shell.lock();
+        Window* win = shell ? shell->find(wait->label) : nullptr;
+        if (!win) return G_SOURCE_REMOVE;
+        if (has_exiting_child() && ++wait->polls < kGonePolls) {
+            if (wait->polls > 1) return G_SOURCE_CONTINUE;
+            win->retry_timer = g_timeout_add_full(
+                G_PRIORITY_DEFAULT, kGonePollMs, tick, new Wait(*wait),
+                +[](gpointer d) { delete static_cast<Wait*>(d); });
             return G_SOURCE_REMOVE;
-        },
-        wait, +[](gpointer d) { delete static_cast<Wait*>(d); });
+        }
+        win->retry_timer = 0;
+        shell->page_event(*win, PageEvent::RetryDue);
+        return G_SOURCE_REMOVE;
+    };
+    w->retry_timer = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, delay_ms, tick, new Wait{shared_from_this(), label},
+        +[](gpointer d) { delete static_cast<Wait*>(d); });
 }
 
 void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
