@@ -156,6 +156,24 @@ std::string huge_header_url(std::uint8_t depth, std::uint8_t color_type) {
     return "data:image/png;base64," + base64::encode(png);
 }
 
+// 65 bytes: a 1 x 1 header, then a text chunk that declares 1,677,721,600 bytes and ends after a few.
+std::string chunk_past_end_url() {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put32(ihdr, 1);
+    put32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    std::vector<std::uint8_t> body{'I', 'H', 'D', 'R'};
+    body.insert(body.end(), ihdr.begin(), ihdr.end());
+    put32(png, static_cast<std::uint32_t>(ihdr.size()));
+    png.insert(png.end(), body.begin(), body.end());
+    put32(png, crc32(body));
+    put32(png, 0x64000000);
+    for (char c : std::string("tEXtComment")) png.push_back(static_cast<std::uint8_t>(c));
+    png.resize(65, 'x');
+    return "data:image/png;base64," + base64::encode(png);
+}
+
 void append_png(png_structp png, png_bytep data, png_size_t n) {
     auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
     out->insert(out->end(), data, data + n);
@@ -194,9 +212,11 @@ long peak_rss_kib() {
 }
 
 void report_huge_headers() {
-    std::printf("PNG headers declaring 2,147,483,647 x 1 pixels (one call; 16 calls on 16 threads at once)\n");
+    std::printf("PNG headers declaring 2,147,483,647 x 1 pixels, and a text chunk declaring 1.6 GB in a 65-byte "
+                "file (one call; 16 calls on 16 threads at once)\n");
     const std::pair<const char*, std::string> cases[] = {{"grey 8-bit", huge_header_url(8, 0)},
-                                                         {"RGBA 16-bit", huge_header_url(16, 6)}};
+                                                         {"RGBA 16-bit", huge_header_url(16, 6)},
+                                                         {"text chunk", chunk_past_end_url()}};
     for (const auto& [name, url] : cases) {
         const long rss_before = peak_rss_kib();
         std::string answer;

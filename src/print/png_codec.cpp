@@ -72,6 +72,26 @@ int most_channels(int color_type) {
 
 constexpr const char* kTooLarge = "Picture too large: a label picture has at most 4800 pixels a side";
 static_assert(kMaxPictureSide == 4800, "the refusal names the bound");
+// The text libpng gives a file that ends early, kept for a chunk that declares more than the file holds.
+constexpr const char* kEndsEarly = "unexpected end of file";
+
+// Whether every chunk up to the end chunk lies within the bytes. libpng takes a chunk's declared length on
+// trust and allocates for it before reading (a text chunk declaring 1.6 GB in a 65-byte file costs seconds
+// and that memory before the read fails), so a length that runs past the data is refused here, unread.
+bool chunks_within(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    // Each chunk: its length and type (8 bytes), its data, and a checksum (4 bytes).
+    while (bytes.size() - at >= 8) {
+        const std::size_t left = bytes.size() - at - 8;
+        const std::uint32_t length = be32(bytes.data() + at);
+        if (length > left) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0 || left - length < 4) return true;
+        at += 12 + std::size_t{length};
+    }
+    // The rest is shorter than a chunk's frame: libpng decides whether the pixels it needs came first, and
+    // says so in its own words.
+    return true;
+}
 
 } // namespace
 
@@ -88,7 +108,10 @@ DeclaredPicture declared_picture(std::span<const std::uint8_t> bytes) {
     const int depth = chunk[16], color_type = chunk[17];
     d.most_bytes = std::uint64_t{width} * height * most_channels(color_type) * (depth == 16 ? 2 : 1);
     // A side of 0 is libpng's to refuse, with its own text.
-    if (width > kMaxPictureSide || height > kMaxPictureSide) d.refusal = kTooLarge;
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        d.refusal = kTooLarge;
+    else if (!chunks_within(bytes))
+        d.refusal = kEndsEarly;
     return d;
 }
 
