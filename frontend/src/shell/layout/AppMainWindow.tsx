@@ -15,9 +15,9 @@ import { useSaveService } from '../../library/SaveFlow';
 import { ExportDialog } from '../../print/ExportDialog';
 import { PrintDialog } from '../../print/PrintDialog';
 import { AboutDialog } from '../about/AboutDialog';
+import { runPageAction } from '../actions/pageActions';
 import { ContextButton } from '../context/ContextButton';
 import { ContextMenu } from '../context/ContextMenu';
-import { runContextMenuAction } from '../context/contextMenuActions';
 import { ShortcutsHelp } from '../guide/ShortcutsHelp';
 import { AppHeader } from '../header/AppHeader';
 import { showErrorAlert } from '../../kit';
@@ -117,7 +117,7 @@ export function AppMainWindow() {
             <CanvasStage width={canvas.width} height={canvas.height} />
             <GridControls />
             <ContextButton />
-            <ContextMenu offsetX={-(SIDEBAR_WIDTH + SIDE_PANEL_WIDTH)} offsetY={-TITLE_BAR_ALLOWANCE} onAction={(action) => runContextMenuAction(action)} />
+            <ContextMenu offsetX={-(SIDEBAR_WIDTH + SIDE_PANEL_WIDTH)} offsetY={-TITLE_BAR_ALLOWANCE} onAction={(action) => runPageAction(action)} />
           </div>
         </div>
       </div>
