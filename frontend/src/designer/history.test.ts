@@ -222,31 +222,27 @@ describe('the history of a record', () => {
     expect(f.fields.x).toBe(0);
   });
 
-  it('an ignored change makes no step: undo passes over it, and what could be redone stays', () => {
+  it.each([
+    ['an ignored change makes no step: undo passes over it, and what could be redone stays', 'ignore', [1, 1], { x: 1, y: 7 }],
+    ['a new step empties what could be redone', 'record', [2, 0], { x: 0, y: 7 }],
+  ] as const)('%s', (_, mode, [undoable, redoable], afterRedo) => {
     const f = threeFields();
     f.change({ x: 1 });
     f.history.undo();
-    expect(f.change({ y: 7 }, 'ignore')).toBe(false);
-    expect([f.history.past.length, f.history.future.length]).toEqual([1, 1]);
+    expect(f.change({ y: 7 }, mode)).toBe(mode === 'record');
+    expect([f.history.past.length, f.history.future.length]).toEqual([undoable, redoable]);
     f.history.redo();
-    expect(f.fields).toMatchObject({ x: 1, y: 7 });
+    expect(f.fields).toMatchObject(afterRedo);
   });
 
-  it('a new step empties what could be redone', () => {
+  it('redo puts the step back as it was and keeps the other undone steps; a quick change after it is a step of its own', () => {
     const f = threeFields();
     f.change({ x: 1 });
     f.history.undo();
-    expect(f.change({ y: 2 })).toBe(true);
-    expect(f.history.future).toEqual([]);
-    f.history.redo();
-    expect(f.fields).toMatchObject({ x: 0, y: 2 });
-  });
-
-  it('redo puts the step back as it was: a quick change after it is a step of its own', () => {
-    const f = threeFields();
-    f.change({ x: 1 });
     f.history.undo();
     f.wait(100);
+    f.history.redo();
+    expect(f.history.future).toEqual([update(entry('a', { x: 0 }, { x: 1 }))]);
     f.history.redo();
     f.wait(100);
     f.change({ x: 2 });
