@@ -80,7 +80,7 @@ std::vector<CommandRow> table() {
           {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}, {"rotate90", "ob"}}},
         {"print_label_protocol", spawned, payload.c_str(), {{"payload", "r"}}},
         {"debug_wmi", once, "{}", {}},
-        {"keep_recovery_copy", in_order, R"({"copy":"{}"})", {{"copy", "s"}}},
+        {"keep_recovery_copy", in_order, "{}", {}},
         {"drop_recovery_copy", in_order, "{}", {}},
         {"take_recovery_copy", in_order, "{}", {}},
     };
@@ -138,11 +138,11 @@ struct Dispatch : testing::Test {
         return call_with(name, json::parse(args_json));
     }
     // Dispatched as the bridge does, without waiting for the runtime or the main loop.
-    std::shared_ptr<Answer> send(const std::string& name, const std::string& args_json) {
+    std::shared_ptr<Answer> send(const std::string& name, const quorix_lib::args::Payload& payload) {
         auto answer = std::make_shared<Answer>();
         quorix_lib::framework::CommandMessage m;
         m.name = name;
-        m.payload = json::parse(args_json);
+        m.payload = payload;
         m.window_label = "main";
         m.app = app.handle;
         m.reply = quorix_test::recording_reply(answer);
@@ -405,21 +405,28 @@ TEST_F(Dispatch, RecoveryCopiesAreKeptTakenAndDroppedInTheOrderAskedAndTheWindow
         return n;
     };
 
+    auto bytes = [](const std::string& text) {
+        return quorix_lib::args::Payload(quorix_lib::args::Bytes(text.begin(), text.end()));
+    };
     EXPECT_EQ(call("take_recovery_copy", "{}").text, "null");
-    EXPECT_EQ(call("keep_recovery_copy", R"({"copy":"{\"name\":\"Shelf\"}"})").text, "null");
+    EXPECT_EQ(call_with("keep_recovery_copy", bytes(R"({"name":"Shelf"})")).text, "null");
     EXPECT_EQ(call("take_recovery_copy", "{}").text, R"("{\"name\":\"Shelf\"}")");
     EXPECT_EQ(call("drop_recovery_copy", "{}").text, "null");
     EXPECT_EQ(copies(), 0);
-    auto refused = call("keep_recovery_copy", R"({"copy":""})");
-    EXPECT_EQ(refused.text, "Failed to keep a recovery copy: the copy is empty");
+    EXPECT_EQ(call_with("keep_recovery_copy", bytes("")).text, "Failed to keep a recovery copy: the copy is empty");
+    // The copy travels as its text only: a JSON value is refused before anything is written.
+    EXPECT_EQ(
+        call("keep_recovery_copy", R"({"copy":"{}"})").text.rfind("invalid args for command `keep_recovery_copy`", 0),
+        0u);
+    EXPECT_EQ(copies(), 0);
 
     // Calls sent one after another while none has run yet take effect in that order: a removal is never
     // overtaken by a write sent before it, nor a write by a removal sent before it.
     for (const char* last : {"drop", "keep"}) {
         std::vector<std::shared_ptr<Answer>> answers;
         for (int i = 0; i < 40; ++i)
-            answers.push_back(send("keep_recovery_copy", R"({"copy":"{\"n\":)" + std::to_string(i) + "}\"}"));
-        if (std::string(last) == "drop") answers.push_back(send("drop_recovery_copy", "{}"));
+            answers.push_back(send("keep_recovery_copy", bytes(R"({"n":)" + std::to_string(i) + "}")));
+        if (std::string(last) == "drop") answers.push_back(send("drop_recovery_copy", json::object()));
         app.core->runtime().drain();
         app.loop->run_pending();
         for (const auto& a : answers) EXPECT_EQ(a->text, "null");

@@ -289,7 +289,8 @@ TEST_F(RecoveryFolder, ADamagedOrHostileCopyIsRefusedWithItsReasonAndRemoved) {
         auto taken = store.take("main");
         ASSERT_FALSE(taken.ok()) << c.what;
         EXPECT_EQ(taken.error(),
-                  std::string("The recovery copy of unsaved changes cannot be used: ") + c.reason + ". It was removed.")
+                  std::string("A recovery copy of unsaved changes was found, but it cannot be opened: ") + c.reason +
+                      ". It was removed.")
             << c.what;
         EXPECT_FALSE(fs::exists(fs::symlink_status(copy))) << c.what;
         EXPECT_FALSE(store.kept("main")) << c.what;

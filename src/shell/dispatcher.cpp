@@ -215,12 +215,14 @@ std::vector<CommandSpec> build_table() {
         {"print_label_protocol", spawned,
          [](const CommandCall& c) -> R { return done(protocol_printing::print_label_protocol(c.args)); }},
         {"debug_wmi", at_once, [](const CommandCall&) -> R { return null_answer(); }},
+        // The copy comes as the text itself, passed as the whole of the arguments: it reaches this as its
+        // bytes, and the windows' thread never reads it as JSON.
         {"keep_recovery_copy", in_order,
-         with_string("copy",
-                     [](const CommandCall& c, const std::string& copy) -> R {
-                         return on_recovery_store(
-                             c, [&](recovery::RecoveryStore& store) { return done(store.keep(c.window_label, copy)); });
-                     })},
+         [](const CommandCall& c) -> R {
+             READ_OR_RETURN(copy, c.args.bytes());
+             return on_recovery_store(
+                 c, [&](recovery::RecoveryStore& store) { return done(store.keep(c.window_label, copy.value())); });
+         }},
         {"drop_recovery_copy", in_order,
          [](const CommandCall& c) -> R {
              return on_recovery_store(c,

@@ -298,7 +298,8 @@ Result<std::optional<std::string>> RecoveryStore::take(const std::string& window
     Slot& slot = own->second;
     auto text = read_copy(slot);
     if (text.ok()) return std::optional<std::string>(std::move(text).value());
-    std::string refusal = "The recovery copy of unsaved changes cannot be used: " + text.error() + ".";
+    std::string refusal =
+        "A recovery copy of unsaved changes was found, but it cannot be opened: " + text.error() + ".";
     if (::unlink(copy_path(slot.id).c_str()) != 0 && errno != ENOENT)
         return Err(refusal + " It could not be removed (" + copy_path(slot.id).string() + ": " + errno_text(errno) +
                    ").");

@@ -183,8 +183,16 @@ export function readStoredContent(text: string): ContentReading {
     console.error('JSON parse error:', parseError);
     return { ok: false, refusal: INVALID_DESIGN_DATA };
   }
+  return readDesignContent(content, text.slice(0, 80));
+}
+
+/**
+ * Parsed design content, checked as `readStoredContent` checks it once it has parsed; `shown` is what the
+ * console is shown of content that holds no design.
+ */
+export function readDesignContent(content: unknown, shown: string): ContentReading {
   if (!holdsDesign(content)) {
-    console.error('Open error: the stored content holds no design:', text.slice(0, 80));
+    console.error('Open error: the stored content holds no design:', shown);
     return { ok: false, refusal: INVALID_DESIGN_DATA };
   }
   const sizeRefusal = designSizeRefusal(content);

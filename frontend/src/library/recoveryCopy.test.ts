@@ -81,7 +81,7 @@ describe('the copy holds what a save stores and whose it is, and nothing else', 
       height: 30,
       shape_type: 'rectangle',
       margin: 1,
-      content: buildSavedContent(useDesignStore.getState()).content,
+      content: JSON.parse(buildSavedContent(useDesignStore.getState()).content),
       unsaved: true,
     });
   });
@@ -126,12 +126,11 @@ describe('a copy read back', () => {
 describe('a damaged or hostile copy is refused as a damaged import is, and removed', () => {
   const good = () => gatherRecoveryCopy(true);
   const withCopy = (change: Partial<Record<keyof RecoveryCopy, unknown>>) => JSON.stringify({ ...good(), ...change });
-  const manyShapes = () =>
-    JSON.stringify({
+  const manyShapes = () => ({
       className: 'Stage',
       attrs: { width: 200, height: 100 },
       children: [{ className: 'Layer', attrs: {}, children: Array.from({ length: MAX_DESIGN_SHAPES + 1 }, (_, i) => ({ className: 'Rect', attrs: { id: `r${i}`, type: 'rectangle', x: 1, y: 1, width: 5, height: 5 } })) }],
-    });
+  });
 
   it.each([
     ['no JSON text', () => '{"format":"Quorix Recovery Copy",', 'It is no JSON text.'],
@@ -143,12 +142,14 @@ describe('a damaged or hostile copy is refused as a damaged import is, and remov
     ['a row id that is no row id', () => withCopy({ designId: 1.5 }), 'The library row 1.5 is no row id.'],
     ['a mark that is no mark', () => withCopy({ unsaved: 'yes' }), 'Its member "unsaved" is "yes", not true or false.'],
     ['a label the label setup refuses', () => withCopy({ width: 500 }), 'The label width 500 mm is outside 10 to 200 mm.'],
-    ['content that is no JSON', () => withCopy({ content: '{"className":' }), 'Invalid design data format.'],
-    ['content that holds no design', () => withCopy({ content: '42' }), 'Invalid design data format.'],
+    ['content that is a text', () => withCopy({ content: '{"className":' }), 'Its content is "{\\"className\\":", not a design.'],
+    ['content that is a number', () => withCopy({ content: 42 }), 'Its content is 42, not a design.'],
+    ['content that is a list', () => withCopy({ content: [] }), 'Its content is [], not a design.'],
+    ['content that holds no design', () => withCopy({ content: { className: 'Stage' } }), 'Invalid design data format.'],
     ['more shapes than the editor works with', () => withCopy({ content: manyShapes() }), 'This design has 10,001 shapes; the editor opens designs of at most 10,000 shapes. Nothing was loaded.'],
     [
       'only invalid shapes',
-      () => withCopy({ content: JSON.stringify({ className: 'Stage', attrs: {}, children: [{ className: 'Layer', attrs: {}, children: [{ attrs: { id: 'x', type: 'nonsense', x: 1, y: 1, width: 1, height: 1 } }] }] }) }),
+      () => withCopy({ content: { className: 'Stage', attrs: {}, children: [{ className: 'Layer', attrs: {}, children: [{ attrs: { id: 'x', type: 'nonsense', x: 1, y: 1, width: 1, height: 1 } }] }] } }),
       'All 1 shape of this design is invalid, so it was not opened. The design on screen is unchanged.',
     ],
   ])('%s', async (_what, text, problem) => {
@@ -168,7 +169,7 @@ describe('a damaged or hostile copy is refused as a damaged import is, and remov
   });
 
   it('a copy the shell refused itself is told in its words, and the start goes on', async () => {
-    const refusal = 'The recovery copy of unsaved changes cannot be used: it is cut short or is no design\'s copy. It was removed.';
+    const refusal = 'A recovery copy of unsaved changes was found, but it cannot be opened: it is cut short or is no design\'s copy. It was removed.';
     fakeNative({
       take_recovery_copy: () => {
         throw refusal;
@@ -186,6 +187,8 @@ describe('the page keeps its copy while something is unsaved, and Save, Don\'t S
   let native: ReturnType<typeof fakeNative>;
   let stop: () => void;
   const told = () => native.calls.map(([cmd]) => cmd).filter((cmd) => cmd !== 'take_recovery_copy');
+  /** The copy handed to the shell at the given keep. */
+  const keptCopy = (at: number): unknown => JSON.parse(native.textOf('keep_recovery_copy')[at]!);
 
   const row: StoredLabel = {
     id: 31,
@@ -226,8 +229,7 @@ describe('the page keeps its copy while something is unsaved, and Save, Don\'t S
     useDesignStore.getState().addShape('circle');
     await vi.advanceTimersByTimeAsync(KEEP_INTERVAL_MS);
     expect(told()).toEqual(['keep_recovery_copy']);
-    const kept = native.argsOf('keep_recovery_copy')[0]!.copy as string;
-    expect(JSON.parse(kept)).toMatchObject({ name: 'Shelf', designId: 12, unsaved: true });
+    expect(keptCopy(0)).toMatchObject({ name: 'Shelf', designId: 12, unsaved: true });
   });
 
   afterEach(() => stop());
@@ -255,9 +257,8 @@ describe('the page keeps its copy while something is unsaved, and Save, Don\'t S
     window.labelName = 'Shelf B';
     service.markUnsaved();
     await vi.advanceTimersByTimeAsync(KEEP_INTERVAL_MS);
-    const copies = native.argsOf('keep_recovery_copy');
-    expect(copies).toHaveLength(2);
-    expect(JSON.parse(copies[1]!.copy as string)).toMatchObject({ name: 'Shelf B' });
+    expect(native.textOf('keep_recovery_copy')).toHaveLength(2);
+    expect(keptCopy(1)).toMatchObject({ name: 'Shelf B' });
   });
 
   it('changes given up for a design that did not come stay kept', async () => {

@@ -10,9 +10,17 @@ import { showErrorAlert, showInfoAlert } from '../kit';
 import { errorText, quotedValue } from '../kit/errorText';
 import { isRecord } from './contentValues';
 import { labelValuesProblem, wrongKind, type Kind } from './labelProperties';
-import { loadRecoveredDesign, readStoredContent, type ReadShapes, type RecoveredDesign, type UnsavedMark } from './libraryActions';
+import { useDesignStore } from '../designer/designStore';
+import { buildStageJson, type StageJson } from './designContent';
+import { loadRecoveredDesign, readDesignContent, type ReadShapes, type RecoveredDesign, type UnsavedMark } from './libraryActions';
 import { createRecoveryKeeper, type RecoveryKeeper } from './recoveryKeeper';
-import { gatherStoredFields } from './saveDesign';
+import { storedLabelFields } from './saveDesign';
+
+declare global {
+  interface Window {
+    __quorixRecovery?: Readonly<{ copyText: () => string; pause: () => void; resume: () => void }>;
+  }
+}
 
 export const RECOVERY_COPY_FORMAT = 'Quorix Recovery Copy';
 export const RECOVERY_COPY_VERSION = 1;
@@ -21,8 +29,11 @@ export const RECOVERY_COPY_VERSION = 1;
 export interface RecoveryCopy extends RecoveredDesign {
   format: typeof RECOVERY_COPY_FORMAT;
   version: typeof RECOVERY_COPY_VERSION;
-  /** The design content text, as a save stores it. */
-  content: string;
+  /**
+   * The design content a save stores, as the stage itself rather than its text, so that the copy's text
+   * holds it once and unescaped.
+   */
+  content: StageJson;
 }
 
 export const RECOVERED_TITLE = 'Unsaved changes were recovered';
@@ -31,7 +42,7 @@ export const NOT_RECOVERED_TITLE = 'Unsaved Changes Not Recovered';
 /** The copy of the design on screen now. */
 export function gatherRecoveryCopy(unsaved: boolean): RecoveryCopy {
   const name = typeof window.labelName === 'string' ? window.labelName : '';
-  const { width, height, shape_type, margin, content } = gatherStoredFields(name);
+  const { shapes, canvasSizePixels } = useDesignStore.getState();
   const designId = typeof window.designId === 'number' && window.designId > 0 ? window.designId : null;
   return {
     format: RECOVERY_COPY_FORMAT,
@@ -40,11 +51,8 @@ export function gatherRecoveryCopy(unsaved: boolean): RecoveryCopy {
     designKey: typeof window.designKey === 'string' ? window.designKey : '',
     name,
     isNewDesign: window.isNewDesign === true,
-    width,
-    height,
-    shape_type,
-    margin,
-    content,
+    ...storedLabelFields(),
+    content: buildStageJson(shapes, canvasSizePixels),
     unsaved,
   };
 }
@@ -60,7 +68,6 @@ const COPY_KINDS: readonly [string, Kind, string][] = [
   ['height', 'number', 'label height'],
   ['shape_type', 'text', 'label type'],
   ['margin', 'number', 'label margin'],
-  ['content', 'text', 'content'],
 ];
 
 /** A copy read back and checked: the design it holds, ready to be loaded, or why it cannot be. */
@@ -75,6 +82,8 @@ function copyMembersProblem(copy: Record<string, unknown>): string | null {
     const problem = wrongKind(copy, member, kind, what);
     if (problem) return problem;
   }
+  if (copy.content === undefined || copy.content === null) return 'It has no content.';
+  if (!isRecord(copy.content)) return `Its content is ${quotedValue(copy.content)}, not a design.`;
   const { designId } = copy;
   if (designId !== null && !(typeof designId === 'number' && Number.isInteger(designId) && designId > 0)) {
     return `The library row ${quotedValue(designId)} is no row id.`;
@@ -103,7 +112,7 @@ export function readRecoveryCopy(text: string): CopyReading {
   const problem = copyMembersProblem(parsed);
   if (problem) return { ok: false, problem };
   const copy = parsed as unknown as RecoveryCopy;
-  const reading = readStoredContent(copy.content);
+  const reading = readDesignContent(copy.content, JSON.stringify(copy.content).slice(0, 80));
   if (!reading.ok) return { ok: false, problem: reading.refusal };
   return { ok: true, copy, read: reading.read };
 }
@@ -161,7 +170,8 @@ export async function takeBackRecoveryCopy(mark: UnsavedMark): Promise<boolean> 
 export function createPageRecoveryKeeper(unsaved: () => boolean): RecoveryKeeper {
   return createRecoveryKeeper({
     gather: () => recoveryCopyText(gatherRecoveryCopy(unsaved())),
-    keep: (copy) => invokeCommand('keep_recovery_copy', { copy }),
+    // The copy's text is the whole of the arguments: the shell takes it as it is, without reading it as JSON.
+    keep: (copy) => invokeCommand('keep_recovery_copy', copy),
     drop: () => invokeCommand('drop_recovery_copy'),
     input: window,
   });
@@ -179,6 +189,20 @@ export function installRecovery(mark: UnsavedMark, keeper: RecoveryKeeper): () =
   void takeBackRecoveryCopy(mark).then((back) => {
     if (!ended) stop = keeper.start(back);
   });
+  if (window.__QUORIX_AUTOMATION__ === true) {
+    // Under WebDriver only: the benchmark times the making of a copy, and types and drags beside a page whose
+    // copy is not kept.
+    window.__quorixRecovery = Object.freeze({
+      copyText: () => recoveryCopyText(gatherRecoveryCopy(true)),
+      pause: () => {
+        stop?.();
+        stop = null;
+      },
+      resume: () => {
+        stop ??= keeper.start(true);
+      },
+    });
+  }
   return () => {
     ended = true;
     stopListening();

@@ -78,14 +78,16 @@ export function currentSaveName(): string {
  */
 export function gatherStoredFields(name: string): Omit<StoredFields, 'thumbnail'> {
   const { content, description } = buildSavedContent(useDesignStore.getState());
+  return { name, description, ...storedLabelFields(), content };
+}
+
+/** The label's size, outline and margin as a save stores them, from the page globals. */
+export function storedLabelFields(): Pick<StoredFields, 'width' | 'height' | 'shape_type' | 'margin'> {
   return {
-    name,
-    description,
     width: sideOr50(window.labelWidth),
     height: sideOr50(window.labelHeight),
     shape_type: window.labelType ? window.labelType : 'rectangle',
     margin: marginOr0(window.labelMargin),
-    content,
   };
 }
 
