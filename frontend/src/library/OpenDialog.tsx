@@ -14,17 +14,13 @@ import { errorText, messageOr } from '../kit/errorText';
 import { storedLabelProblem } from './labelProperties';
 import { pageCount as countPages, pageToShow } from './libraryPaging';
 import { useSaveService } from './SaveFlow';
-import { designSizeRefusal, holdsDesign } from './designLoader';
-
-const INVALID_DESIGN_DATA = 'Invalid design data format.';
 import {
-  allShapesInvalidRefusal,
   announceLoad,
   applyImportedDesign,
   forgetDeletedDesign,
   loadStoredDesign,
-  readShapes,
   readDesignFileText,
+  readStoredContent,
   startNewDesign,
   toListItem,
   type LabelListItem,
@@ -147,25 +143,12 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
       const row = await invokeCommand<StoredLabel>('get_label_by_key', { key });
       const problem = storedLabelProblem(row);
       if (problem) return refuse(`This design cannot be opened. ${problem}`);
-      let content: unknown;
-      try {
-        content = JSON.parse(row.content);
-      } catch (parseError) {
-        console.error('JSON parse error:', parseError);
-        void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
+      const reading = readStoredContent(row.content);
+      if (!reading.ok) {
+        void showErrorAlert(failTitle, reading.refusal);
         return null;
       }
-      if (!holdsDesign(content)) {
-        console.error('Open error: the stored content holds no design:', row.content.slice(0, 80));
-        void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
-        return null;
-      }
-      const sizeRefusal = designSizeRefusal(content);
-      if (sizeRefusal) return refuse(sizeRefusal);
-      const read = readShapes(content);
-      const invalid = allShapesInvalidRefusal(read);
-      if (invalid) return refuse(invalid);
-      return { row, read };
+      return { row, read: reading.read };
     } catch (failure) {
       failToLoad(as, failure);
       return null;
@@ -232,7 +215,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         saveFlow.guard({
           proceed: () => {
             try {
-              applyImportedDesign(imported);
+              applyImportedDesign(imported, saveFlow);
             } catch (failure) {
               console.error('File open error:', failure);
               void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
@@ -395,7 +378,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
           setSetupOpen(false);
           saveFlow.guard({
             proceed: () => {
-              startNewDesign(width, height, margin, labelType);
+              startNewDesign(width, height, margin, labelType, saveFlow);
               current.current.onClose();
             },
           });

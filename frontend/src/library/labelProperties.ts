@@ -40,10 +40,10 @@ export function labelValuesProblem({ labelWidth, labelHeight, labelMargin, label
   return null;
 }
 
-type Kind = 'number' | 'text';
+export type Kind = 'number' | 'text';
 
 /** A member that may be absent (or null), but when given must be of its kind. */
-function wrongKind(record: Record<string, unknown>, member: string, kind: Kind, what: string): string | null {
+export function wrongKind(record: Record<string, unknown>, member: string, kind: Kind, what: string): string | null {
   const value = record[member];
   if (value === undefined || value === null) return null;
   const fits = kind === 'number' ? typeof value === 'number' && Number.isFinite(value) : typeof value === 'string';

@@ -37,7 +37,7 @@ describe('the menu events', () => {
     setTransport(async (cmd, args) => {
       if (cmd !== 'plugin:event|listen') return null;
       const id = ids.size + 1;
-      ids.set(String(args?.event), id);
+      ids.set(String((args as Record<string, unknown> | undefined)?.event), id);
       return id;
     });
     return (event: string, payload: unknown) => deliverForTest({ event, payload, id: ids.get(event)! });
