@@ -285,18 +285,33 @@ describe('the preview', () => {
     expect(renderedDpis()).toEqual([203, 300]);
   });
 
-  it('Print while the preview is still drawn waits for that picture instead of drawing another', async () => {
+  it('Print while the preview is still drawn waits for that picture instead of drawing another, which then is drawn in one piece', async () => {
     printers(['Zebra']);
     let release!: () => void;
     vi.mocked(renderPrintPicture).mockImplementationOnce((dpi) => new Promise((resolve) => (release = () => resolve(picture(dpi)))));
     await mountOpen();
+    const awaited = vi.mocked(renderPrintPicture).mock.calls[0]![1]!.awaited!;
+    // A preview nobody waits for is drawn a few milliseconds at a time.
+    expect(awaited()).toBe(false);
     click(button(dialog()!, 'Print'));
     await flush();
+    expect(awaited()).toBe(true);
     expect(native.argsOf('print_label_protocol')).toEqual([]);
     release();
     await flush();
     expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ imageData: picture(203) });
     expect(renderedDpis()).toEqual([203]);
+  });
+
+  it('Print clicked before the preview began draws the picture in one piece, once', async () => {
+    printers(['Zebra']);
+    mount();
+    await flushPromises();
+    expect(renderPrintPicture).not.toHaveBeenCalled();
+    click(button(dialog()!, 'Print'));
+    await flush();
+    expect(vi.mocked(renderPrintPicture).mock.calls.map(([dpi, options]) => [dpi, options!.awaited!()])).toEqual([[203, true]]);
+    expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ imageData: picture(203) });
   });
 
   it('a picture that cannot be rendered shows "No Preview", and Print says "Failed to generate print image"', async () => {

@@ -51,6 +51,8 @@ interface Rendering {
   source: PreviewSource;
   picture: Promise<string>;
   controller: AbortController;
+  /** `awaited` is set once Print waits for it: the rest is then drawn in one piece. */
+  pace: { awaited: boolean };
 }
 
 /** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
@@ -174,13 +176,15 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
 
   /**
    * Starts drawing the print picture of `source`: the printer's dots at one pixel a dot, drawn a few
-   * milliseconds at a time while the dialog stays responsive. Shown when done, if the dialog is still open.
+   * milliseconds at a time while the dialog stays responsive, or in one piece once Print waits for it
+   * (`awaited`). Shown when done, if the dialog is still open.
    */
-  const startRendering = (source: PreviewSource): Rendering => {
+  const startRendering = (source: PreviewSource, awaited = false): Rendering => {
     dropRendering(source);
     const controller = new AbortController();
-    const picture = renderPrintPicture(source.dpi, { signal: controller.signal });
-    const job: Rendering = { source, picture, controller };
+    const pace = { awaited };
+    const picture = renderPrintPicture(source.dpi, { signal: controller.signal, awaited: () => pace.awaited });
+    const job: Rendering = { source, picture, controller, pace };
     rendering.current = job;
     const show = (image: string) => {
       if (!latest.current.isOpen || controller.signal.aborted) return;
@@ -225,7 +229,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     const source = currentSource();
     dropRendering(source);
     return afterNextPaint(() => {
-      if (!rendering.current) startRendering(source);
+      // Print may have drawn it meanwhile, clicked before the paint.
+      const drawn = previewRef.current && sameSource(previewRef.current.source, source);
+      if (!rendering.current && !drawn) startRendering(source);
     });
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a drawing starts for a new design, size or resolution, not for each render's functions
   }, [isOpen, shapes, canvasSize, dpi]);
@@ -236,7 +242,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       const source = currentSource();
       const shown = previewRef.current;
       if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
-      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source);
+      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source, true);
+      job.pace.awaited = true;
       try {
         return await job.picture;
       } catch (error) {
