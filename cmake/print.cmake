@@ -13,12 +13,16 @@ add_library(quorix_print STATIC
   src/print/printing_tools.cpp
   src/print/process.cpp
   src/print/protocol_printing.cpp
+  src/print/queue_details.cpp
   src/print/raster_jobs.cpp
   src/print/raw_submission.cpp
   src/print/spooler_args.cpp
   src/print/text.cpp
 )
-target_link_libraries(quorix_print PUBLIC quorix_common PRIVATE PkgConfig::PNG quorix_warnings)
+# libcups asks a queue what it prints at: the spooler tools do not tell (lpoptions reads a queue's PPD only
+# through the server's TCP port).
+find_package(Cups REQUIRED)
+target_link_libraries(quorix_print PUBLIC quorix_common PRIVATE PkgConfig::PNG Cups::Cups quorix_warnings)
 
 if(QUORIX_BUILD_TESTS)
   set(QUORIX_PRINT_TEST_DEFS

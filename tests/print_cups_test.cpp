@@ -15,6 +15,7 @@
 #include "print/printers.h"
 #include "print/printing_cups.h"
 #include "print/protocol_printing.h"
+#include "print/queue_details.h"
 #include "print/raster_jobs.h"
 #include "print/units.h"
 #include "print_test_support.h"
@@ -341,6 +342,43 @@ TEST_F(CupsQueue, TheOneBitPictureGivesTheDriverTheDotsOfTheEightBitOne) {
         EXPECT_NEAR(static_cast<double>(now[0].rows), static_cast<double>(sent.bits.rows), 1);
         EXPECT_NE(std::count(now[0].data.begin(), now[0].data.end(), 0), static_cast<long>(now[0].data.size()));
     }
+}
+
+// What a queue reports of itself: a raw queue nothing; CUPS's stock label drivers their resolutions (the one
+// the queue was set to as its own) and their smallest page of a size of the printer's choosing, 0.5 inch.
+TEST_F(CupsQueue, AQueueReportsItsResolutionsAndItsSmallestPage) {
+    struct Case {
+        const char* name;
+        std::string model, option;
+        std::vector<std::int32_t> resolutions;
+        std::optional<std::int32_t> own;
+        bool smallest_page;
+    };
+    const std::vector<Case> cases{
+        {"raw", "raw", "", {}, {}, false},
+        {"zpl_300", "drv:///sample.drv/zebra.ppd", "Resolution=300dpi", {203, 300, 600}, 300, true},
+        {"cpcl", "drv:///sample.drv/zebracpl.ppd", "", {203}, 203, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto queue = add_queue(std::string("details_") + c.name, c.model, c.option);
+        auto details = queue_details::describe_print_queue(queue);
+        ASSERT_TRUE(details.ok()) << details.error();
+        EXPECT_EQ(details.value().resolutions, c.resolutions);
+        EXPECT_EQ(details.value().default_resolution, c.own);
+        ASSERT_EQ(details.value().smallest_page.has_value(), c.smallest_page);
+        if (c.smallest_page) {
+            EXPECT_DOUBLE_EQ(details.value().smallest_page->width_mm, 12.7);
+            EXPECT_DOUBLE_EQ(details.value().smallest_page->height_mm, 12.7);
+        }
+    }
+    auto missing = queue_details::describe_print_queue("no_such_queue");
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(), "The printer or class does not exist.");
+    print_test::ScopedEnv gone("CUPS_SERVER", (server_ / "run" / "no-such.sock").string());
+    auto stopped = queue_details::describe_print_queue("quorix_default");
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "the CUPS scheduler is not running");
 }
 
 TEST_F(CupsQueue, AQueueNameWithALeadingDashIsAName) {

@@ -6,6 +6,7 @@ import { Loader2, Printer, RefreshCw } from 'lucide-react';
 import { invokeCommand } from '../bridge';
 import { PICTURE_SUPERSEDED, renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore, type CanvasSize } from '../designer/designStore';
+import { getLabelSize } from '../designer/labelParameters';
 import { setPrintResolution } from '../designer/printResolution';
 import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
@@ -16,6 +17,7 @@ import { NumberField } from './NumberField';
 import { Switch } from './Switch';
 import { confirmFineBarcodes, refuseUnprintableLabel } from './labelPrintProblems';
 import { MAX_COPIES, buildPrintPayload, copiesProblem } from './printPayload';
+import { NO_QUEUE_DETAILS, readQueueDetails, resolutionForQueue, smallLabelNote, type QueueDetails } from './printQueue';
 import {
   PRINT_DEPTH_OPTIONS,
   SYSTEM_PRINTING,
@@ -92,6 +94,10 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [printersAnswered, setPrintersAnswered] = useState(false);
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
+  // What the chosen queue reports of itself, and the queue whose resolution the chosen one is: the stored
+  // printer's at first, whose stored resolution stays while the queue offers it.
+  const [queue, setQueue] = useState<{ name: string; details: QueueDetails } | null>(null);
+  const describedPrinter = useRef(settings.printerName);
   // The picture last drawn with what it was drawn from: shown only while that is what the canvas shows, so a
   // reopened dialog never shows the picture of an earlier design. Print reads it after the question about
   // fine barcodes, when the preview shown at the click may have been replaced meanwhile.
@@ -161,6 +167,35 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
         if (!current) return;
         console.warn('Failed to auto-detect printer DPI:', error);
         setDetectedDpi(null);
+      },
+    );
+    // An answer for a printer no longer chosen, or after closing, is dropped.
+    return () => {
+      current = false;
+    };
+  }, [isOpen, printerName]);
+
+  // The queue's own resolutions are offered, starting from its own when it has just been chosen; asked at
+  // every opening, since a queue's driver may have been set up anew meanwhile.
+  useEffect(() => {
+    if (!isOpen || printerName.trim() === '') return;
+    let current = true;
+    const apply = (details: QueueDetails) => {
+      if (!current) return;
+      setQueue({ name: printerName, details });
+      const justChosen = printerName !== describedPrinter.current;
+      describedPrinter.current = printerName;
+      setSettings((now) => {
+        if (now.printerName !== printerName) return now;
+        const dpi = resolutionForQueue(details, now.dpi, justChosen);
+        return dpi === now.dpi ? now : { ...now, dpi };
+      });
+    };
+    invokeCommand<unknown>('describe_print_queue', { printerName }).then(
+      (answer) => apply(readQueueDetails(answer)),
+      (error) => {
+        if (current) console.warn('Failed to read the print queue:', error);
+        apply(NO_QUEUE_DETAILS);
       },
     );
     // An answer for a printer no longer chosen, or after closing, is dropped.
@@ -290,6 +325,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   // The spooler's own settings for the printer place and darken a picture job; these fields reach only
   // the raw jobs.
   const systemPrinting = settings.protocol.toLowerCase() === SYSTEM_PRINTING;
+  const queueDetails = queue?.name === printerName ? queue.details : NO_QUEUE_DETAILS;
+  // Only a picture job is raised to the queue's smallest page; a raw job states its own label size.
+  const smallLabel = systemPrinting ? smallLabelNote(queueDetails.smallestPage, getLabelSize('mm'), settings.rotate90) : null;
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
@@ -334,7 +372,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                 <div>
                   <span className={fieldLabel}>DPI</span>
                   <SelectBox
-                    options={dpiOptions(detectedDpi)}
+                    options={dpiOptions(detectedDpi, queueDetails.resolutions)}
                     value={String(dpi)}
                     disabled={detectedDpi !== null}
                     onChange={(value) => update({ dpi: Number(value) })}
@@ -389,6 +427,11 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
               >
                 With system printing, the printer's own settings set the margins and the print depth.
               </p>
+              {smallLabel && (
+                <p role="note" className="-mt-2 text-xs text-[#b45309]" data-small-label-note="">
+                  {smallLabel}
+                </p>
+              )}
               <div className="flex items-center justify-between">
                 <span className="text-sm font-medium text-[rgb(55,65,81)]">Rotate 90°</span>
                 <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />
