@@ -262,8 +262,8 @@ export interface PrintPictureOptions {
 
 /**
  * The print picture: the label at one pixel per printer dot over opaque white, as renderLabelImage draws it
- * for a printer, turned into the printer's dots by the rule of isDot and written as a 1-bit grey PNG data
- * URL, which the native side takes row by row as it is. Until it is awaited, the work is done a few
+ * for a printer, turned into the printer's dots by the rule of isDot (none outside a round label's disc, which
+ * the canvas shades) and written as a 1-bit grey PNG data URL, which the native side takes row by row as it is. Until it is awaited, the work is done a few
  * milliseconds at a time, in tasks of its own, so that the page goes on meanwhile; each step changes and
  * restores the nodes it draws within itself, unseen by the screen. It rejects with PICTURE_SUPERSEDED when
  * the design changes before it is done.
@@ -317,7 +317,8 @@ export async function renderPrintPicture(dpi: number, { signal, awaited = () => 
     const context = raster._canvas.getContext('2d');
     if (!context) throw new Error('No raster could be made for the picture');
     const { width, height } = geometry;
-    const writer = new DotPictureWriter(width, height);
+    // A round label prints nothing outside its disc: those dots would land beside a die-cut label.
+    const writer = new DotPictureWriter(width, height, getLabelType() === 'circle');
     const band = Math.max(1, Math.floor(BAND_PIXELS / width));
     for (let y = 0; y < height; ) {
       await pause();
