@@ -427,26 +427,29 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
               >
                 With system printing, the printer's own settings set the margins and the print depth.
               </p>
-              {smallLabel && (
-                <p role="note" className="-mt-2 text-xs text-[#b45309]" data-small-label-note="">
-                  {smallLabel}
-                </p>
-              )}
               <div className="flex items-center justify-between">
                 <span className="text-sm font-medium text-[rgb(55,65,81)]">Rotate 90°</span>
                 <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />
               </div>
             </div>
-            <div className="flex min-h-[400px] w-[350px] shrink-0 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
-              {!shown ? (
-                <div className="flex flex-col items-center gap-2 text-[#6b7280]">
-                  <Loader2 size={32} className="animate-spin" aria-hidden="true" />
-                  <span>Generating Preview...</span>
-                </div>
-              ) : shown.image ? (
-                <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
-              ) : (
-                <span className="text-[#6b7280]">No Preview</span>
+            <div className="flex w-[350px] shrink-0 flex-col gap-2">
+              <div className="flex min-h-[400px] flex-1 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
+                {!shown ? (
+                  <div className="flex flex-col items-center gap-2 text-[#6b7280]">
+                    <Loader2 size={32} className="animate-spin" aria-hidden="true" />
+                    <span>Generating Preview...</span>
+                  </div>
+                ) : shown.image ? (
+                  <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
+                ) : (
+                  <span className="text-[#6b7280]">No Preview</span>
+                )}
+              </div>
+              {/* Under the preview, whose column has room for it: the fields keep their places. */}
+              {smallLabel && (
+                <p role="note" className="text-xs text-[#b45309]" data-small-label-note="">
+                  {smallLabel}
+                </p>
               )}
             </div>
           </div>
