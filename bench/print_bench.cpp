@@ -277,6 +277,14 @@ int main(int argc, char** argv) {
         // resolution stated (what is sent now), the dots encoded again as a 1-bit file (a turned label) at
         // two compression levels, and the 8-bit grey picture of the dots that was sent before.
         std::size_t sizes[4] = {};
+        // The dots decoded and encoded again as a 1-bit PNG at this zlib level: the file's size.
+        const auto encoded_again = [&](int level) {
+            auto d = decode_base64_label_dots(one_bit_url).value();
+            return encode_dots_png(d.bits.data, d.bits.bytes_per_row, d.width, static_cast<std::uint32_t>(d.bits.rows),
+                                   l.dpi, level)
+                .value()
+                .size();
+        };
         const auto spooled =
             medians_ms(runs, {[&] {
                                   sizes[0] =
@@ -284,20 +292,7 @@ int main(int argc, char** argv) {
                                           .value()
                                           .png.size();
                               },
-                              [&] {
-                                  auto d = decode_base64_label_dots(one_bit_url).value();
-                                  sizes[1] = encode_dots_png(d.bits.data, d.bits.bytes_per_row, d.width,
-                                                             static_cast<std::uint32_t>(d.bits.rows), l.dpi, 1)
-                                                 .value()
-                                                 .size();
-                              },
-                              [&] {
-                                  auto d = decode_base64_label_dots(one_bit_url).value();
-                                  sizes[2] = encode_dots_png(d.bits.data, d.bits.bytes_per_row, d.width,
-                                                             static_cast<std::uint32_t>(d.bits.rows), l.dpi, 6)
-                                                 .value()
-                                                 .size();
-                              },
+                              [&] { sizes[1] = encoded_again(1); }, [&] { sizes[2] = encoded_again(6); },
                               [&] {
                                   auto d = decode_base64_label_dots(one_bit_url).value();
                                   sizes[3] = encode_png(black_and_white_picture(d).value(), l.dpi).value().size();
