@@ -337,6 +337,31 @@ describe('the preview', () => {
     expect(previewImage()!.src).toBe(pictureOf(2));
   });
 
+  it('a picture decoded only after the dialog closed is shown at the next opening on the same design, not drawn again', async () => {
+    // Decoding a large picture takes a while: the dialog is closed before it is done.
+    const own = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'decode');
+    const waiting: Array<() => void> = [];
+    let slow = true;
+    HTMLImageElement.prototype.decode = () => (slow ? new Promise<void>((resolve) => waiting.push(resolve)) : Promise.resolve());
+    try {
+      printers(['Zebra']);
+      const { setOpen } = await mountOpen();
+      expect(renderedDpis()).toEqual([203]);
+      expect(previewImage()).toBeNull();
+      setOpen(false);
+      slow = false;
+      for (const done of waiting) done();
+      await flush();
+      setOpen(true);
+      await flush();
+      expect(previewImage()!.src).toBe(picture(203));
+      expect(renderedDpis()).toEqual([203]);
+    } finally {
+      if (own) Object.defineProperty(HTMLImageElement.prototype, 'decode', own);
+      else delete (HTMLImageElement.prototype as { decode?: unknown }).decode;
+    }
+  });
+
   it('a change that arrives while a preview is drawn gives that drawing up for the new one, so Print sends the current resolution', async () => {
     printers(['Zebra']);
     let release!: () => void;
@@ -377,9 +402,10 @@ describe('the preview', () => {
   });
 
   it('Print clicked before the preview began draws the picture in one piece, once', async () => {
+    // The printer remembered: Print can be clicked before the first paint, when the preview begins.
+    localStorage.setItem(PRINT_SETTINGS_KEY, '{"printerName":"Zebra"}');
     printers(['Zebra']);
     mount();
-    await flushPromises();
     expect(renderPrintPicture).not.toHaveBeenCalled();
     click(button(dialog()!, 'Print'));
     await flush();

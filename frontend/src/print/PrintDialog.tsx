@@ -223,12 +223,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     rendering.current = job;
     const show = (image: string) => {
       if (!latest.current.isOpen || controller.signal.aborted) return;
-      const drawn = (previewRef.current = { source, image });
-      // Shown once decoded away from the page's thread: a 600 dpi label is millions of pixels, which the
-      // first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
-      void decoded(image).then(() => {
-        if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
-      });
+      reveal((previewRef.current = { source, image }));
     };
     picture.then(
       (image) => {
@@ -243,6 +238,17 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       },
     );
     return job;
+  };
+
+  /**
+   * Shows a drawn picture once decoded away from the page's thread: a 600 dpi label is millions of pixels,
+   * which the first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
+   * Not while the dialog is closed (the next opening shows it), nor once another has been drawn.
+   */
+  const reveal = (drawn: Preview) => {
+    void decoded(drawn.image).then(() => {
+      if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
+    });
   };
 
   /** Gives up a drawing of anything but `source` (of everything when null). */
@@ -264,9 +270,11 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     const source = currentSource();
     dropRendering(source);
     return afterNextPaint(() => {
-      // Print may have drawn it meanwhile, clicked before the paint.
-      const drawn = previewRef.current && sameSource(previewRef.current.source, source);
-      if (!rendering.current && !drawn) startRendering(source);
+      // Drawn already (by Print clicked before the paint, or before the dialog was last closed): shown, not
+      // drawn again.
+      const drawn = previewRef.current;
+      if (drawn?.image && sameSource(drawn.source, source)) reveal(drawn);
+      else if (!rendering.current) startRendering(source);
     });
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a drawing starts for a new design, size or resolution, not for each render's functions
   }, [isOpen, shapes, canvasSize, dpi]);

@@ -263,10 +263,10 @@ export interface PrintPictureOptions {
 /**
  * The print picture: the label at one pixel per printer dot over opaque white, as renderLabelImage draws it
  * for a printer, turned into the printer's dots by the rule of isDot (none outside a round label's disc, which
- * the canvas shades) and written as a 1-bit grey PNG data URL, which the native side takes row by row as it is. Until it is awaited, the work is done a few
- * milliseconds at a time, in tasks of its own, so that the page goes on meanwhile; each step changes and
- * restores the nodes it draws within itself, unseen by the screen. It rejects with PICTURE_SUPERSEDED when
- * the design changes before it is done.
+ * the canvas shades) and written as a 1-bit grey PNG data URL, which the native side takes row by row as it
+ * is. Until it is awaited, the work is done a few milliseconds at a time, in tasks of its own, so that the
+ * page goes on meanwhile; each step changes and restores the nodes it draws within itself, unseen by the
+ * screen. It rejects with PICTURE_SUPERSEDED when the design changes before it is done.
  */
 export async function renderPrintPicture(dpi: number, { signal, awaited = () => false }: PrintPictureOptions = {}): Promise<string> {
   await whenAssetsSettled();
