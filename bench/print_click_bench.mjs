@@ -8,8 +8,9 @@
 // For a 60 x 30 mm and a 100 x 150 mm label of 500 shapes (a grid of seven kinds, a barcode, a QR code and a
 // title), `rounds` times each (3 by default):
 // - raw queue, a ZPL job, at 203, 300 and 600 dpi: the click on the dialog's Print with its preview drawn,
-//   and "print at once", the click on Print in a dialog opened the moment before (its preview not drawn
-//   yet, Print clicked as soon as it is enabled); beside them, from the same page, the program's 1-bit
+//   and "print at once", the click on Print in a dialog opened the moment before (the design moved by a
+//   pixel first, so the dialog has no picture of it; Print clicked as soon as it is enabled; the rounds
+//   whose preview was shown by the click are counted); beside them, from the same page, the program's 1-bit
 //   picture (drawn in one piece, as when Print waits for it) and the old RGBA one, each made and sent
 //   (picture, data URL to job, size);
 // - system printing to a queue with CUPS's own ZPL label driver set to the label's resolution, at 203 and
@@ -84,6 +85,15 @@ async function openDialog(s, pointer, width) {
   await pageStill(s);
 }
 
+/**
+ * The design made new by a pixel's move of its last shape, there and back on alternate rounds: the dialog
+ * keeps the picture it drew while the design is the same, and print at once is timed with none drawn yet.
+ */
+async function freshDesign(s, round) {
+  await page(s, `const last = d.shapes[d.shapes.length - 1]; d.updateShapes([{ id: last.id, props: { x: last.x + arguments[0] } }], false);`, round % 2 === 0 ? 1 : -1);
+  await settle(s);
+}
+
 /** The dialog set to print `protocol` at `dpi` on `printer`, then closed: the choices stay for the next opening. */
 async function setUp(s, pointer, printer, protocol, dpi) {
   await openDialog(s, pointer);
@@ -106,6 +116,7 @@ async function clickToJob(s, pointer, queue) {
     document.addEventListener('click', (e) => {
       if (e.target.closest('[data-print-dialog] button')?.textContent.trim() !== 'Print') return;
       window.__printClick = Date.now();
+      window.__previewShown = !!document.querySelector('[data-print-dialog] img[alt="preview"]')?.naturalWidth;
       const watch = new MutationObserver(() => { if (!document.querySelector('[data-print-dialog]')) { window.__dialogClosed = Date.now(); watch.disconnect(); } });
       watch.observe(document.body, { childList: true, subtree: true });
     }, { capture: true, once: true });`);
@@ -113,9 +124,9 @@ async function clickToJob(s, pointer, queue) {
   pointer.click(await centre(s, dialogButton('Print')));
   const at = await arrival(queue, before);
   await s.waitFor(`return window.__dialogClosed`, { timeoutMs: 120000 });
-  const [clicked, closed] = await s.execute(`return [window.__printClick, window.__dialogClosed]`);
+  const [clicked, closed, previewShown] = await s.execute(`return [window.__printClick, window.__dialogClosed, window.__previewShown]`);
   await s.waitFor(`return !document.querySelector('.swal2-toast')`, { timeoutMs: 30000 });
-  return { job: at - clicked, closed: closed - clicked };
+  return { job: at - clicked, closed: closed - clicked, previewShown };
 }
 
 /** Both ways from the page: the picture made, then sent at once as a ZPL job; milliseconds of each part and the data URL's size. */
@@ -133,6 +144,15 @@ async function fromPage(s, way, dpi, [w, h]) {
     { printerName: RAW, width: w, height: h, offsetX: 0, offsetY: 0, copies: 1, dpi, protocol: 'ZPL', rotate90: false, printDepth: 12 });
   if (made.error) throw new Error(made.error);
   return { picture: made.made - made.start, native: (await arrival(RAW, before)) - made.made, size: made.size };
+}
+
+/** The raw queue's last job given to `lp` again as the program sends a raw job: milliseconds from the start of `lp` to the bytes at the device. */
+async function lpAlone() {
+  const before = jobsOf(RAW);
+  const last = before.map((f) => join(server, 'out', RAW, f)).sort((a, b) => statSync(a).mtimeMs - statSync(b).mtimeMs).at(-1);
+  const start = Date.now();
+  execFileSync('lp', ['-d', RAW, '-o', 'raw', '-n', '1', last], { env: cupsEnv, stdio: 'ignore' });
+  return (await arrival(RAW, before)) - start;
 }
 
 /** A PNG's bytes with its resolution stated in a pHYs chunk after the header, as the export dialog writes it. */
@@ -189,24 +209,31 @@ try {
         await setUp(s, pointer, RAW, 'ZPL Protocol', dpi);
         const drawn = [];
         const atOnce = [];
+        let shownAtClick = 0;
         for (let i = 0; i < rounds; i++) {
           await openDialog(s, pointer, dots(w, dpi));
           drawn.push((await clickToJob(s, pointer, RAW)).job);
+          await freshDesign(s, i);
           await openDialog(s, pointer);
-          atOnce.push((await clickToJob(s, pointer, RAW)).job);
+          const once = await clickToJob(s, pointer, RAW);
+          atOnce.push(once.job);
+          if (once.previewShown) shownAtClick++;
         }
         const oneBit = [];
         const rgba = [];
+        const spooler = [];
         for (let i = 0; i < rounds; i++) {
           oneBit.push(await fromPage(s, 'dots', dpi, [w, h]));
           rgba.push(await fromPage(s, 'grey', dpi, [w, h]));
+          spooler.push(await lpAlone());
         }
         const part = (xs, key) => samples(xs.map((x) => x[key]));
         const whole = (xs) => samples(xs.map((x) => x.picture + x.native));
         console.log(`${w} x ${h} mm, ${shapes} shapes, ${dpi} dpi (${dots(w, dpi)} x ${dots(h, dpi)} dots), raw queue, ZPL:`);
         console.log(`  click on Print -> job's bytes (preview drawn):           ${samples(drawn)}`);
-        console.log(`  print at once: click on Print -> job's bytes (dialog opened the moment before): ${samples(atOnce)}`);
+        console.log(`  print at once: click on Print -> job's bytes (dialog opened the moment before): ${samples(atOnce)}; preview already shown at the click in ${shownAtClick} of ${rounds}`);
         console.log(`  from the page, 1-bit dots picture: picture ${part(oneBit, 'picture')}; data URL -> job ${part(oneBit, 'native')}; both ${whole(oneBit)}; ${kib(oneBit.map((x) => x.size))}`);
+        console.log(`  the spooler alone: the last job's bytes given to lp as the program gives them -> the device: ${samples(spooler)}`);
         console.log(`  old way, RGBA picture:             picture ${part(rgba, 'picture')}; data URL -> job ${part(rgba, 'native')}; both ${whole(rgba)}; ${kib(rgba.map((x) => x.size))}`);
       }
       for (const dpi of DRIVER_DPIS) {
