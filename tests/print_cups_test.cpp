@@ -372,9 +372,14 @@ TEST_F(CupsQueue, AQueueReportsItsResolutionsAndItsSmallestPage) {
             EXPECT_DOUBLE_EQ(details.value().smallest_page->height_mm, 12.7);
         }
     }
-    auto missing = queue_details::describe_print_queue("no_such_queue");
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error(), "The printer or class does not exist.");
+    // A queue that does not exist, and no name, which CUPS would take for the default queue.
+    for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
+             {"no_such_queue", "The printer or class does not exist."}, {"", "No printer was named"}}) {
+        SCOPED_TRACE(name);
+        auto missing = queue_details::describe_print_queue(name);
+        ASSERT_FALSE(missing.ok());
+        EXPECT_EQ(missing.error(), error);
+    }
     print_test::ScopedEnv gone("CUPS_SERVER", (server_ / "run" / "no-such.sock").string());
     auto stopped = queue_details::describe_print_queue("quorix_default");
     ASSERT_FALSE(stopped.ok());

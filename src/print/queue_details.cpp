@@ -39,6 +39,8 @@ std::optional<std::int32_t> square_dpi(ipp_attribute_t* attr, int index) {
 } // namespace
 
 Result<QueueDetails> describe_print_queue(const std::string& printer_name) {
+    // CUPS takes no name for the default queue, which is not the one asked about.
+    if (printer_name.empty()) return Err("No printer was named");
     // The server the tools would ask now: the environment and client.conf are read again, not as they were
     // when this thread first asked.
     cupsSetServer(nullptr);
