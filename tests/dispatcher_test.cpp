@@ -72,6 +72,7 @@ std::vector<CommandRow> table() {
         {"get_printer_details_command", spawned, "{}", {}},
         {"filter_printers", spawned, R"({"printerType":"label"})", {{"printerType", "s"}}},
         {"get_printer_dpi", once, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
+        {"describe_print_queue", spawned, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
         {"print_raw_image", spawned, print.c_str(),
          {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
           {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}}},
@@ -167,7 +168,7 @@ TEST_F(Dispatch, TheTableIsClosedAndEachNameRunsInItsMode) {
     std::map<std::string, RunMode> actual;
     for (const auto& spec : quorix_lib::command_table()) actual[spec.name] = spec.mode;
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(actual.size(), 32u);
+    EXPECT_EQ(actual.size(), 33u);
 }
 
 TEST_F(Dispatch, NamesOutsideTheTableAreNotHandled) {

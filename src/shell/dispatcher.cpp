@@ -10,6 +10,7 @@
 #include "print/printing.h"
 #include "print/printing_cross_platform.h"
 #include "print/protocol_printing.h"
+#include "print/queue_details.h"
 #include "shell/fonts.h"
 #include "shell/recovery_store.h"
 #include "shell/splash.h"
@@ -207,6 +208,14 @@ std::vector<CommandSpec> build_table() {
         // The printer's resolution is not detected on this platform; null tells the caller so.
         {"get_printer_dpi", at_once,
          with_string("printerName", [](const CommandCall&, const std::string&) -> R { return null_answer(); })},
+        // What the spooler queue reports of itself: the resolutions to offer, its own, its smallest page.
+        {"describe_print_queue", spawned,
+         with_string("printerName",
+                     [](const CommandCall&, const std::string& name) -> R {
+                         auto details = queue_details::describe_print_queue(name);
+                         if (!details.ok()) return Err(details.error());
+                         return queue_details::to_json(details.value());
+                     })},
         {"print_raw_image", spawned, [](const CommandCall& c) -> R { return done(printing::print_raw_image(c.args)); }},
         {"print_raw_image_cross_platform", spawned,
          [](const CommandCall& c) -> R {

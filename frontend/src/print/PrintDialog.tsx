@@ -6,6 +6,7 @@ import { Loader2, Printer, RefreshCw } from 'lucide-react';
 import { invokeCommand } from '../bridge';
 import { PICTURE_SUPERSEDED, renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore, type CanvasSize } from '../designer/designStore';
+import { getLabelSize } from '../designer/labelParameters';
 import { setPrintResolution } from '../designer/printResolution';
 import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
@@ -16,6 +17,7 @@ import { NumberField } from './NumberField';
 import { Switch } from './Switch';
 import { confirmFineBarcodes, refuseUnprintableLabel } from './labelPrintProblems';
 import { MAX_COPIES, buildPrintPayload, copiesProblem } from './printPayload';
+import { NO_QUEUE_DETAILS, readQueueDetails, resolutionForQueue, smallLabelNote, type QueueDetails } from './printQueue';
 import {
   PRINT_DEPTH_OPTIONS,
   SYSTEM_PRINTING,
@@ -51,6 +53,8 @@ interface Rendering {
   source: PreviewSource;
   picture: Promise<string>;
   controller: AbortController;
+  /** `awaited` is set once Print waits for it: the rest is then drawn in one piece. */
+  pace: { awaited: boolean };
 }
 
 /** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
@@ -90,6 +94,10 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [printersAnswered, setPrintersAnswered] = useState(false);
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
+  // What the chosen queue reports of itself, and the queue whose resolution the chosen one is: the stored
+  // printer's at first, whose stored resolution stays while the queue offers it.
+  const [queue, setQueue] = useState<{ name: string; details: QueueDetails } | null>(null);
+  const describedPrinter = useRef(settings.printerName);
   // The picture last drawn with what it was drawn from: shown only while that is what the canvas shows, so a
   // reopened dialog never shows the picture of an earlier design. Print reads it after the question about
   // fine barcodes, when the preview shown at the click may have been replaced meanwhile.
@@ -167,6 +175,35 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     };
   }, [isOpen, printerName]);
 
+  // The queue's own resolutions are offered, starting from its own when it has just been chosen; asked at
+  // every opening, since a queue's driver may have been set up anew meanwhile.
+  useEffect(() => {
+    if (!isOpen || printerName.trim() === '') return;
+    let current = true;
+    const apply = (details: QueueDetails) => {
+      if (!current) return;
+      setQueue({ name: printerName, details });
+      const justChosen = printerName !== describedPrinter.current;
+      describedPrinter.current = printerName;
+      setSettings((now) => {
+        if (now.printerName !== printerName) return now;
+        const dpi = resolutionForQueue(details, now.dpi, justChosen);
+        return dpi === now.dpi ? now : { ...now, dpi };
+      });
+    };
+    invokeCommand<unknown>('describe_print_queue', { printerName }).then(
+      (answer) => apply(readQueueDetails(answer)),
+      (error) => {
+        if (current) console.warn('Failed to read the print queue:', error);
+        apply(NO_QUEUE_DETAILS);
+      },
+    );
+    // An answer for a printer no longer chosen, or after closing, is dropped.
+    return () => {
+      current = false;
+    };
+  }, [isOpen, printerName]);
+
   const currentSource = (): PreviewSource => {
     const { shapes: now, canvasSizePixels } = useDesignStore.getState();
     return { shapes: now, canvasSize: canvasSizePixels, dpi: latest.current.settings.dpi };
@@ -174,22 +211,19 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
 
   /**
    * Starts drawing the print picture of `source`: the printer's dots at one pixel a dot, drawn a few
-   * milliseconds at a time while the dialog stays responsive. Shown when done, if the dialog is still open.
+   * milliseconds at a time while the dialog stays responsive, or in one piece once Print waits for it
+   * (`awaited`). Shown when done, if the dialog is still open.
    */
-  const startRendering = (source: PreviewSource): Rendering => {
+  const startRendering = (source: PreviewSource, awaited = false): Rendering => {
     dropRendering(source);
     const controller = new AbortController();
-    const picture = renderPrintPicture(source.dpi, { signal: controller.signal });
-    const job: Rendering = { source, picture, controller };
+    const pace = { awaited };
+    const picture = renderPrintPicture(source.dpi, { signal: controller.signal, awaited: () => pace.awaited });
+    const job: Rendering = { source, picture, controller, pace };
     rendering.current = job;
     const show = (image: string) => {
       if (!latest.current.isOpen || controller.signal.aborted) return;
-      const drawn = (previewRef.current = { source, image });
-      // Shown once decoded away from the page's thread: a 600 dpi label is millions of pixels, which the
-      // first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
-      void decoded(image).then(() => {
-        if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
-      });
+      reveal((previewRef.current = { source, image }));
     };
     picture.then(
       (image) => {
@@ -204,6 +238,17 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       },
     );
     return job;
+  };
+
+  /**
+   * Shows a drawn picture once decoded away from the page's thread: a 600 dpi label is millions of pixels,
+   * which the first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
+   * Not while the dialog is closed (the next opening shows it), nor once another has been drawn.
+   */
+  const reveal = (drawn: Preview) => {
+    void decoded(drawn.image).then(() => {
+      if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
+    });
   };
 
   /** Gives up a drawing of anything but `source` (of everything when null). */
@@ -225,7 +270,11 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     const source = currentSource();
     dropRendering(source);
     return afterNextPaint(() => {
-      if (!rendering.current) startRendering(source);
+      // Drawn already (by Print clicked before the paint, or before the dialog was last closed): shown, not
+      // drawn again.
+      const drawn = previewRef.current;
+      if (drawn?.image && sameSource(drawn.source, source)) reveal(drawn);
+      else if (!rendering.current) startRendering(source);
     });
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a drawing starts for a new design, size or resolution, not for each render's functions
   }, [isOpen, shapes, canvasSize, dpi]);
@@ -236,7 +285,8 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
       const source = currentSource();
       const shown = previewRef.current;
       if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
-      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source);
+      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source, true);
+      job.pace.awaited = true;
       try {
         return await job.picture;
       } catch (error) {
@@ -283,6 +333,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   // The spooler's own settings for the printer place and darken a picture job; these fields reach only
   // the raw jobs.
   const systemPrinting = settings.protocol.toLowerCase() === SYSTEM_PRINTING;
+  const queueDetails = queue?.name === printerName ? queue.details : NO_QUEUE_DETAILS;
+  // Only a picture job is raised to the queue's smallest page; a raw job states its own label size.
+  const smallLabel = systemPrinting ? smallLabelNote(queueDetails.smallestPage, getLabelSize('mm'), settings.rotate90) : null;
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
@@ -327,7 +380,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                 <div>
                   <span className={fieldLabel}>DPI</span>
                   <SelectBox
-                    options={dpiOptions(detectedDpi)}
+                    options={dpiOptions(detectedDpi, queueDetails.resolutions)}
                     value={String(dpi)}
                     disabled={detectedDpi !== null}
                     onChange={(value) => update({ dpi: Number(value) })}
@@ -387,16 +440,24 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                 <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />
               </div>
             </div>
-            <div className="flex min-h-[400px] w-[350px] shrink-0 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
-              {!shown ? (
-                <div className="flex flex-col items-center gap-2 text-[#6b7280]">
-                  <Loader2 size={32} className="animate-spin" aria-hidden="true" />
-                  <span>Generating Preview...</span>
-                </div>
-              ) : shown.image ? (
-                <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
-              ) : (
-                <span className="text-[#6b7280]">No Preview</span>
+            <div className="flex w-[350px] shrink-0 flex-col gap-2">
+              <div className="flex min-h-[400px] flex-1 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
+                {!shown ? (
+                  <div className="flex flex-col items-center gap-2 text-[#6b7280]">
+                    <Loader2 size={32} className="animate-spin" aria-hidden="true" />
+                    <span>Generating Preview...</span>
+                  </div>
+                ) : shown.image ? (
+                  <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
+                ) : (
+                  <span className="text-[#6b7280]">No Preview</span>
+                )}
+              </div>
+              {/* Under the preview, whose column has room for it: the fields keep their places. */}
+              {smallLabel && (
+                <p role="note" className="text-xs text-[#b45309]" data-small-label-note="">
+                  {smallLabel}
+                </p>
               )}
             </div>
           </div>
