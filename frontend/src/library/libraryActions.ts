@@ -4,12 +4,12 @@
 
 import { useDesignStore } from '../designer/designStore';
 import { dispatchLabelSizeChanged, setLabelParameters, type LabelParameters, type LabelType } from '../designer/labelParameters';
-import { holdsLoadableShape, isLoadablePicture, sourceForLog, type LoadChange, type LoadReport, type MemberReset, type ShapeChange } from '../designer/loadValidation';
+import { isLoadablePicture, sourceForLog, type LoadChange, type LoadReport, type MemberReset, type ShapeChange } from '../designer/loadValidation';
 import { MAX_SHAPE_TEXT } from '../designer/shapes/base';
 import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from './designFile';
 import { showErrorAlert, showSuccessToast } from '../kit';
 import { quotedValue } from '../kit/errorText';
-import { contentShapeCount, designSizeRefusal, holdsDesign, loadContent, type LoadNotes } from './designLoader';
+import { contentShapeCount, designSizeRefusal, loadContent, type LoadNotes } from './designLoader';
 import { designFileMembersProblem, labelValuesProblem } from './labelProperties';
 import { filterLoadableShapes } from './loadableShapes';
 import type { StoredFields } from './saveDesign';
@@ -156,53 +156,6 @@ export function loadWarning(read: ReadShapes, report: LoadReport): string | unde
 export function announceLoad(warning: string | undefined, success: string): void {
   if (warning) void showErrorAlert('Open Warning', warning).then(() => showSuccessToast(success));
   else showSuccessToast(success);
-}
-
-/** The refusal of content that held shapes of which none can be loaded, or undefined when it may load. */
-export function allShapesInvalidRefusal(read: ReadShapes): string | undefined {
-  if (read.found === 0 || holdsLoadableShape(read.shapes)) return undefined;
-  return `All ${count(read.found, 'shape', 'shapes')} of this design ${read.found === 1 ? 'is' : 'are'} invalid, so it was not opened. The design on screen is unchanged.`;
-}
-
-/** The refusal of stored content that is no JSON text, or no design. */
-export const INVALID_DESIGN_DATA = 'Invalid design data format.';
-
-/** Stored content text, read and checked for loading, or why it cannot be loaded. */
-export type ContentReading = { ok: true; read: ReadShapes } | { ok: false; refusal: string };
-
-/**
- * Reads a design's content text as the library stores it and checks that it can replace the design on
- * screen: it parses, holds a design, has no more shapes than the editor works with, and not only invalid
- * ones. Each refusal is written to the console with what was refused.
- */
-export function readStoredContent(text: string): ContentReading {
-  let content: unknown;
-  try {
-    content = JSON.parse(text);
-  } catch (parseError) {
-    console.error('JSON parse error:', parseError);
-    return { ok: false, refusal: INVALID_DESIGN_DATA };
-  }
-  return readDesignContent(content, text.slice(0, 80));
-}
-
-/**
- * Parsed design content, checked as `readStoredContent` checks it once it has parsed; `shown` is what the
- * console is shown of content that holds no design.
- */
-export function readDesignContent(content: unknown, shown: string): ContentReading {
-  if (!holdsDesign(content)) {
-    console.error('Open error: the stored content holds no design:', shown);
-    return { ok: false, refusal: INVALID_DESIGN_DATA };
-  }
-  const sizeRefusal = designSizeRefusal(content);
-  const read = sizeRefusal ? null : readShapes(content);
-  const refusal = sizeRefusal ?? allShapesInvalidRefusal(read!);
-  if (refusal) {
-    console.error('Design content refused:', refusal);
-    return { ok: false, refusal };
-  }
-  return { ok: true, read: read! };
 }
 
 /** The label page globals of a design and the shapes that replace the ones on screen; the load's warning. */

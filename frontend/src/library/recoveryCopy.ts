@@ -9,12 +9,13 @@ import { onLabelSizeChanged } from '../designer/labelParameters';
 import { showErrorAlert, showInfoAlert } from '../kit';
 import { errorText, quotedValue } from '../kit/errorText';
 import { isRecord } from './contentValues';
-import { labelValuesProblem, wrongKind, type Kind } from './labelProperties';
+import { labelValuesProblem, membersProblem, type MemberKind } from './labelProperties';
 import { useDesignStore } from '../designer/designStore';
 import { buildStageJson, type StageJson } from './designContent';
-import { loadRecoveredDesign, readDesignContent, type ReadShapes, type RecoveredDesign, type UnsavedMark } from './libraryActions';
+import { loadRecoveredDesign, type ReadShapes, type RecoveredDesign, type UnsavedMark } from './libraryActions';
 import { createRecoveryKeeper, type RecoveryKeeper } from './recoveryKeeper';
 import { storedLabelFields } from './saveDesign';
+import { readDesignContent } from './storedDesign';
 
 declare global {
   interface Window {
@@ -61,7 +62,7 @@ export function recoveryCopyText(copy: RecoveryCopy): string {
   return JSON.stringify(copy);
 }
 
-const COPY_KINDS: readonly [string, Kind, string][] = [
+const COPY_KINDS: readonly MemberKind[] = [
   ['designKey', 'text', 'design key'],
   ['name', 'text', 'name'],
   ['width', 'number', 'label width'],
@@ -77,11 +78,8 @@ export type CopyReading = { ok: true; copy: RecoveryCopy; read: ReadShapes } | {
 function copyMembersProblem(copy: Record<string, unknown>): string | null {
   if (copy.format !== RECOVERY_COPY_FORMAT) return 'It is no recovery copy of a design.';
   if (copy.version !== RECOVERY_COPY_VERSION) return `It was written in the form ${quotedValue(copy.version)}, which this version does not read.`;
-  for (const [member, kind, what] of COPY_KINDS) {
-    if (copy[member] === undefined || copy[member] === null) return `It has no ${what}.`;
-    const problem = wrongKind(copy, member, kind, what);
-    if (problem) return problem;
-  }
+  const members = membersProblem(copy, COPY_KINDS, (what) => `It has no ${what}.`);
+  if (members) return members;
   if (copy.content === undefined || copy.content === null) return 'It has no content.';
   if (!isRecord(copy.content)) return `Its content is ${quotedValue(copy.content)}, not a design.`;
   const { designId } = copy;

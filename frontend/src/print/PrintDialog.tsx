@@ -4,15 +4,11 @@
 import { useEffect, useRef, useState } from 'react';
 import { Loader2, Printer, RefreshCw } from 'lucide-react';
 import { invokeCommand } from '../bridge';
-import { PICTURE_SUPERSEDED, renderPrintPicture } from '../designer/canvas/renderLabelImage';
-import { useDesignStore, type CanvasSize } from '../designer/designStore';
 import { getLabelSize } from '../designer/labelParameters';
 import { setPrintResolution } from '../designer/printResolution';
-import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
 import { errorText } from '../kit/errorText';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
-import { afterNextPaint } from './afterNextPaint';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
 import { confirmFineBarcodes, refuseUnprintableLabel } from './labelPrintProblems';
@@ -27,46 +23,12 @@ import {
   writePrintSettings,
   type PrintSettings,
 } from './printSettings';
+import { usePrintPreview } from './usePrintPreview';
 
 export interface PrintDialogProps {
   isOpen: boolean;
   onClose: () => void;
 }
-
-/** What a preview picture was rendered from; a picture of anything else is neither shown nor sent to the printer. */
-interface PreviewSource {
-  shapes: readonly Shape[];
-  canvasSize: CanvasSize;
-  dpi: number;
-}
-
-const sameSource = (a: PreviewSource, b: PreviewSource) => a.shapes === b.shapes && a.canvasSize === b.canvasSize && a.dpi === b.dpi;
-
-/** A preview drawn: the print picture, or '' when it could not be drawn. */
-interface Preview {
-  source: PreviewSource;
-  image: string;
-}
-
-/** A preview being drawn, which Print waits for when it is of the design as it stands. */
-interface Rendering {
-  source: PreviewSource;
-  picture: Promise<string>;
-  controller: AbortController;
-  /** `awaited` is set once Print waits for it: the rest is then drawn in one piece. */
-  pace: { awaited: boolean };
-}
-
-/** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
-function decoded(url: string): Promise<void> {
-  if (!url || typeof Image === 'undefined') return Promise.resolve();
-  const picture = new Image();
-  picture.src = url;
-  return typeof picture.decode === 'function' ? picture.decode().catch(() => undefined) : Promise.resolve();
-}
-
-/** A drawing given up because the design or the resolution changed meanwhile: another follows. */
-const superseded = (error: unknown) => (error instanceof Error && error.message === PICTURE_SUPERSEDED) || (error instanceof DOMException && error.name === 'AbortError');
 
 /** Shown in the printer field until the spooler's first answer. */
 export const LOADING_PRINTERS = 'Loading printers…';
@@ -98,19 +60,10 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   // printer's at first, whose stored resolution stays while the queue offers it.
   const [queue, setQueue] = useState<{ name: string; details: QueueDetails } | null>(null);
   const describedPrinter = useRef(settings.printerName);
-  // The picture last drawn with what it was drawn from: shown only while that is what the canvas shows, so a
-  // reopened dialog never shows the picture of an earlier design. Print reads it after the question about
-  // fine barcodes, when the preview shown at the click may have been replaced meanwhile.
-  const [preview, setPreview] = useState<Preview | null>(null);
-  const previewRef = useRef<Preview | null>(null);
-  const rendering = useRef<Rendering | null>(null);
   const [printing, setPrinting] = useState(false);
-  // Followed only while open: a closed dialog is not drawn again for every frame of a drag.
-  const shapes = useDesignStore((state) => (isOpen ? state.shapes : null));
-  const canvasSize = useDesignStore((state) => state.canvasSizePixels);
 
-  const latest = useRef({ isOpen, settings, onClose });
-  latest.current = { isOpen, settings, onClose };
+  const latest = useRef({ settings, onClose });
+  latest.current = { settings, onClose };
 
   const update = (patch: Partial<PrintSettings>) => setSettings((current) => ({ ...current, ...patch }));
 
@@ -204,98 +157,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     };
   }, [isOpen, printerName]);
 
-  const currentSource = (): PreviewSource => {
-    const { shapes: now, canvasSizePixels } = useDesignStore.getState();
-    return { shapes: now, canvasSize: canvasSizePixels, dpi: latest.current.settings.dpi };
-  };
-
-  /**
-   * Starts drawing the print picture of `source`: the printer's dots at one pixel a dot, drawn a few
-   * milliseconds at a time while the dialog stays responsive, or in one piece once Print waits for it
-   * (`awaited`). Shown when done, if the dialog is still open.
-   */
-  const startRendering = (source: PreviewSource, awaited = false): Rendering => {
-    dropRendering(source);
-    const controller = new AbortController();
-    const pace = { awaited };
-    const picture = renderPrintPicture(source.dpi, { signal: controller.signal, awaited: () => pace.awaited });
-    const job: Rendering = { source, picture, controller, pace };
-    rendering.current = job;
-    const show = (image: string) => {
-      if (!latest.current.isOpen || controller.signal.aborted) return;
-      reveal((previewRef.current = { source, image }));
-    };
-    picture.then(
-      (image) => {
-        if (rendering.current === job) rendering.current = null;
-        show(image);
-      },
-      (error) => {
-        if (rendering.current === job) rendering.current = null;
-        if (superseded(error)) return;
-        console.error('Failed to generate preview:', error);
-        show('');
-      },
-    );
-    return job;
-  };
-
-  /**
-   * Shows a drawn picture once decoded away from the page's thread: a 600 dpi label is millions of pixels,
-   * which the first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
-   * Not while the dialog is closed (the next opening shows it), nor once another has been drawn.
-   */
-  const reveal = (drawn: Preview) => {
-    void decoded(drawn.image).then(() => {
-      if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
-    });
-  };
-
-  /** Gives up a drawing of anything but `source` (of everything when null). */
-  const dropRendering = (source: PreviewSource | null) => {
-    const job = rendering.current;
-    if (!job || (source && sameSource(job.source, source))) return;
-    job.controller.abort();
-    rendering.current = null;
-  };
-
-  useEffect(() => () => dropRendering(null), []);
-
-  // The dialog shows itself first: drawing the label at the printer's resolution begins after the paint.
-  useEffect(() => {
-    if (!isOpen) {
-      dropRendering(null);
-      return;
-    }
-    const source = currentSource();
-    dropRendering(source);
-    return afterNextPaint(() => {
-      // Drawn already (by Print clicked before the paint, or before the dialog was last closed): shown, not
-      // drawn again.
-      const drawn = previewRef.current;
-      if (drawn?.image && sameSource(drawn.source, source)) reveal(drawn);
-      else if (!rendering.current) startRendering(source);
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- a drawing starts for a new design, size or resolution, not for each render's functions
-  }, [isOpen, shapes, canvasSize, dpi]);
-
-  /** The picture of the design as it stands now: the preview when it is of it, else the one being drawn, else a new one. */
-  const printPicture = async (): Promise<string> => {
-    for (;;) {
-      const source = currentSource();
-      const shown = previewRef.current;
-      if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
-      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source, true);
-      job.pace.awaited = true;
-      try {
-        return await job.picture;
-      } catch (error) {
-        if (superseded(error) && latest.current.isOpen) continue;
-        if (!superseded(error)) console.error('Failed to generate preview:', error);
-        return '';
-      }
-    }
-  };
+  const { shown, printPicture } = usePrintPreview(isOpen, dpi);
 
   const printLabel = async () => {
     setPrinting(true);
@@ -325,8 +187,6 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   };
 
   if (!isOpen) return null;
-
-  const shown = preview && shapes && sameSource(preview.source, { shapes, canvasSize, dpi }) ? preview : null;
 
   const printerOptions = printers.map((name) => ({ value: name, label: name }));
   const copiesRefusal = copiesProblem(settings.copies);
