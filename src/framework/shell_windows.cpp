@@ -6,6 +6,7 @@
 #include "framework/app_core.h"
 #include "framework/assets.h"
 #include "framework/gtk_window_geometry.h"
+#include "framework/js_string.h"
 #include "framework/shell_window.h"
 
 namespace quorix_lib::framework {
@@ -24,20 +25,6 @@ gboolean run_closure(gpointer data) {
 void delete_closure(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 bool on_main() { return g_main_context_is_owner(g_main_context_default()); }
-
-std::string escape_js_string(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '<': out += "\\u003c"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
