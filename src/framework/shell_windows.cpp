@@ -196,7 +196,7 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(&GtkShell::on_ipc), w.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
 
-    bool automated = automation_ && def.label == "main";
+    bool automated = automation_ && def.automation_target;
     Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
     if (sharing && sharing->life->process_dead()) sharing = nullptr;
     // A related view takes its context from the view it is related to. Its settings are that view's too:
