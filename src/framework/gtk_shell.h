@@ -138,7 +138,6 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;
     std::function<void(const std::string&)> on_destroyed_;
-    GMainLoop* loop_ = nullptr;
     guint hold_probe_ms_ = 1000;
     guint hold_silent_limit_ms_ = 10000;
     PagePolicy page_policy_;
