@@ -25,6 +25,7 @@ if(QUORIX_BUILD_TESTS)
     tests/assets_test.cpp
     tests/bridge_test.cpp
     tests/js_string_test.cpp
+    tests/owned_test.cpp
     tests/runtime_test.cpp
     tests/window_geometry_test.cpp
     tests/window_life_test.cpp
