@@ -23,7 +23,11 @@ PageFault termination_fault(WebKitWebProcessTerminationReason reason) {
 
 // Whether a child of this process has ended and not yet been reaped. A web process is started anew only
 // once the one that died is gone: WebKit's process launcher ends the whole program when a process it is
-// starting dies within moments, and a restart beside a dying one is where that is met.
+// starting dies within moments, and a restart beside a dying one is where that is met. Seen with
+// WebKitGTK 2.50.6 (Debian 12); we know of no upstream report. The wait can go once a release lets a
+// launch fail without ending the program: check by restarting at once (retry_when_gone loading without
+// looking) and running the end-to-end test that kills the web processes right after each restart; the
+// program must stay up.
 bool has_exiting_child() {
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
@@ -69,6 +73,7 @@ constexpr guint kLoadGateMs = 10000;
 
 } // namespace
 
+// The engine fault the gate keeps from the user, and when the gate can go: Window::on_is_loading.
 void GtkShell::request_load(Window& w) {
     if (!load_gate_.empty() && load_gate_ != w.label && find(load_gate_)) {
         if (!w.load_queued) queued_loads_.push_back(w.label);

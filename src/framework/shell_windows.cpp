@@ -96,6 +96,11 @@ void GtkShell::Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
 // stops loading, shows no page, and says neither that the load finished nor that it failed. Without a
 // word the window would stay white until the ready deadline; the page is asked for again at once. The
 // state is looked at again once the signals of this turn have all come, a finished load among them.
+// Seen with 2.50.6 (Debian 12) on a busy machine, the splash's page and the main page asked for together;
+// we know of no upstream report. This and the load gate (page_watch.cpp) can go once an engine release
+// keeps both loads: check by letting request_load ask for every page at once and starting the program
+// many times under stress-ng; no window may stay white nor the log say "its load stopped before the page
+// was there".
 void GtkShell::Window::on_is_loading(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* win = static_cast<Window*>(data);
     if (webkit_web_view_is_loading(view) || win->load_finished || win->lost_check) return;
@@ -200,7 +205,9 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
     if (sharing && sharing->life->process_dead()) sharing = nullptr;
     // A related view takes its context from the view it is related to. Its settings are that view's too:
-    // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
+    // with settings of its own, the shared web process crashed (WebKitGTK 2.50.6; no upstream report known
+    // to us). It can go once a release keeps that process up: check by giving the related view settings
+    // of its own and running the start-up end-to-end test, whose splash shares the main page's process.
     w->view = WEBKIT_WEB_VIEW(
         sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
                                webkit_web_view_get_settings(sharing->view), "user-content-manager", ucm,
