@@ -77,15 +77,14 @@ struct Seen {
     int ends_after_ready = -1;
     bool word_shown_after_ready = true;
     bool window_stays = false;
+    bool gave_up = false;
+    bool try_again_loaded = false;
+    std::string build_error;
+    int exit_code = -1;
 };
 
-TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessage) {
-    auto home = std::filesystem::temp_directory_path() / ("quorix-gui-recovery-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-
+// Runs the application with the stuck page and its neighbour to the end, noting what it sees on the way.
+void run_stuck_page(Seen& seen) {
     // One window that expects its page to report ready, showing a page of ours that never does.
     framework::AppContext context = build_app_context();
     framework::WindowDefinition stuck = context.windows.front();
@@ -106,7 +105,6 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
     policy.first_retry_delay = std::chrono::milliseconds(200);
     policy.max_retry_delay = std::chrono::milliseconds(800);
 
-    Seen seen;
     framework::AppBuilder builder;
     builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
     builder.invoke_handler(dispatch_command);
@@ -158,9 +156,8 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
 
         // Three failures in a short time take a while on a busy machine: each page first loads, then runs out
         // of its time.
-        EXPECT_TRUE(
-            wait_until([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; }, 90000))
-            << "the shell never gave up";
+        seen.gave_up =
+            wait_until([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; }, 90000);
         seen.loads_at_give_up = seen.loads;
         seen.ends_at_give_up = seen.ends;
         // Given up means given up: nothing is started again while the message waits.
@@ -181,7 +178,7 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         // This time the page says it is up, as the editor does once it runs; said at once, so that however
         // slowly the page loads here, its deadline does not come first.
         shell->page_ready("main");
-        EXPECT_TRUE(wait_until([&seen, before] { return seen.loads > before; })) << "Try Again loaded nothing";
+        seen.try_again_loaded = wait_until([&seen, before] { return seen.loads > before; });
         seen.loads_after_try_again = seen.loads;
         // Longer than a deadline and its extension: a ready page is not ended.
         run_for(6000);
@@ -197,28 +194,76 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         return {};
     });
     auto app = builder.build(context);
-    ASSERT_TRUE(app.ok()) << app.error();
-    EXPECT_EQ(app.value()->run(), 0);
+    if (!app.ok()) {
+        seen.build_error = app.error();
+        return;
+    }
+    seen.exit_code = app.value()->run();
+}
 
-    // Three failed loads: each page was ended, the word in the window meanwhile; the first two were loaded
-    // again, the third was not.
+// The shell lives once in a process: the scenario runs once, and each case reads one behaviour off it.
+class PageRecovery : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::filesystem::create_directories(home());
+        setenv("XDG_DATA_HOME", (home() / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home() / "cache").c_str(), 1);
+        setenv("HOME", home().c_str(), 1);
+        run_stuck_page(seen);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(home()); }
+    static std::filesystem::path home() {
+        return std::filesystem::temp_directory_path() / ("quorix-gui-recovery-" + std::to_string(getpid()));
+    }
+
+    inline static Seen seen;
+};
+
+TEST_F(PageRecovery, TheApplicationStartsAndEndsCleanly) {
+    EXPECT_EQ(seen.build_error, "");
+    EXPECT_EQ(seen.exit_code, 0);
+}
+
+// Three failed loads: each page was ended; the first two were loaded again, the third was not.
+TEST_F(PageRecovery, APageThatNeverReportsReadyIsGivenUpAfterThreeFailedLoads) {
+    EXPECT_TRUE(seen.gave_up) << "the shell never gave up";
     EXPECT_EQ(seen.ends_at_give_up, 3);
-    EXPECT_EQ(seen.ends_with_word_shown, 3);
     EXPECT_EQ(seen.loads_at_give_up, 3);
+}
+
+TEST_F(PageRecovery, WhileAFailedPageIsEndedTheWindowSaysTheEditorIsStartingAgain) {
+    EXPECT_EQ(seen.ends_with_word_shown, 3);
+}
+
+TEST_F(PageRecovery, GivingUpShowsAMessageThatSaysWhy) {
     EXPECT_EQ(seen.title, "The editor cannot run");
     EXPECT_NE(seen.text.find("The editor failed 3 times in a short time (the page did not report ready in time)"),
               std::string::npos)
         << seen.text;
+}
+
+// Given up means given up: nothing is started again while the message waits.
+TEST_F(PageRecovery, NothingIsStartedAgainWhileTheMessageWaits) {
     EXPECT_EQ(seen.loads_after_quiet, 3);
     EXPECT_EQ(seen.ends_after_quiet, 3);
+}
+
+TEST_F(PageRecovery, TryAgainLoadsThePageOnceMore) {
+    EXPECT_TRUE(seen.try_again_loaded) << "Try Again loaded nothing";
     EXPECT_EQ(seen.loads_after_try_again, 4);
+}
+
+// Longer than a deadline and its extension: a ready page is not ended, and the window shows it alone.
+TEST_F(PageRecovery, APageThatReportsReadyAfterTryAgainIsLeftToWork) {
     EXPECT_EQ(seen.ends_after_ready, 3);
     EXPECT_FALSE(seen.word_shown_after_ready);
     EXPECT_TRUE(seen.window_stays);
-    // Asked for while the first page loaded, the second started only once the first load had ended.
+}
+
+// Asked for while the first page loaded, the second started only once the first load had ended.
+TEST_F(PageRecovery, ASecondWindowsPageStartsLoadingOnlyOnceTheFirstLoadHasEnded) {
     EXPECT_GT(seen.first_ended_us, 0);
     EXPECT_GE(seen.second_started_us, seen.first_ended_us);
-    std::filesystem::remove_all(home);
 }
 
 } // namespace
