@@ -24,7 +24,7 @@ import { DragSnapshot } from './dragSnapshot';
 import { LayerDrawing } from './layerDrawing';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
 import { sameButPlaces } from './gestureFrames';
-import { BACKGROUND_ID } from './rendererContract';
+import { BACKGROUND_ID } from '../shapes/contract';
 import { renderShape } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
 import { SelectionTransformer } from './SelectionTransformer';

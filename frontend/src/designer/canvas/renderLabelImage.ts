@@ -13,7 +13,7 @@ import { whenAssetsSettled } from './assetLoads';
 import { BACKGROUND_STROKE_WIDTH } from './decorations';
 import { unseenChanges } from './layerDrawing';
 import { DotPictureWriter } from './printDots';
-import { BACKGROUND_ID, EDITING_AID_NAME } from './rendererContract';
+import { BACKGROUND_ID, EDITING_AID_NAME } from '../shapes/contract';
 import { getDesignStage } from './stageAccess';
 
 /** None: transparent where no shape is; label: the label's white background, without its outline; white: opaque white. */

@@ -18,7 +18,7 @@ import { TextShape } from '../shapes/text/TextShape';
 import { shapeById } from '../shapeIndex';
 import type { Shape, ShapeChanges, ShapeOf, ShapeType } from '../shapes/types';
 import { gestureMoves, sameButPlace } from './gestureFrames';
-import type { ShapeRendererProps } from './rendererContract';
+import type { ShapeRendererProps } from '../shapes/contract';
 import { shapeLabel } from '../loadValidation';
 import { ShapeFaultBoundary } from './shapeFault';
 import { subscribeToShape, useHeldDuringGestures } from './storeHooks';

@@ -2,7 +2,7 @@ import type Konva from 'konva';
 import { useCallback, useMemo } from 'react';
 import { Image as PictureNode } from 'react-konva';
 import { useFontArrivals } from '../../canvas/canvasFonts';
-import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, topNodeProps, type ShapeRendererProps } from '../contract';
 import { CANVAS_DPI } from '../../labelParameters';
 import { usePrintResolution } from '../../printResolution';
 import { barcodeDotsRaster, measureValue } from './barcodeDots';

@@ -3,7 +3,7 @@ import { useMemo, useRef } from 'react';
 import { Group, Path, Rect, TextPath } from 'react-konva';
 import { useDesignStore } from '../../designStore';
 import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
-import { centredBox, dashedStroke, EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, dashedStroke, EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../contract';
 import { openTextEditor } from '../text/openTextEditor';
 import { pathTextEditHandler } from '../text/textEdit';
 import { applyTextTransform, fontStyleOf } from '../text/textStyle';

@@ -4,7 +4,7 @@ import { Group, Line, Rect, Text } from 'react-konva';
 import { useUiStore } from '../../uiStore';
 import { useDesignStore } from '../../designStore';
 import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
-import { topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { topNodeProps, type ShapeRendererProps } from '../contract';
 import { currentShape } from '../../canvas/stageAccess';
 import type { ShapeChanges } from '../types';
 import { openCellEditor, type EditedTable } from './cellEditor';

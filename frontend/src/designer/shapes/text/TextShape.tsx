@@ -4,7 +4,7 @@ import { Text } from 'react-konva';
 import { canvasFont, useCanvasFont, useFontArrival } from '../../canvas/canvasFonts';
 import { fitTextWhoseFontArrived } from '../../canvas/textFit';
 import { useDesignStore } from '../../designStore';
-import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../contract';
 import { openTextEditor } from './openTextEditor';
 import { textBoxEditHandler } from './textEdit';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
