@@ -31,7 +31,7 @@ import { SelectionTransformer } from './SelectionTransformer';
 import { useLayerGeneration, useSelectedRecords, useShapeIds } from './storeHooks';
 import { noGuides, type Guides } from './snapping';
 import { findShapeNode } from './stageAccess';
-import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from './textFit';
+import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from '../shapes/text/textFit';
 
 // A drag begins once the pointer has moved 3 screen pixels with the primary or the middle button.
 Konva.dragDistance = 3;

@@ -9,7 +9,7 @@ import { CANVAS_DPI, getLabelSize, getLabelType, MM_PER_INCH } from '../labelPar
 import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
 import { getShapeDefaults } from '../shapes/model';
 import type { Shape } from '../shapes/types';
-import { whenAssetsSettled } from './assetLoads';
+import { whenAssetsSettled } from '../drawing/assetLoads';
 import { BACKGROUND_STROKE_WIDTH } from './decorations';
 import { unseenChanges } from './layerDrawing';
 import { DotPictureWriter } from './printDots';
