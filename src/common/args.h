@@ -46,6 +46,7 @@ class Reader {
     Result<std::string> string(std::string_view key) const;
     Result<double> number(std::string_view key) const;
     Result<std::int64_t> integer(std::string_view key) const;
+    Result<bool> boolean(std::string_view key) const;
     // Missing key or JSON null leaves these unset.
     Result<std::optional<std::int32_t>> optional_i32(std::string_view key) const;
     Result<std::optional<bool>> optional_bool(std::string_view key) const;
