@@ -3,7 +3,7 @@
 
 import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { FileUp, Plus, Search, X } from 'lucide-react';
-import { invokeCommand } from '../bridge';
+import { invokeCommand, whileAtWork } from '../bridge';
 import { LabelSetupDialog } from '../designer/labelSetup/LabelSetupDialog';
 import { MM_PER_INCH } from '../designer/labelParameters';
 import { Input, ModalWindow, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
@@ -136,7 +136,9 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
    * Reads a stored design and checks that it can be opened: its row, content, label size and shapes.
    * Answers null after showing why it cannot.
    */
-  const readCard = async (key: string, as: 'open' | 'duplicate'): Promise<CheckedCard | null> => {
+  const readCard = (key: string, as: 'open' | 'duplicate'): Promise<CheckedCard | null> => whileAtWork(() => readCheckedCard(key, as));
+
+  const readCheckedCard = async (key: string, as: 'open' | 'duplicate'): Promise<CheckedCard | null> => {
     const failTitle = as === 'open' ? 'Open Failed' : 'Duplicate Failed';
     const refuse = (text: string) => {
       console.error(logTextOf(as), text);
@@ -172,8 +174,13 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     }
   };
 
-  /** Puts a checked design into the editor and closes the library; false when that failed. */
-  const openCard = ({ row, read }: CheckedCard, as: 'open' | 'duplicate'): boolean => {
+  /**
+   * Puts a checked design into the editor and closes the library; false when that failed. A large design
+   * keeps the page at work until it is drawn.
+   */
+  const openCard = (card: CheckedCard, as: 'open' | 'duplicate'): boolean => whileAtWork(() => putCard(card, as));
+
+  const putCard = ({ row, read }: CheckedCard, as: 'open' | 'duplicate'): boolean => {
     try {
       const warning = loadStoredDesign(row, read, as, saveFlow);
       announceLoad(warning, as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
@@ -227,20 +234,22 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     const file = input.files?.[0];
     if (!file) return;
     try {
-      const imported = readDesignFileText(await file.text(), file.name);
+      // A large file takes the page a while to read, and longer to draw: it is at work meanwhile.
+      const imported = await whileAtWork(async () => readDesignFileText(await file.text(), file.name));
       if (imported) {
         saveFlow.guard({
-          proceed: () => {
-            try {
-              applyImportedDesign(imported);
-            } catch (failure) {
-              console.error('File open error:', failure);
-              void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
-              return false;
-            }
-            current.current.onClose();
-            return true;
-          },
+          proceed: () =>
+            whileAtWork(() => {
+              try {
+                applyImportedDesign(imported);
+              } catch (failure) {
+                console.error('File open error:', failure);
+                void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
+                return false;
+              }
+              current.current.onClose();
+              return true;
+            }),
         });
       }
     } catch (failure) {

@@ -47,6 +47,8 @@ export interface SaveServiceOptions {
   navigate?: (address: string) => void;
   /** Told the name after every successful save. */
   onSaved?: (name: string) => void;
+  /** Told the unsaved-changes mark at once whenever it changes. */
+  onUnsavedChange?: (unsaved: boolean) => void;
 }
 
 export interface SaveService {
@@ -116,8 +118,13 @@ function whenDone(result: boolean | void | Promise<boolean | void>, then: (repla
   );
 }
 
-export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}): SaveService {
+export function createSaveService({ navigate, onSaved, onUnsavedChange }: SaveServiceOptions = {}): SaveService {
   let unsaved = false;
+  const setUnsaved = (next: boolean) => {
+    if (next === unsaved) return;
+    unsaved = next;
+    onUnsavedChange?.(next);
+  };
   let shown: SaveFlowView = { saving: false, asking: false, naming: false, offeredName: '' };
   const listeners = new Set<() => void>();
   let pending: SaveTarget | null = null;
@@ -186,7 +193,7 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
       await saveDesign(name);
     } catch (error) {
       if (!(error instanceof DesignGoneError)) throw error;
-      unsaved = true;
+      setUnsaved(true);
       // The row is gone: once the user has read why, the name dialog offers to store the design anew, and
       // whatever waited for this save waits for that one.
       void error.alerted.then(() => show(nameDialogOpening()));
@@ -194,7 +201,7 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
     } finally {
       show({ saving: false });
     }
-    unsaved = false;
+    setUnsaved(false);
     onSaved?.(name);
     return true;
   };
@@ -213,16 +220,16 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
 
     hasUnsavedChanges: () => unsaved,
     markUnsaved() {
-      unsaved = true;
+      setUnsaved(true);
     },
     markUnchanged() {
-      unsaved = false;
+      setUnsaved(false);
     },
     trackChanges() {
-      unsaved = false;
+      setUnsaved(false);
       return useDesignStore.subscribe((next, prev) => {
         // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
-        if (next.shapes !== prev.shapes && !next.isFittingTexts()) unsaved = true;
+        if (next.shapes !== prev.shapes && !next.isFittingTexts()) setUnsaved(true);
       });
     },
 
@@ -293,10 +300,10 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
 
     discardAndContinue() {
       show({ asking: false });
-      unsaved = false;
+      setUnsaved(false);
       // The changes were given up for a design that did not come: they are still on screen, unsaved.
       goToTarget((replaced) => {
-        if (!replaced) unsaved = true;
+        if (!replaced) setUnsaved(true);
       });
     },
 
