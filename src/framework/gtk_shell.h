@@ -53,6 +53,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     GtkBox* content_box(const std::string& label);
     GtkWindow* gtk_window(const std::string& label);
     WebKitWebView* web_view(const std::string& label);
+    // Whether the window's page is up and its web process answers: a key sent to it is answered.
+    bool page_answers(const std::string& label);
     // The label of the window that has the focus, or empty.
     std::string focused_label();
 

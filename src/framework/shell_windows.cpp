@@ -308,6 +308,12 @@ WebKitWebView* GtkShell::web_view(const std::string& label) {
     return w ? w->view : nullptr;
 }
 
+bool GtkShell::page_answers(const std::string& label) {
+    Window* w = find(label);
+    return w && w->life->state() == PageState::Ready && !w->life->process_dead() &&
+           webkit_web_view_get_is_web_process_responsive(w->view);
+}
+
 std::string GtkShell::focused_label() {
     for (auto& [label, w] : windows_) {
         if (!w->life->closing() && gtk_window_is_active(w->window)) return label;
