@@ -89,6 +89,7 @@ struct Walk {
     const char* name;
     bool reports_ready;
     std::vector<Step> steps;
+    PageProcess process = PageProcess::Own;
 };
 
 const PageInput none{};
@@ -111,7 +112,7 @@ std::vector<Step> up_then(std::vector<Step> rest) {
 }
 
 void walk(const Walk& w) {
-    WindowLife machine(w.reports_ready);
+    WindowLife machine(w.reports_ready, {}, w.process);
     const auto start = WindowLife::Clock::time_point{} + 1000s;
     for (std::size_t i = 0; i < w.steps.size(); ++i) {
         const Step& s = w.steps[i];
@@ -301,6 +302,28 @@ const std::vector<Walk> kPageWalks = {
       {Ev::RetryDue, none, 76, S::Queued, A::Quiet, C::Open, Q::None, "turn"},
       {Ev::LoadGranted, none, 76, S::Loading, A::Quiet, C::Open, Q::None, "load"},
       {Ev::LoadFinished, none, 77, S::Ready, A::Quiet, C::Open, Q::None, "unword gate"}}},
+    {"a page in another window's process asks and tells nothing, never ends the process, and comes back quietly "
+     "with it",
+     true,
+     {{Ev::LoadWanted, none, 0, S::Queued, A::Quiet, C::Open, Q::None, "turn"},
+      {Ev::LoadGranted, none, 0, S::Loading, A::Quiet, C::Open, Q::None, "load"},
+      {Ev::Shown, none, 1, S::Loading, A::Quiet, C::Open, Q::None, ""},
+      {Ev::StartCheckDue, cpu(0), 70, S::Loading, A::Quiet, C::Open, Q::None, ""},
+      {Ev::ReportedReady, none, 71, S::Ready, A::Quiet, C::Open, Q::None, "unword"},
+      {Ev::Unresponsive, none, 72, S::Ready, A::Quiet, C::Open, Q::None, ""},
+      {Ev::SilenceGraceOver, none, 82, S::Ready, A::Quiet, C::Open, Q::None, ""},
+      {Ev::AskAgainDue, none, 92, S::Ready, A::Quiet, C::Open, Q::None, ""},
+      {Ev::ProcessTerminated, fault(F::Crashed), 100, S::Ready, A::Quiet, C::Open, Q::None, "gate ended"},
+      {Ev::ProcessEnded, fault(F::Crashed), 100, S::Waiting, A::Quiet, C::Open, Q::None, "+retry500"},
+      {Ev::RetryDue, none, 101, S::Queued, A::Quiet, C::Open, Q::None, "turn"},
+      {Ev::LoadGranted, none, 101, S::Loading, A::Quiet, C::Open, Q::None, "load"},
+      {Ev::ProcessTerminated, fault(F::Crashed), 102, S::Loading, A::Quiet, C::Open, Q::None, "gate ended"},
+      {Ev::ProcessEnded, fault(F::Crashed), 102, S::Waiting, A::Quiet, C::Open, Q::None, "+retry1000"},
+      {Ev::RetryDue, none, 103, S::Queued, A::Quiet, C::Open, Q::None, "turn"},
+      {Ev::LoadGranted, none, 103, S::Loading, A::Quiet, C::Open, Q::None, "load"},
+      {Ev::ProcessTerminated, fault(F::Crashed), 104, S::Loading, A::Quiet, C::Open, Q::None, "gate ended"},
+      {Ev::ProcessEnded, fault(F::Crashed), 104, S::GaveUp, A::Quiet, C::Open, Q::None, "unword"}},
+     PageProcess::Shared},
 };
 
 TEST(WindowLife, WalksEveryRoadOfAPage) {
@@ -415,6 +438,15 @@ const std::vector<Walk> kCloseWalks = {
               {Ev::Responsive, none, 7, S::Ready, A::Asking, C::Pending, Q::CloseAnyway, ""},
               {Ev::CloseTaken, none, 7.1, S::Ready, A::Quiet, C::Pending, Q::None, "unask"},
               {Ev::Unresponsive, none, 8, S::Ready, A::Quiet, C::Pending, Q::NotResponding, "ask-stall"}})},
+    {"a page in another window's process that does not take the close in time is closed: it holds nothing of "
+     "the user's",
+     true,
+     {{Ev::LoadWanted, none, 0, S::Queued, A::Quiet, C::Open, Q::None, "turn"},
+      {Ev::LoadGranted, none, 0, S::Loading, A::Quiet, C::Open, Q::None, "load"},
+      {Ev::ReportedReady, none, 0.5, S::Ready, A::Quiet, C::Open, Q::None, "unword"},
+      {Ev::CloseAsked, none, 1, S::Ready, A::Asking, C::Pending, Q::None, "+watch request"},
+      {Ev::CloseTimedOut, none, 4, S::Ready, A::Asking, C::Closing, Q::None, "destroy"}},
+     PageProcess::Shared},
 };
 
 TEST(WindowLife, WalksEveryRoadOfAClose) {

@@ -121,6 +121,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     // Asks the page that holds a close whether it still answers.
     void send_hold_probe(Window& window);
     // The questions and notices over the window (page_watch.cpp).
+    // Shows a hidden window, for a message over it, and tells the application so.
+    void bring_up(Window& window);
     void show_question(Window& window, PageQuestion question);
     void hide_question(Window& window);
     void tell(Window& window, PageNotice notice);

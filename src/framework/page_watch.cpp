@@ -198,6 +198,13 @@ void forget_on_destroy(GtkWidget* widget, GtkWidget** slot) {
 
 } // namespace
 
+void GtkShell::bring_up(Window& w) {
+    if (gtk_widget_get_visible(GTK_WIDGET(w.window))) return;
+    gtk_widget_show(GTK_WIDGET(w.window));
+    gtk_window_present(w.window);
+    app_.core()->notify_window_brought_up(w.label);
+}
+
 void GtkShell::show_question(Window& w, PageQuestion question) {
     const LifeMessage message = question_message(question, *w.life);
     if (w.question && w.question_kind == question) {
@@ -206,6 +213,8 @@ void GtkShell::show_question(Window& w, PageQuestion question) {
         return;
     }
     hide_question(w);
+    // A message over a window that is not shown would be a small window alone on the screen.
+    bring_up(w);
     // Not modal: the window stays as it is under the question, and the question goes by itself when the
     // page answers again.
     GtkWidget* dialog = message_dialog(w.window, product_name_, GTK_MESSAGE_WARNING, false, message);
@@ -218,6 +227,8 @@ void GtkShell::show_question(Window& w, PageQuestion question) {
     }
     // Waiting loses nothing: it is what Return and Escape choose.
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), kWait);
+    std::fprintf(stderr, "The window %s asks: %s %s\n", w.label.c_str(), message.headline.c_str(),
+                 message.text.c_str());
     w.question = dialog;
     w.question_kind = question;
     forget_on_destroy(dialog, &w.question);
@@ -241,6 +252,7 @@ void GtkShell::hide_question(Window& w) {
 
 void GtkShell::tell(Window& w, PageNotice notice) {
     if (w.notice) gtk_widget_destroy(w.notice);
+    bring_up(w);
     const LifeMessage message = notice_message(notice, *w.life);
     GtkWidget* dialog = message_dialog(w.window, product_name_, GTK_MESSAGE_ERROR, true, message);
     if (notice == PageNotice::GaveUp) {
@@ -250,6 +262,8 @@ void GtkShell::tell(Window& w, PageNotice notice) {
     } else {
         gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     }
+    std::fprintf(stderr, "The window %s tells: %s %s\n", w.label.c_str(), message.headline.c_str(),
+                 message.text.c_str());
     w.notice = dialog;
     forget_on_destroy(dialog, &w.notice);
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {

@@ -175,7 +175,6 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     auto w = std::make_unique<Window>();
     w->shell = this;
     w->label = def.label;
-    w->life = std::make_unique<WindowLife>(def.reports_ready, page_policy_);
 
     Owned<WebKitUserContentManager> held_ucm(webkit_user_content_manager_new());
     WebKitUserContentManager* ucm = held_ucm.get();
@@ -193,6 +192,8 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     bool automated = automation_ && def.label == "main";
     Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
     if (sharing && sharing->life->process_dead()) sharing = nullptr;
+    w->life =
+        std::make_unique<WindowLife>(def.reports_ready, page_policy_, sharing ? PageProcess::Shared : PageProcess::Own);
     // A related view takes its context from the view it is related to. Its settings are that view's too:
     // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
     w->view = WEBKIT_WEB_VIEW(

@@ -147,7 +147,8 @@ struct WindowLife::Step {
     void tell(PageNotice notice) { add(EffectKind::Tell).notice = notice; }
 };
 
-WindowLife::WindowLife(bool reports_ready, PagePolicy policy) : reports_ready_(reports_ready), policy_(policy) {}
+WindowLife::WindowLife(bool reports_ready, PagePolicy policy, PageProcess process)
+    : reports_ready_(reports_ready), own_process_(process == PageProcess::Own), policy_(policy) {}
 
 std::chrono::milliseconds WindowLife::retry_delay() const {
     auto delay = policy_.first_retry_delay;
@@ -169,7 +170,8 @@ void WindowLife::hide_question(Step& s, PageQuestion question) {
 void WindowLife::start_loading(Step& s) {
     state_ = PageState::Loading;
     load_ended_ = false;
-    if (!reports_ready_) return;
+    // A page in another's process is not watched: the process is that window's to end.
+    if (!reports_ready_ || !own_process_) return;
     // Watched from the load on: a web process that never comes up never reports the load started.
     progress_at_ = s.now;
     last_sample_ = StartSample{};
@@ -188,7 +190,7 @@ void WindowLife::to_ready(Step& s) {
 }
 
 void WindowLife::silent(Step& s) {
-    if (waiting_for_answer_ || question_ != PageQuestion::None) return;
+    if (!own_process_ || waiting_for_answer_ || question_ != PageQuestion::None) return;
     show_question(s, PageQuestion::NotResponding);
     // Only a page that holds nothing is started again without the user's word.
     if (holds_nothing()) s.arm(PageTimer::SilenceGrace, policy_.silence_grace);
@@ -212,7 +214,7 @@ void WindowLife::fail(Step& s, PageFault fault, bool process_alive) {
     waiting_for_answer_ = false;
     hide_question(s, PageQuestion::NotResponding);
     const bool give_up = static_cast<int>(failures_.size()) >= policy_.failures_to_give_up;
-    if (!give_up) s.word(PageWord::StartingAgain);
+    if (!give_up && own_process_) s.word(PageWord::StartingAgain);
     if (process_alive) {
         // The process is ended first in either case: a hung one must not be left behind.
         ending_for_ = fault;
@@ -230,7 +232,7 @@ void WindowLife::after_process_gone(Step& s, PageFault cause) {
     if (static_cast<int>(failures_.size()) >= policy_.failures_to_give_up) {
         state_ = PageState::GaveUp;
         s.add(EffectKind::HideWord);
-        s.tell(PageNotice::GaveUp);
+        if (own_process_) s.tell(PageNotice::GaveUp);
         s.t.log = std::string(fault_cause(cause)) + "; it failed " + std::to_string(failures_.size()) +
                   " times in a row, so it is not started again";
         return;
@@ -241,7 +243,7 @@ void WindowLife::after_process_gone(Step& s, PageFault cause) {
     s.arm(PageTimer::Retry, delay);
     // Every start again is told: what was on screen a moment ago has gone, or comes back, and the user must
     // hear which. A load the web view dropped before the page was there started nothing anew.
-    if (cause != PageFault::LoadLost) s.tell(PageNotice::Restarted);
+    if (cause != PageFault::LoadLost && own_process_) s.tell(PageNotice::Restarted);
     s.t.log = std::string(fault_cause(cause)) + "; loading the page again in " + std::to_string(delay.count()) + " ms";
 }
 
@@ -350,13 +352,13 @@ PageTransition WindowLife::on(PageEvent event, Clock::time_point now, const Page
         break;
     case PageEvent::Shown:
         // A page still coming up when its window is first shown: the window says so meanwhile.
-        if (!shown_ && reports_ready_ && (state_ == PageState::Loading || state_ == PageState::Queued) &&
-            failures_.empty())
+        if (!shown_ && reports_ready_ && own_process_ &&
+            (state_ == PageState::Loading || state_ == PageState::Queued) && failures_.empty())
             s.word(PageWord::Starting);
         shown_ = true;
         break;
     case PageEvent::StartCheckDue: {
-        if (state_ != PageState::Loading || !reports_ready_) break;
+        if (state_ != PageState::Loading || !reports_ready_ || !own_process_) break;
         const StartSample& now_read = in.sample;
         const bool used_processor = now_read.cpu_ms >= 0 && last_sample_.cpu_ms >= 0 &&
                                     now_read.cpu_ms - last_sample_.cpu_ms >= policy_.progress_cpu_ms;
@@ -398,7 +400,8 @@ PageTransition WindowLife::on(PageEvent event, Clock::time_point now, const Page
         hide_question(s, PageQuestion::NotResponding);
         break;
     case PageEvent::SilenceGraceOver:
-        if (state_ != PageState::Ready || responsive_ || !holds_nothing() || waiting_for_answer_) break;
+        if (state_ != PageState::Ready || responsive_ || !holds_nothing() || waiting_for_answer_ || !own_process_)
+            break;
         restart_asked_ = false;
         fail(s, PageFault::Unresponsive, process_ == ProcessState::Running);
         break;
@@ -521,6 +524,11 @@ PageTransition WindowLife::on(PageEvent event, Clock::time_point now, const Page
     }
     case PageEvent::CloseTimedOut:
         if (ask_ == CloseAsk::Quiet) break;
+        if (!own_process_) {
+            s.t.close_log = "did not take the close in time; it holds nothing of the user's, so it is closed";
+            destroy(s);
+            break;
+        }
         // A page that does not take the request in time (hung, or at long work) keeps its window until the
         // user says otherwise.
         overdue_ = true;

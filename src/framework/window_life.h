@@ -138,6 +138,12 @@ enum class CloseState {
 // The page's web process as the web view last reported it.
 enum class ProcessState { Running, Dead };
 
+// Whose the page's web process is: the window's own, whose failures the window tells and whose silence it asks
+// about; or another window's (a page of the program's own beside it, such as a splash), which then tells and asks
+// for both. A page in another's process holds nothing of the user's: it never ends that process itself, tells
+// nothing and asks nothing, and comes back quietly when the process does.
+enum class PageProcess { Own, Shared };
+
 // Why a page failed, as the log and the messages name it.
 enum class PageFault { None, Crashed, MemoryLimit, Killed, Unresponsive, NotReady, LoadLost };
 
@@ -299,7 +305,7 @@ class WindowLife {
 
     // `reports_ready`: the page says when it is ready; otherwise a finished load counts as ready, and its
     // start is not watched.
-    explicit WindowLife(bool reports_ready, PagePolicy policy = {});
+    explicit WindowLife(bool reports_ready, PagePolicy policy = {}, PageProcess process = PageProcess::Own);
 
     // Feeds one event. Events that mean nothing in the current state change nothing and answer no effects;
     // once Closing, none means anything.
@@ -353,6 +359,7 @@ class WindowLife {
     bool holding() const { return close_ == CloseState::Held || close_ == CloseState::Probing; }
 
     bool reports_ready_;
+    bool own_process_;
     PagePolicy policy_;
     PageState state_ = PageState::Idle;
     bool shown_ = false;
