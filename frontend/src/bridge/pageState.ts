@@ -6,6 +6,8 @@ import { invoke, isInsideShell } from './invoke';
 
 let unsaved = false;
 let works = 0;
+/** Work begun before the last reset (tests) ends without a word. */
+let generation = 0;
 /** What the native side was last told, so that each change is told once and in order. */
 let told = { unsaved: false, atWork: false };
 
@@ -63,9 +65,10 @@ export function whileAtWork<T>(work: () => T): T {
 export function beginWork(): () => void {
   works += 1;
   void tell();
+  const begun = generation;
   let ended = false;
   return () => {
-    if (ended) return;
+    if (ended || begun !== generation) return;
     ended = true;
     works -= 1;
     void tell();
@@ -76,5 +79,6 @@ export function beginWork(): () => void {
 export function resetPageStateForTest(): void {
   unsaved = false;
   works = 0;
+  generation += 1;
   told = { unsaved: false, atWork: false };
 }
