@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { isAlive, sleep } from '../wd.mjs';
 import { appWindows } from '../x11.mjs';
-import { activateWindow, pressKeys } from '../keys.mjs';
+import { activateWindow } from '../keys.mjs';
 
 /** The web processes the application runs. */
 export function webProcesses(app) {
@@ -18,6 +18,11 @@ export function webProcesses(app) {
   } catch {
     return [];
   }
+}
+
+/** Real key presses, 30 ms apart, as a user types them. */
+export function typeKeys(...keys) {
+  execFileSync('xdotool', ['key', '--clearmodifiers', '--delay', '30', ...keys]);
 }
 
 /** Stops the processes (SIGSTOP) and answers a function that lets them go on (SIGCONT), once. */
@@ -74,7 +79,7 @@ export async function answerMessage(keys, { timeoutMs = 60_000 } = {}) {
         activateWindow(message.id);
         // The focus is on the default button once the message has the input focus and has been drawn.
         await sleep(300);
-        pressKeys(...keys);
+        typeKeys(...keys);
         return;
       } catch (error) {
         if (Date.now() > end) throw error;

@@ -9,10 +9,10 @@ import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { OUT, isAlive, sleep, until, withApp } from '../wd.mjs';
-import { appPid, appWindows } from '../x11.mjs';
-import { activateWindow, pressKeys } from '../keys.mjs';
+import { appPid, menuShown } from '../x11.mjs';
+import { activateWindow } from '../keys.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
-import { clickButtonWithText, freshHome, runOnce, screenshotRoot, waitForExit } from './frame.helpers.mjs';
+import { clickButtonWithText, freshHome, runOnce, screenshotRoot } from './frame.helpers.mjs';
 import {
   answerMessage,
   clickInPage,
@@ -22,6 +22,7 @@ import {
   shown,
   stopProcesses,
   timesShown,
+  typeKeys,
   webProcesses,
 } from './pageLife.helpers.mjs';
 
@@ -99,7 +100,7 @@ async function stopWhileTyping(driver, app, ms, { whileAsked = async () => {}, k
       }
       // A letter without a modifier does nothing in the editor: the page takes it once it runs again.
       if (messageWindows().length === 0) activateWindow(main.id);
-      pressKeys('x');
+      typeKeys('x');
       await sleep(500);
     }
   } catch (error) {
@@ -222,7 +223,8 @@ test('a 10,000-text design imported beside busy processors: the page at work is 
       let step = 0;
       const user = setInterval(() => {
         if (messageWindows().length === 0) activateWindow(main.id);
-        execFileSync('xdotool', ['mousemove', String(x + (step++ % 2) * 20), String(y), 'key', '--clearmodifiers', 'x']);
+        execFileSync('xdotool', ['mousemove', String(x + (step++ % 2) * 20), String(y)]);
+        typeKeys('x');
       }, 500);
       try {
         // The page may not answer the driver for minutes meanwhile: each request may wait that long.
@@ -247,29 +249,15 @@ test('a 10,000-text design imported beside busy processors: the page at work is 
 
 /** The ways of closing, each as real input into the main window. */
 const CLOSES = {
-  'Alt+F4': () => pressKeys('alt+F4'),
-  'Ctrl+Q': () => pressKeys('ctrl+q'),
+  'Alt+F4': () => typeKeys('alt+F4'),
+  'Ctrl+Q': () => typeKeys('ctrl+q'),
   // F10 opens the menu bar on its first menu, whose last item is Quit.
   'menu Quit': async () => {
-    pressKeys('F10');
+    typeKeys('F10');
     await until(menuShown, 'the menu', { timeoutMs: 30_000, intervalMs: 25 });
-    pressKeys('Up', 'Return');
+    typeKeys('Up', 'Return');
   },
 };
-
-/** Whether a menu of the application is open: GTK shows it as a top-level window named after the program. */
-function menuShown() {
-  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
-  return tree.split('\n').some((line) => {
-    const id = line.match(/^\s*(0x[0-9a-f]+) "quorix"/)?.[1];
-    if (!id) return false;
-    try {
-      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
-    } catch {
-      return false; // closed meanwhile
-    }
-  });
-}
 
 /**
  * How the page is kept from answering: busy in a script for 5 s from the close on, or its process stopped
@@ -356,7 +344,7 @@ test('a close at once after Ctrl+S on a design of 10,000 shapes: the save is fin
       await addText(s, toScreen);
       // Save and close at once, as one burst of keys.
       activateWindow(mainWindow().id);
-      execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+s', way === 'Alt+F4' ? 'alt+F4' : 'ctrl+q']);
+      typeKeys('ctrl+s', way === 'Alt+F4' ? 'alt+F4' : 'ctrl+q');
       // The program ends once the save is done; a close that came before the save began is asked about by
       // the page, and Save & Continue saves.
       const how = await until(async () => {

@@ -27,9 +27,13 @@ const pagesStarted = (driver) => (readFileSync(driver.log, 'utf8').match(/CONSOL
 
 const told = (driver, headline) => timesShown(driver.log, 'tells', headline);
 
-test('a web process stopped at start for 20 s is waited for: the page comes up without a restart and the editor works', async () => {
-  const home = freshHome('recovery-stopped');
-  const driver = await Driver.start({ env: home.env, name: 'recovery-stopped' });
+/**
+ * Starts the application in a fresh home without waiting for its page: WebDriver's session comes only once
+ * the page is up, if ever. `run(driver, app)` gets the driver and the application's pid.
+ */
+async function withStartingApp(name, run) {
+  const home = freshHome(name);
+  const driver = await Driver.start({ env: home.env, name });
   let session;
   try {
     driver.session().then((s) => (session = s), () => undefined);
@@ -40,11 +44,22 @@ test('a web process stopped at start for 20 s is waited for: the page comes up w
         return undefined;
       }
     }, 60_000, 'the application');
+    await run(driver, app);
+  } finally {
+    if (session) await session.quit();
+    await driver.stop();
+  }
+}
+
+test('a web process stopped at start for 20 s is waited for: the page comes up without a restart and the editor works', async () => {
+  await withStartingApp('recovery-stopped', async (driver, app) => {
     const [stopped] = await until(() => webProcesses(app).length > 0 && webProcesses(app), 60_000, 'its web process');
     process.kill(stopped, 'SIGSTOP');
     await sleep(20_000);
     assert.ok(alive(app), 'the program waits');
     assert.ok(webProcesses(app).includes(stopped), 'the stopped process is not ended within 20 s');
+    // The main window may be shown meanwhile, saying the editor is starting.
+    screenshotRoot('recovery-stopped-starting');
     process.kill(stopped, 'SIGCONT');
     // The main window comes with the editor's page.
     await until(() => appWindows().some((w) => w.viewable && w.width >= 1000), 120_000, 'the main window');
@@ -69,10 +84,7 @@ test('a web process stopped at start for 20 s is waited for: the page comes up w
     // The sidebar's "Add Text" button, below the menu bar.
     execFileSync('xdotool', ['mousemove', String(left + 32), String(top + 206), 'click', '1']);
     await until(() => !shot('recovery-stopped-after').equals(before), 20_000, 'a text drawn after the click');
-  } finally {
-    if (session) await session.quit();
-    await driver.stop();
-  }
+  });
 });
 
 test('web processes killed again right after each restart: the program stays up and says the editor cannot run', async () => {
@@ -127,18 +139,7 @@ test('web processes killed again right after each restart: the program stays up 
 });
 
 test('web processes killed during the start, before the main window is shown: the main window comes, whole, with the message', async () => {
-  const home = freshHome('recovery-early');
-  const driver = await Driver.start({ env: home.env, name: 'recovery-early' });
-  let session;
-  try {
-    driver.session().then((s) => (session = s), () => undefined);
-    const app = await until(() => {
-      try {
-        return appPid(driver.proc.pid);
-      } catch {
-        return undefined;
-      }
-    }, 60_000, 'the application');
+  await withStartingApp('recovery-early', async (driver, app) => {
     const killed = new Set();
     while (told(driver, 'The editor cannot run') === 0) {
       // Each page is killed as soon as it runs (see above for why not sooner), the first one before the
@@ -162,8 +163,5 @@ test('web processes killed during the start, before the main window is shown: th
     assert.equal(messageWindows().length, 1, 'one message, over the main window');
     assert.equal(shown.length, 2, 'the splash has gone');
     assert.ok(alive(app), 'the program is still up');
-  } finally {
-    if (session) await session.quit();
-    await driver.stop();
-  }
+  });
 });

@@ -384,7 +384,7 @@ describe('loadDesign', () => {
     expect(error).toHaveBeenCalledWith('loadDesign: Refusing 10001 shapes, more than the 10000 the editor works with');
   });
 
-  it('decided: an add that would take the design past the shapes the editor opens is refused and told', () => {
+  it('an add that would take the design past the shapes the editor opens is refused and told', () => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
     const adds: [string, (d: TestDesigner) => void, number][] = [
       ['a new shape', (d) => d.add('rectangle'), 1],
