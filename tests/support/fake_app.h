@@ -58,6 +58,10 @@ class FakeWindows : public quorix_lib::framework::WindowService {
     void set_page_holds(const std::string& label, bool unsaved, bool at_work) override {
         op("holds", label + (unsaved ? " unsaved" : "") + (at_work ? " at-work" : ""), [](State&) {});
     }
+    void set_recovery_copy_kept(const std::string& label, bool kept) override {
+        std::lock_guard l(mutex);
+        calls.push_back(std::string(kept ? "recovery copy kept " : "no recovery copy ") + label);
+    }
     bool is_maximized(const std::string& label) override {
         std::lock_guard l(mutex);
         auto it = windows.find(label);

@@ -8,7 +8,7 @@ describe('what the page tells the shell it holds', () => {
     resetPageStateForTest();
     calls = [];
     setTransport(async (cmd, args) => {
-      if (cmd === 'set_page_state') calls.push(args);
+      if (cmd === 'set_page_state' && typeof args !== 'string') calls.push(args);
       return null;
     });
   });

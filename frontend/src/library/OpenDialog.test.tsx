@@ -11,6 +11,7 @@ import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { useUiStore } from '../designer/uiStore';
 import { buildDesignFile, designFileText } from './designFile';
 import { buildStageJson, stageJsonText } from './designContent';
+import { rectanglesStageText as manyShapes } from './designFixtures';
 import { tooManyShapesText } from './designLoader';
 import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
@@ -49,23 +50,6 @@ const content = (texts: string[]) =>
       { width: 100, height: 50 },
     ),
   );
-
-/** A stage of `count` small rectangles, as a design of that many shapes is stored and exported. */
-const manyShapes = (count: number) =>
-  JSON.stringify({
-    className: 'Stage',
-    attrs: { width: 100, height: 50 },
-    children: [
-      {
-        className: 'Layer',
-        attrs: {},
-        children: Array.from({ length: count }, (_, i) => ({
-          className: 'Rect',
-          attrs: { id: `r${i}`, type: 'rectangle', x: i % 100, y: i % 50, width: 4, height: 4 },
-        })),
-      },
-    ],
-  });
 
 function stored(n: number, extra: Partial<StoredLabel> = {}): StoredLabel {
   return {
@@ -151,7 +135,7 @@ async function workReports(...among: string[]) {
   await flush();
   return native.calls
     .filter(([cmd]) => cmd === 'set_page_state' || among.includes(cmd))
-    .map(([cmd, a]) => (cmd === 'set_page_state' ? `at work ${String(a!.atWork)}` : cmd));
+    .map(([cmd, a]) => (cmd === 'set_page_state' ? `at work ${String((a as Record<string, unknown>).atWork)}` : cmd));
 }
 
 /** The library's own commands, without the page's reports of what it holds. */

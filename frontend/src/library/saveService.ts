@@ -49,6 +49,14 @@ export interface SaveServiceOptions {
   onSaved?: (name: string) => void;
   /** Told the unsaved-changes mark at once whenever it changes. */
   onUnsavedChange?: (unsaved: boolean) => void;
+  /** Told each time the user changes the design on screen: a shape, its order, or its name. */
+  onChanged?: () => void;
+  /**
+   * Told each time the design on screen holds nothing that waits to be saved: it was saved, its changes
+   * were given up, it is the design stored in the library, or another design the user has not changed yet
+   * took its place.
+   */
+  onDesignSafe?: () => void;
 }
 
 export interface SaveService {
@@ -63,6 +71,11 @@ export interface SaveService {
    * until the user changes it, so leaving it asks nothing (a question asked for nothing teaches "Don't Save").
    */
   markUnchanged(): void;
+  /**
+   * Another design took the place of the one on screen (a new, an imported or a copied design): the mark
+   * stays as its load set it, but nothing the user made waits to be saved until they change it.
+   */
+  designReplaced(): void;
   /**
    * Keeps the mark up to date with the drawn shapes until the returned function is called. The mark starts
    * cleared: what the page shows at that moment counts as saved.
@@ -118,7 +131,7 @@ function whenDone(result: boolean | void | Promise<boolean | void>, then: (repla
   );
 }
 
-export function createSaveService({ navigate, onSaved, onUnsavedChange }: SaveServiceOptions = {}): SaveService {
+export function createSaveService({ navigate, onSaved, onUnsavedChange, onChanged, onDesignSafe }: SaveServiceOptions = {}): SaveService {
   let unsaved = false;
   const setUnsaved = (next: boolean) => {
     if (next === unsaved) return;
@@ -202,6 +215,7 @@ export function createSaveService({ navigate, onSaved, onUnsavedChange }: SaveSe
       show({ saving: false });
     }
     setUnsaved(false);
+    onDesignSafe?.();
     onSaved?.(name);
     return true;
   };
@@ -221,15 +235,23 @@ export function createSaveService({ navigate, onSaved, onUnsavedChange }: SaveSe
     hasUnsavedChanges: () => unsaved,
     markUnsaved() {
       setUnsaved(true);
+      onChanged?.();
     },
     markUnchanged() {
       setUnsaved(false);
+      onDesignSafe?.();
+    },
+    designReplaced() {
+      onDesignSafe?.();
     },
     trackChanges() {
       setUnsaved(false);
       return useDesignStore.subscribe((next, prev) => {
         // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
-        if (next.shapes !== prev.shapes && !next.isFittingTexts()) setUnsaved(true);
+        if (next.shapes !== prev.shapes && !next.isFittingTexts()) {
+          setUnsaved(true);
+          onChanged?.();
+        }
       });
     },
 
@@ -304,6 +326,7 @@ export function createSaveService({ navigate, onSaved, onUnsavedChange }: SaveSe
       // The changes were given up for a design that did not come: they are still on screen, unsaved.
       goToTarget((replaced) => {
         if (!replaced) setUnsaved(true);
+        else onDesignSafe?.();
       });
     },
 
