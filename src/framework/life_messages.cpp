@@ -48,7 +48,7 @@ std::string lost_changes(const WindowLife& life, bool gave_up) {
     if (life.lost_copy_kept())
         return gave_up ? "Your unsaved changes are kept, and come back once it runs again."
                        : "Your unsaved changes were kept, and come back in the editor.";
-    return "Changes that were not saved could not be kept.";
+    return "Your unsaved changes could not be kept: they are lost.";
 }
 
 } // namespace

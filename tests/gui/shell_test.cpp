@@ -572,7 +572,7 @@ TEST_F(Shell, AHeldCloseOfAPageThatDiesEndsWhenItDiesUnlessThatLosesChanges) {
             std::string text;
             ASSERT_TRUE(wait_until([window, &text] { return message_over(window, "The editor stopped", &text); }))
                 << c.what << ": nothing was told";
-            EXPECT_NE(text.find("Changes that were not saved could not be kept."), std::string::npos) << text;
+            EXPECT_NE(text.find("Your unsaved changes could not be kept: they are lost."), std::string::npos) << text;
             EXPECT_TRUE(r.shell->exists("held-dead")) << c.what;
         });
     }
