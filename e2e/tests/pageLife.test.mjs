@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { OUT, isAlive, sleep, until, withApp } from '../wd.mjs';
@@ -31,9 +31,20 @@ const PROMPT = '[data-unsaved-changes-dialog]';
 const NOT_RESPONDING = 'The editor is not responding';
 const CLOSE_ANYWAY = 'The editor is not answering. Close anyway?';
 
-/** Waits for the page's script to answer something truthy, however long the page takes to answer each ask. */
+/**
+ * Waits for the page's script to answer something truthy, however long the page takes to answer each ask.
+ * An ask the HTTP client gave up on (it waits at most 5 minutes for the driver's first byte) is asked again.
+ */
 const waitLong = (s, script, what) =>
-  until(() => s.cmd('POST', '/execute/sync', { script, args: [] }, 600_000), what, { timeoutMs: 600_000, intervalMs: 500 });
+  until(
+    () =>
+      s.cmd('POST', '/execute/sync', { script, args: [] }, 600_000).catch((error) => {
+        if (/fetch failed/.test(String(error?.message)) && /Timeout/i.test(String(error?.cause?.name ?? error?.cause?.code))) return false;
+        throw error;
+      }),
+    what,
+    { timeoutMs: 900_000, intervalMs: 500 },
+  );
 
 const shapeTexts = (s) => page(s, `return d.shapes.map((x) => x.text ?? x.type)`);
 const asked = (driver, headline) => timesShown(driver.log, 'asks', headline);
@@ -144,32 +155,82 @@ test('a page stopped for 15 s and for 30 s while keys are pressed, with three un
   });
 });
 
-test('Restart the Editor on a stopped page with three unsaved texts: the editor starts again and says what became of the work', async () => {
-  await withApp('page-life-restart', async (s, { driver }) => {
-    const { app, toScreen } = await threeUnsavedTexts(s, driver);
+/** The recovery copies the shell keeps in a home without XDG_STATE_HOME, read as the page wrote them. */
+function recoveryCopies(home) {
+  const folder = join(home.root, '.local', 'state', 'quorix');
+  if (!existsSync(folder)) return [];
+  return readdirSync(folder)
+    .filter((f) => /^recovery-[0-9a-f]{16}\.json$/.test(f))
+    .map((f) => {
+      try {
+        return JSON.parse(readFileSync(join(folder, f), 'utf8'));
+      } catch {
+        return null; // replaced meanwhile
+      }
+    })
+    .filter(Boolean);
+}
+
+test('Restart the Editor on a stopped page with three unsaved texts: the editor starts again with them, still unsaved, and says so', async () => {
+  await withApp('page-life-restart', async (s, { driver, home }) => {
+    const { app, texts, toScreen } = await threeUnsavedTexts(s, driver);
+    await until(() => recoveryCopies(home).some((c) => c.content.children[0].children.length === texts.length), 'the recovery copy of the three texts');
     const area = await canvasArea(s, toScreen);
     const before = await canvasAtRest(area, 'page-life-restart-before');
-    const pagesStarted = () => (readFileSync(driver.log, 'utf8').match(/CONSOLE LOG Global configuration initialized/g) ?? []).length;
-    const started = pagesStarted();
+    const log = () => readFileSync(driver.log, 'utf8');
+    const recoveries = () => (log().match(/CONSOLE LOG Recovered unsaved changes of:/g) ?? []).length;
     const resume = await stopWhileTyping(driver, app, 15_000, {
       keepStopped: true,
-      // The button before the default (Wait).
-      whileAsked: () => answerMessage(['shift+Tab', 'Return']),
+      whileAsked: async () => {
+        assert.match(lastAsked(driver), /Your unsaved changes are kept, and come back if you restart the editor\./);
+        // The button before the default (Wait).
+        await answerMessage(['shift+Tab', 'Return']);
+      },
     });
     try {
       await until(() => timesShown(driver.log, 'tells', 'The editor was started again') > 0, 'the restart to be told', { timeoutMs: 120_000 });
-      assert.match(readFileSync(driver.log, 'utf8'), /the user chose to restart it/);
+      assert.match(log(), /the user chose to restart it/);
       await until(() => messageWindows().length > 0, 'the notice', { timeoutMs: 30_000 });
       await sleep(300);
       screenshotRoot('page-life-restarted');
-      const notice = shown(driver.log, 'tells').at(-1);
-      assert.match(notice, /^The editor was started again The editor has been started again, as you asked\./);
+      assert.equal(
+        shown(driver.log, 'tells').at(-1),
+        'The editor was started again The editor has been started again, as you asked. Your unsaved changes were kept, and come back in the editor.',
+      );
       await answerMessage(['Return']);
-      await until(() => pagesStarted() > started, 'the editor to start again', { timeoutMs: 120_000 });
+      // The page started again takes its copy back and says so; WebDriver's session ended with the old page.
+      await until(() => recoveries() === 1, 'the restarted page to recover the work', { timeoutMs: 120_000 });
       assert.ok(isAlive(app), 'the program stays');
-      // With a recovery copy the design comes back as it was; without one the notice says it is gone.
-      if (/were kept/.test(notice)) assert.ok((await canvasAtRest(area, 'page-life-restart-after')).equals(before), 'the texts came back');
-      else assert.match(notice, /Changes that were not saved could not be kept\./);
+      await until(() => messageWindows().length === 0 && mainWindow(), 'the notice to go', { timeoutMs: 30_000 });
+      await sleep(1000);
+      screenshotRoot('page-life-restart-recovered-message');
+      // Return takes the page's message away; then the canvas shows the texts as they were.
+      await until(
+        async () => {
+          activateWindow(mainWindow().id);
+          typeKeys('Return');
+          await sleep(500);
+          return canvasShot(area, 'page-life-restart-after').equals(before);
+        },
+        'the three texts back on the canvas',
+        { timeoutMs: 120_000, intervalMs: 500 },
+      );
+      screenshotRoot('page-life-restart-recovered');
+
+      // The work is still unsaved: a close of the page while it is stopped asks, and says the changes are kept.
+      const closes = asked(driver, CLOSE_ANYWAY);
+      const again = stopProcesses(webProcesses(app));
+      try {
+        activateWindow(mainWindow().id);
+        typeKeys('alt+F4');
+        await until(() => asked(driver, CLOSE_ANYWAY) > closes && messageWindows().length > 0, 'the close to be asked about', { timeoutMs: 120_000 });
+        assert.match(lastAsked(driver), /Your unsaved changes are kept, and come back the next time the program starts\./);
+        await answerMessage(['Return']);
+        await until(() => messageWindows().length === 0, 'Wait to take the question away', { timeoutMs: 30_000 });
+      } finally {
+        again();
+      }
+      assert.ok(isAlive(app) && mainWindow(), 'Wait keeps the program and its window');
     } finally {
       resume();
     }
@@ -238,9 +299,11 @@ test('a 10,000-text design imported beside busy processors: the page at work is 
     // A question the shell asked meanwhile says the page is at work, and goes by itself.
     for (const question of shown(driver.log, 'asks')) assert.match(question, /^The editor is not responding It is busy with long work/);
     await until(() => messageWindows().length === 0, 'the question to go', { timeoutMs: 120_000 });
-    await settle(s);
-    await s.screenshot('page-life-import');
-    assert.equal(await page(s, 'return window.labelName'), 'Many');
+    // Drawing 10,000 texts beside busy processors may keep the page from answering for minutes.
+    await waitLong(s, 'return window.labelName', 'the page to answer after the import');
+    await s.cmd('POST', '/execute/async', { script: 'requestAnimationFrame(() => requestAnimationFrame(() => arguments[0](true)))', args: [] }, 600_000);
+    screenshotRoot('page-life-import');
+    assert.equal(await waitLong(s, 'return window.labelName', 'the label name'), 'Many');
     assert.ok(webProcesses(app).includes(web), 'the page was never ended');
     const log = readFileSync(driver.log, 'utf8');
     assert.doesNotMatch(log, /ending its web process|The window main tells/);
@@ -288,8 +351,11 @@ test('Alt+F4, Ctrl+Q and the menu\'s Quit with a page busy for 5 s and with one 
           // The shell asks when the page does not take the close in time. The keys are the page's first, and
           // go to the menu once the engine says the page does not respond: a busy page may take that close
           // before the shell would ask, and then asks its own question at once.
+          // The question over a page busy for 5 s goes by itself once the page answers: on a busy machine that
+          // may be before it is on the screen long enough to be seen, so only the log tells it was asked.
           if (busyName === 'hung' || way === 'Alt+F4') {
-            await until(() => asked(driver, CLOSE_ANYWAY) > before && messageWindows().length > 0, `${what}: the question`, { timeoutMs: 120_000 });
+            const onScreen = busyName === 'hung';
+            await until(() => asked(driver, CLOSE_ANYWAY) > before && (!onScreen || messageWindows().length > 0), `${what}: the question`, { timeoutMs: 120_000 });
             assert.match(lastAsked(driver), /unsaved changes/);
           }
           if (busyName === 'hung') {
