@@ -9,7 +9,7 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ELEMENT, sleep } from '../wd.mjs';
-import { appWindows } from '../x11.mjs';
+import { appWindows, menuShown } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
 import { mouse, moveTo, openCanvas, page, press, release, settle, toScreen } from './canvas.helpers.mjs';
 import { clickButtonWithText, freshHome, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
@@ -18,20 +18,6 @@ const MM = 3.779528;
 const PROMPT = '[data-unsaved-changes-dialog]';
 
 const mainWindow = () => appWindows().find((w) => w.width >= 1000 && w.viewable);
-
-/** Whether a menu of the application is open: GTK shows it as a top-level window named after the program. */
-function menuShown() {
-  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
-  return tree.split('\n').some((line) => {
-    const id = line.match(/^\s*(0x[0-9a-f]+) "quorix"/)?.[1];
-    if (!id) return false;
-    try {
-      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
-    } catch {
-      return false; // closed meanwhile
-    }
-  });
-}
 
 /** Gives the main window the input focus, so that the next X key presses reach it. */
 async function focusMain() {

@@ -47,6 +47,8 @@ export interface SaveServiceOptions {
   navigate?: (address: string) => void;
   /** Told the name after every successful save. */
   onSaved?: (name: string) => void;
+  /** Told the unsaved-changes mark at once whenever it changes. */
+  onUnsavedChange?: (unsaved: boolean) => void;
   /** Told each time the user changes the design on screen: a shape, its order, or its name. */
   onChanged?: () => void;
   /**
@@ -129,8 +131,13 @@ function whenDone(result: boolean | void | Promise<boolean | void>, then: (repla
   );
 }
 
-export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }: SaveServiceOptions = {}): SaveService {
+export function createSaveService({ navigate, onSaved, onUnsavedChange, onChanged, onDesignSafe }: SaveServiceOptions = {}): SaveService {
   let unsaved = false;
+  const setUnsaved = (next: boolean) => {
+    if (next === unsaved) return;
+    unsaved = next;
+    onUnsavedChange?.(next);
+  };
   let shown: SaveFlowView = { saving: false, asking: false, naming: false, offeredName: '' };
   const listeners = new Set<() => void>();
   let pending: SaveTarget | null = null;
@@ -199,7 +206,7 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
       await saveDesign(name);
     } catch (error) {
       if (!(error instanceof DesignGoneError)) throw error;
-      unsaved = true;
+      setUnsaved(true);
       // The row is gone: once the user has read why, the name dialog offers to store the design anew, and
       // whatever waited for this save waits for that one.
       void error.alerted.then(() => show(nameDialogOpening()));
@@ -207,7 +214,7 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
     } finally {
       show({ saving: false });
     }
-    unsaved = false;
+    setUnsaved(false);
     onDesignSafe?.();
     onSaved?.(name);
     return true;
@@ -227,22 +234,22 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
 
     hasUnsavedChanges: () => unsaved,
     markUnsaved() {
-      unsaved = true;
+      setUnsaved(true);
       onChanged?.();
     },
     markUnchanged() {
-      unsaved = false;
+      setUnsaved(false);
       onDesignSafe?.();
     },
     designReplaced() {
       onDesignSafe?.();
     },
     trackChanges() {
-      unsaved = false;
+      setUnsaved(false);
       return useDesignStore.subscribe((next, prev) => {
         // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
         if (next.shapes !== prev.shapes && !next.isFittingTexts()) {
-          unsaved = true;
+          setUnsaved(true);
           onChanged?.();
         }
       });
@@ -315,10 +322,10 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
 
     discardAndContinue() {
       show({ asking: false });
-      unsaved = false;
+      setUnsaved(false);
       // The changes were given up for a design that did not come: they are still on screen, unsaved.
       goToTarget((replaced) => {
-        if (!replaced) unsaved = true;
+        if (!replaced) setUnsaved(true);
         else onDesignSafe?.();
       });
     },

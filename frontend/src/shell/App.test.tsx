@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installSettingsPersistence, scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
+import { installSettingsPersistence, reportSavesAsWork, scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
+import { resetPageStateForTest } from '../bridge/pageState';
 import { setTransport } from '../bridge';
 import { deliverForTest } from '../bridge/events';
 import { CLOSE_REQUESTED_EVENT } from '../bridge/window';
@@ -216,6 +217,68 @@ describe('storing the label settings at the end', () => {
       expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|close']);
       stop();
     });
+  });
+
+  /** A save flow whose save is running until `finish` says how it ended. */
+  function flowSaving() {
+    const real = createSaveService();
+    const listeners = new Set<() => void>();
+    let saving = true;
+    let unsaved = true;
+    const guard = vi.fn();
+    const flow: SaveService = {
+      ...real,
+      view: () => ({ ...real.view(), saving }),
+      subscribe: (listener) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      hasUnsavedChanges: () => unsaved,
+      guard,
+    };
+    const finish = (saved: boolean) => {
+      saving = false;
+      unsaved = !saved;
+      for (const listener of [...listeners]) listener();
+    };
+    return { flow, guard, finish };
+  }
+
+  it.each([
+    ['closes once it has stored the design', true, ['plugin:window|close'], 0],
+    ['asks once it has failed', false, [], 1],
+  ])('a close while a save runs holds the window until the save is over: a save that succeeded %s', async (_, saved, after, asked) => {
+    const shell = fakeShell();
+    const { flow, guard, finish } = flowSaving();
+    const stop = installSettingsPersistence(flow);
+    await shell.settle();
+    await shell.requestClose();
+    // Neither closed nor asked while the save runs.
+    expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|hold_close']);
+    expect(guard).not.toHaveBeenCalled();
+    finish(saved);
+    await shell.settle();
+    expect(shell.calls.slice(2)).toEqual(after);
+    expect(guard).toHaveBeenCalledTimes(asked);
+    stop();
+  });
+
+  it('tells the shell the page is at work while a save runs', () => {
+    resetPageStateForTest();
+    const reports: unknown[] = [];
+    setTransport(async (cmd, args) => {
+      if (cmd === 'set_page_state') reports.push(args);
+      return null;
+    });
+    const { flow, finish } = flowSaving();
+    const stop = reportSavesAsWork(flow);
+    expect(reports).toEqual([{ unsaved: false, atWork: true }]);
+    finish(true);
+    expect(reports).toEqual([
+      { unsaved: false, atWork: true },
+      { unsaved: false, atWork: false },
+    ]);
+    stop();
   });
 
   it('stores them when the page unloads, also outside the shell, and stops listening when removed', () => {

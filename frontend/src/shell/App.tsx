@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { getCurrentWindow, invokeCommand, isInsideShell, type UnlistenFn } from '../bridge';
+import { beginWork, getCurrentWindow, invokeCommand, isInsideShell, reportUnsaved, type UnlistenFn } from '../bridge';
 import { exposeForAutomation } from '../designer/canvas/automation';
 import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
@@ -71,12 +71,51 @@ export function settleLabelParameters(): LabelParameters {
   return { ...getLabelParameters() } as LabelParameters;
 }
 
+/** Resolves once no save of the flow is running. */
+function saveSettled(flow: SaveService): Promise<void> {
+  return new Promise((resolve) => {
+    if (!flow.view().saving) {
+      resolve();
+      return;
+    }
+    const stop = flow.subscribe(() => {
+      if (flow.view().saving) return;
+      stop();
+      resolve();
+    });
+  });
+}
+
+/**
+ * Tells the native side, for as long as the flow runs a save, that the page is at work: a large design's
+ * save keeps the page from answering for a while, and must not be taken for a hung page. The returned
+ * function stops it.
+ */
+export function reportSavesAsWork(flow: SaveService): () => void {
+  let end: (() => void) | null = null;
+  const follow = () => {
+    if (flow.view().saving && !end) end = beginWork();
+    else if (!flow.view().saving && end) {
+      end();
+      end = null;
+    }
+  };
+  const stop = flow.subscribe(follow);
+  follow();
+  return () => {
+    stop();
+    end?.();
+  };
+}
+
 /**
  * Stores the label settings when the page unloads and, inside the shell, when the main window is asked
  * to close. The first request is held back: the settings are stored, and then the window is closed again
  * at once, or, while the design has unsaved changes, after the "Unsaved Changes" question allows it. The
  * request that this second close raises is let through so the shell destroys the window. A request that
- * arrives while the question is on screen leaves it there. The returned function removes both.
+ * arrives while the question is on screen leaves it there. A request that comes while a save runs waits
+ * for that save: the window never closes under it, and its outcome decides as if the request came after.
+ * The returned function removes both.
  */
 export function installSettingsPersistence(saveFlow: SaveService): () => void {
   const onBeforeUnload = () => persistLabelSettings();
@@ -114,12 +153,19 @@ export function installSettingsPersistence(saveFlow: SaveService): () => void {
       } catch {
         // The window closes all the same.
       }
+      if (saveFlow.view().saving) {
+        phase = 'asking';
+        shellWindow.holdClose().catch(() => undefined);
+        await saveSettled(saveFlow);
+      }
       if (!saveFlow.hasUnsavedChanges()) {
         await closeNow();
         return;
       }
-      phase = 'asking';
-      shellWindow.holdClose().catch(() => undefined);
+      if (phase !== 'asking') {
+        phase = 'asking';
+        shellWindow.holdClose().catch(() => undefined);
+      }
       saveFlow.guard({
         proceed: () => void closeNow(),
         stayed: () => {
@@ -157,12 +203,14 @@ export default function App() {
     const flow = createSaveService({
       navigate: (address) => navigation.load(address),
       onSaved: (saved) => console.log('Design saved successfully:', saved),
+      onUnsavedChange: reportUnsaved,
       onChanged: keeper.changed,
       onDesignSafe: keeper.settled,
     });
     return { saveFlow: flow, recovery: keeper };
   });
   useEffect(() => installSettingsPersistence(saveFlow), [saveFlow]);
+  useEffect(() => reportSavesAsWork(saveFlow), [saveFlow]);
   useEffect(() => installRecovery(saveFlow, recovery), [saveFlow, recovery]);
   useEffect(() => scheduleReadySignal(), []);
   return (
