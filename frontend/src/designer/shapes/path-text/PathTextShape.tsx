@@ -1,8 +1,8 @@
 import type Konva from 'konva';
 import { useMemo, useRef } from 'react';
 import { Group, Path, Rect, TextPath } from 'react-konva';
-import { useDesignStore } from '../../designStore';
 import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
+import { useCanvasScale, useIsSelected } from '../../canvas/storeHooks';
 import { centredBox, dashedStroke, EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
 import { openTextEditor } from '../text/openTextEditor';
 import { pathTextEditHandler } from '../text/textEdit';
@@ -11,8 +11,9 @@ import { buildTextPath, isPathTextDrawable, pathTextAlign, pathTextBoxes } from 
 
 export function PathTextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'path-text'>) {
   const textRef = useRef<Konva.TextPath>(null);
-  const selected = useDesignStore((state) => state.selectedShapes.includes(s.id));
-  const scale = useDesignStore((state) => state.canvasScale);
+  // Hooks of their own: one subscription serves every path text, and a drag's frames tell none of them.
+  const selected = useIsSelected(s.id);
+  const scale = useCanvasScale();
   const fontStyle = fontStyleOf(s);
   useCanvasFont(textRef, canvasFont(fontStyle, s.fontSize, s.fontFamily));
 
