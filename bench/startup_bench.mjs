@@ -55,7 +55,8 @@ async function appRun(i) {
     const [origin, reported, shown] = await s.waitFor(`
       const mark = performance.getEntriesByName('quorix:frontend-reported')[0];
       return mark && window.__shownAt !== null ? [performance.timeOrigin, mark.startTime, window.__shownAt] : null;`, { timeoutMs: 60000 });
-    if (shown < 0) throw new Error('the main window was visible before the benchmark looked');
+    // On a busy machine the driver may answer only after the hand-over: that start cannot time the showing.
+    if (shown < 0) throw Object.assign(new Error('the main window was shown before the benchmark looked'), { busyMachine: true });
     // The round trips once the window has settled after the hand-over.
     await s.executeAsync(`const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(done)), 1000);`);
     const trips = await s.executeAsync(ROUND_TRIPS);

@@ -11,9 +11,11 @@ export const MAX_DESIGN_SHAPES = 10_000;
  * Whether a failed WebDriver step is one that a busy machine causes, so that the same step may pass when it
  * is tried again: the driver's "unknown error" (the page could not take the command just then), a script
  * that ran past the driver's limit, a request that this client stopped waiting for, a wait for the page
- * that ran out, or a driver that did not come up in time.
+ * that ran out, or a driver that did not come up in time; or a step that says itself that it was too late
+ * (`busyMachine` set on its error).
  */
 export function busyFailure(error) {
+  if (error?.busyMachine) return true;
   return /: unknown error|: script timeout|: timeout\b|TimeoutError|aborted due to timeout|timed out waiting|did not start/i.test(String(error?.message ?? error));
 }
 
