@@ -165,7 +165,7 @@ const PEER_STAGE = `
   window.__bench.timeDrawing(layer);
   // How far the peer's dragged node went, as the design's record tells it of ours (read at each frame: a
   // layer that takes no events passes on none of its node's).
-  peer.on('dragstart', (e) => { Object.assign(window.__bench, { peerNode: e.target, peerFrom: e.target.x() }); });
+  peer.on('dragstart', (e) => { Object.assign(window.__bench, { peerNode: e.target, peerFrom: e.target.x(), peerStart: e.target.position() }); });
   layer.draw();
   window.__peer = peer;
   return layer.getChildren().length;`;
@@ -245,6 +245,9 @@ async function measuredDrag(s, what, ids, peer, procs) {
         // The button is let go, so that the next try starts a drag of its own.
         await mouse(s, [release]).catch(() => undefined);
         await page(s, `window.__bench.recording = false;`).catch(() => undefined);
+        // A peer's node left where the failed try took it would not be under the next press, which is found
+        // on our canvas; ours are placed from the store, which the release wrote.
+        await page(s, `const m = window.__bench; if (m.peerNode) { m.peerNode.position(m.peerStart); m.peerNode.getLayer().batchDraw(); }`).catch(() => undefined);
         throw error;
       }
     }));
