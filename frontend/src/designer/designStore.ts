@@ -6,7 +6,7 @@
 
 import { v4 as uuidv4 } from 'uuid';
 import { create } from 'zustand';
-import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
+import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './shapes/text/textFit';
 import { deepCopy } from './copy';
 import { designReplay, UndoHistory, type Clock, type DesignHistory, type HistoryCommand, type RecordMode } from './history';
 import { insertAtPlaces, moveShapesTo, stepShapes, type StepDirection } from './layerOrder';

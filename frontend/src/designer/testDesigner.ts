@@ -1,7 +1,7 @@
 // Drives a fresh document store the way the editor does, with a hand-wound clock and predictable ids.
 
 import { vi } from 'vitest';
-import type { TextMeasurer } from './canvas/textFit';
+import type { TextMeasurer } from './shapes/text/textFit';
 import { deepCopy } from './copy';
 import { createDesignStore, type DesignStoreApi, type ShapeUpdate } from './designStore';
 import type { TextLayouter } from './shapes/text/measureText';

@@ -24,14 +24,14 @@ import { DragSnapshot } from './dragSnapshot';
 import { LayerDrawing } from './layerDrawing';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
 import { sameButPlaces } from './gestureFrames';
-import { BACKGROUND_ID } from './rendererContract';
+import { BACKGROUND_ID } from '../shapes/contract';
 import { renderShape } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
 import { SelectionTransformer } from './SelectionTransformer';
 import { useLayerGeneration, useSelectedRecords, useShapeIds } from './storeHooks';
 import { noGuides, type Guides } from './snapping';
 import { findShapeNode } from './stageAccess';
-import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from './textFit';
+import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from '../shapes/text/textFit';
 
 // A drag begins once the pointer has moved 3 screen pixels with the primary or the middle button.
 Konva.dragDistance = 3;

@@ -9,7 +9,7 @@ import type { Shape } from '../shapes/types';
 import type { LabelType } from '../labelParameters';
 import type { Size } from './fit';
 import { LIVE_AID_GROUP_NAME, LIVE_AID_NAME } from './dragSnapshot';
-import { BACKGROUND_ID } from './rendererContract';
+import { BACKGROUND_ID } from '../shapes/contract';
 import { withDefaults } from './renderers';
 import type { Guides } from './snapping';
 

@@ -18,7 +18,7 @@
 import Konva from 'konva';
 import type { Canvas, HitCanvas, SceneCanvas } from 'konva/lib/Canvas';
 import { NOTHING, copyPart, intersects, isEmpty, overPart, unite, wholePixels, type Box } from './canvasParts';
-import { HIT_BAND } from './rendererContract';
+import { HIT_BAND } from '../shapes/contract';
 
 /** Where a node of unknown extent may draw: anywhere. */
 const EVERYWHERE: Box = { x: -1e9, y: -1e9, width: 2e9, height: 2e9 };

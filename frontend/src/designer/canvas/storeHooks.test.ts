@@ -2,7 +2,7 @@ import { act, createElement, useCallback } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, render } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
-import { addShape, resetStores } from '../panels/panelTesting';
+import { addShape, resetStores } from '../storeTesting';
 import type { ShapeChanges } from '../shapes/types';
 import { GestureFrames, gestureMoves, sameButPlace } from './gestureFrames';
 import { shapeById } from '../shapeIndex';

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults } from '../model';
-import type { FrameScheduler } from '../../canvas/nextFrame';
+import type { FrameScheduler } from '../../drawing/nextFrame';
 import { editTextInPlace, type EditableNode, type EditedShape } from './editTextInPlace';
 
 /** Animation frames that come when the test says so. */

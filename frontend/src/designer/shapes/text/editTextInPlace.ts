@@ -1,7 +1,7 @@
 // The in-place text editor: a text area laid over a shape on the page, which the text and the path text
 // shapes open on a double click. It reports running changes while typing and one final change.
 
-import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../canvas/nextFrame';
+import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../drawing/nextFrame';
 import type { Shape } from '../types';
 import { catchLateKeys, editEndedAt, fieldText, notePresses } from './lateKeys';
 import { measureText, type MeasuredTextFields, type TextSize } from './measureText';
