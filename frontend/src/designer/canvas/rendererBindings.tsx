@@ -9,6 +9,7 @@ import { TableShape, type TableStores } from '../shapes/table/TableShape';
 import { fitTextWhoseFontArrived } from '../shapes/text/textFit';
 import { TextShape } from '../shapes/text/TextShape';
 import { currentShape } from '../storeAccess';
+import { useCanvasScale, useIsSelected } from './storeHooks';
 import { useUiStore } from '../uiStore';
 
 const fitToArrivedFont = (id: string) => fitTextWhoseFontArrived(useDesignStore, id);
@@ -18,9 +19,9 @@ export function BoundTextShape(props: ShapeRendererProps<'text'>) {
 }
 
 export function BoundPathTextShape(props: ShapeRendererProps<'path-text'>) {
-  const id = props.shapeProps.id;
-  const selected = useDesignStore((state) => state.selectedShapes.includes(id));
-  const scale = useDesignStore((state) => state.canvasScale);
+  // Hooks of their own: one subscription serves every path text, and a drag's frames tell none of them.
+  const selected = useIsSelected(props.shapeProps.id);
+  const scale = useCanvasScale();
   return <PathTextShape {...props} selected={selected} scale={scale} />;
 }
 
