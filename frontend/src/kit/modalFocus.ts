@@ -7,7 +7,7 @@
 // The alert library keeps Tab inside its alerts by the key's name only, and the web view names Shift+Tab
 // "Unidentified": the rules here serve the alerts too.
 
-import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { modalAlertPopup } from './alertPopup';
 import { isTabKey } from './keyChords';
 import { frontDialog, holdKeys, isInFront, type KeyHolder } from './keyHolders';
@@ -166,6 +166,25 @@ export function useModalFocus(active = true): ModalFocus {
   }, []);
   const inFront = useCallback(() => holder.current !== null && isInFront(holder.current), []);
   return { ref, isInFront: inFront };
+}
+
+/**
+ * While `active`, Escape closes the dialog through `close`. Listened to on the whole document and never
+ * stopped; the editor's keyboard map hears the same press but leaves it alone while a dialog holds the
+ * keys. Only the dialog in front closes, and not for a press that something in it took already (Escape
+ * on its open list closes the list alone).
+ */
+export function useEscapeCloses(active: boolean, isInFront: () => boolean, close: (() => void) | undefined): void {
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  useEffect(() => {
+    if (!active) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !event.defaultPrevented && isInFront()) closeRef.current?.();
+    };
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  }, [active, isInFront]);
 }
 
 installFocusRules();
