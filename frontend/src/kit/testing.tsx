@@ -40,6 +40,11 @@ export function render(node: ReactNode): Rendered {
 /** Unmounts everything `render` mounted; call from afterEach. */
 export function cleanup(): void {
   for (const rendered of [...mounted]) rendered.unmount();
+  // A field unmounted with the focus in it waits for keys typed before that; a key made after
+  // everything ends the wait, so that the next test's keys are its own.
+  const last = new KeyboardEvent('keydown', { key: 'Shift' });
+  Object.defineProperty(last, 'timeStamp', { value: Number.POSITIVE_INFINITY });
+  window.dispatchEvent(last);
 }
 
 export function click(element: Element): void {

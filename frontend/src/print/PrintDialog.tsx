@@ -10,6 +10,7 @@ import { setPrintResolution } from '../designer/printResolution';
 import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
 import { errorText } from '../kit/errorText';
+import { useAfterLateKeys } from '../kit/lateKeys';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
 import { afterNextPaint } from './afterNextPaint';
 import { NumberField } from './NumberField';
@@ -274,6 +275,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     }
   };
 
+  // A click at once after typing the copies or an offset prints with every key typed before it.
+  const printTyped = useAfterLateKeys(() => void printLabel());
+
   if (!isOpen) return null;
 
   const shown = preview && shapes && sameSource(preview.source, { shapes, canvasSize, dpi }) ? preview : null;
@@ -404,7 +408,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
             <button type="button" className={secondaryButton} onClick={onClose}>
               Cancel
             </button>
-            <button type="button" className={primaryButton} disabled={!printerName || printing || copiesRefusal !== null} onClick={() => void printLabel()}>
+            <button type="button" className={primaryButton} disabled={!printerName || printing || copiesRefusal !== null} onClick={printTyped}>
               <Printer size={16} aria-hidden="true" />
               {printing ? 'Printing...' : 'Print'}
             </button>

@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { Circle, Square } from 'lucide-react';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, showErrorAlert } from '../../kit';
+import { useAfterLateKeys } from '../../kit/lateKeys';
 import { useUiStore } from '../uiStore';
 import { getLabelMargin, getLabelSize, getLabelType, type LabelType, type RulerUnit } from '../labelParameters';
 import { LabelPreview } from './LabelPreview';
@@ -152,6 +153,8 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
     onSizeChange(checked.values.widthMm, checked.values.heightMm, checked.values.marginMm, values.type);
     onClose();
   };
+  // A click at once after typing a size applies every key typed before it.
+  const applyTyped = useAfterLateKeys(apply);
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && cancel()}>
@@ -245,7 +248,7 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
               <button type="button" className="rounded-lg border border-[#e5e7eb] bg-white px-4 py-2 text-sm font-medium text-[rgb(55,65,81)] hover:bg-[#f3f4f6]" onClick={cancel}>
                 Cancel
               </button>
-              <button type="button" className="rounded-lg bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1e40af]" onClick={apply}>
+              <button type="button" className="rounded-lg bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1e40af]" onClick={applyTyped}>
                 Apply Changes
               </button>
             </DialogFooter>

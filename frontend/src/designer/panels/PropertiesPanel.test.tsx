@@ -110,6 +110,62 @@ describe('Basics', () => {
     expect(field(container, 'Y (mm)').value).toBe('5');
   });
 
+  it.each<[string, (ids: { rect: string; other: string }) => void]>([
+    ['its own width written', ({ rect }) => useDesignStore.getState().updateShapes([{ id: rect, props: { width: 80 } }])],
+    ['an undo', () => useDesignStore.getState().history.undo()],
+    ['another shape of the kind selected instead', ({ other }) => selectOnly(other)],
+    ['a shape outside the selection changed', ({ other }) => useDesignStore.getState().updateShapes([{ id: other, props: { fill: '#ff0000' } }])],
+    ['the ruler unit changed and changed back', () => {
+      useUiStore.getState().setRulerUnit('in');
+      useUiStore.getState().setRulerUnit('mm');
+    }],
+    ['a drag of the shape, frame by frame', ({ rect }) => {
+      const gesture = new GestureFrames(() => 1, () => undefined, () => undefined);
+      gesture.start();
+      useDesignStore.getState().updateShapes([{ id: rect, props: { x: 90 } }]);
+      gesture.stop();
+    }],
+  ])('Width keeps its element and its focus through %s', (_, change) => {
+    const other = addShape('rectangle', { x: 150, width: 30 });
+    const rect = addShape('rectangle', { x: 60, width: 40 });
+    useDesignStore.getState().updateShapes([{ id: rect, props: { width: 50 } }]);
+    selectOnly(rect);
+    const { container } = render(<PropertiesPanel />);
+    const width = field(container, 'Width (mm)');
+    act(() => width.focus());
+    act(() => change({ rect, other }));
+    expect(field(container, 'Width (mm)')).toBe(width);
+    expect(document.activeElement).toBe(width);
+  });
+
+  it('keeps the keys typed into Width before the click that cleared the selection, which came after it', () => {
+    const [rect] = selectionOf([['rectangle', { width: 40 }]]);
+    const { container } = render(<PropertiesPanel />);
+    const width = field(container, 'Width (mm)');
+    const stamped = <E extends Event>(event: E, at: number): E => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
+    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+    act(() => width.focus());
+    // The engine reports "42" while "42." is in the field.
+    for (const [i, [key, reported]] of [['4', '4'], ['2', '42'], ['.', '42']].entries()) {
+      act(() => {
+        width.dispatchEvent(stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), 1000 + 30 * i));
+        setValue.call(width, reported);
+        width.dispatchEvent(new Event('input', { bubbles: true }));
+      });
+    }
+    // The press on the empty canvas clears the selection while it is handled; the field goes with it.
+    act(() => {
+      window.dispatchEvent(stamped(new Event('pointerdown'), 2000));
+      useDesignStore.getState().clearSelection();
+    });
+    expect(container.querySelector('[aria-label="Width (mm)"]')).toBeNull();
+    const late = stamped(new KeyboardEvent('keydown', { key: '5', bubbles: true, cancelable: true }), 1090);
+    act(() => void document.body.dispatchEvent(late));
+    expect(late.defaultPrevented).toBe(true);
+    act(() => void document.body.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: 'Shift', bubbles: true }), 2100)));
+    expect(shapeOf(rect).width / PIXELS_PER_MM).toBeCloseTo(42.5, 9);
+  });
+
   it('shows position and size in millimetres or inches', () => {
     selectionOf([['rectangle', { x: 2 * PIXELS_PER_MM + 25, y: 50, width: 50, height: 20 }]]);
     const { container } = render(<PropertiesPanel />);

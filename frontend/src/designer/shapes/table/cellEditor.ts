@@ -2,7 +2,7 @@
 // Escape, loss of focus and a shortcut key end it; cell texts get no line breaks from it. Tab and Shift+Tab
 // end it and move on to the next or the previous cell.
 
-import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../text/lateKeys';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../../../kit/lateKeys';
 import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
 import type { Shape } from '../types';
 import { cellStyle, cellTextBox, tableLayout, type TableFields } from './tableLayout';

@@ -3,7 +3,7 @@
 
 import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../canvas/nextFrame';
 import type { Shape } from '../types';
-import { catchLateKeys, editEndedAt, fieldText, notePresses } from './lateKeys';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../../../kit/lateKeys';
 import { measureText, type MeasuredTextFields, type TextSize } from './measureText';
 import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from './overlayTextArea';
 
