@@ -55,8 +55,10 @@ const numberFieldClasses =
   'min-w-0 flex-1 bg-white px-2 text-base outline-none [appearance:textfield] disabled:cursor-not-allowed ' +
   '[&::-webkit-inner-spin-button]:appearance-none [&::-webkit-outer-spin-button]:appearance-none';
 
+// The box clips what lies outside it, so a step button's ring is drawn just inside the button.
 const stepButtonClasses =
-  'flex flex-1 items-center justify-center text-[#4b5563] hover:text-[#111827] disabled:cursor-not-allowed disabled:opacity-50';
+  'flex flex-1 items-center justify-center text-[#4b5563] hover:text-[#111827] focus-visible:outline-offset-[-2px] ' +
+  'disabled:cursor-not-allowed disabled:opacity-50';
 
 /**
  * A single-line field. With onChange the caller holds the value; with a value and no onChange the field

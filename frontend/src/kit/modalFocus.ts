@@ -59,15 +59,19 @@ function frontContainer(): HTMLElement | null {
 /** The last element that had the focus inside each container. */
 const lastFocused = new WeakMap<HTMLElement, HTMLElement>();
 
+// Tab moves the focus here by script, which the web view takes for a script's focus: after a dialog opened
+// with a click it drew no ring on any control Tab reached. The focus is moved as the keyboard moves it.
+const BY_KEYBOARD: FocusOptions = { focusVisible: true };
+
 function moveFocus(container: HTMLElement, backwards: boolean): void {
   const elements = tabbableElements(container);
   if (elements.length === 0) {
-    initialFocusTarget(container).focus();
+    initialFocusTarget(container).focus(BY_KEYBOARD);
     return;
   }
   const at = elements.indexOf(document.activeElement as HTMLElement);
   const next = at < 0 ? (backwards ? elements.length - 1 : 0) : (at + (backwards ? -1 : 1) + elements.length) % elements.length;
-  elements[next]!.focus();
+  elements[next]!.focus(BY_KEYBOARD);
 }
 
 function onKeyDown(event: KeyboardEvent): void {

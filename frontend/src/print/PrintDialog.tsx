@@ -295,7 +295,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
           <DialogHeader className="mb-4">
             <DialogTitle>Print Label</DialogTitle>
           </DialogHeader>
-          <div className="flex min-h-0 flex-1 gap-6 overflow-y-auto">
+          <div className="flex min-h-0 flex-1 gap-6 overflow-y-auto p-1">
             <div className="flex w-[400px] shrink-0 flex-col gap-4">
               <div>
                 <span className={fieldLabel}>Printer</span>

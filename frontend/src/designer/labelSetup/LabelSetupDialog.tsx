@@ -92,6 +92,7 @@ function PresetRow({ caption, presets, value, unit, onPick }: { caption: string;
           <button
             key={preset}
             type="button"
+            data-preset={caption}
             aria-pressed={isPresetActive(preset, value)}
             className={`rounded-md border px-3 py-1 text-sm ${
               isPresetActive(preset, value) ? 'border-[#2563eb] bg-[#2563eb] text-white' : 'border-[#e5e7eb] bg-white text-[rgb(55,65,81)] hover:bg-[#f3f4f6]'
@@ -168,7 +169,7 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
           <div className="col-span-1 flex items-center justify-center rounded-lg bg-gradient-to-br from-[#f8fafc] to-[#e5e7eb] p-6">
             <LabelPreview width={values.width.value} height={values.height.value} isCircle={isCircle} rulerUnit={rulerUnit} />
           </div>
-          <div className="col-span-2 flex flex-col gap-5 overflow-y-auto pr-1">
+          <div className="col-span-2 flex flex-col gap-5 overflow-y-auto p-1">
             <DialogHeader>
               <DialogTitle>Label Setup</DialogTitle>
             </DialogHeader>
