@@ -9,7 +9,7 @@ import { execFileSync } from 'node:child_process';
 import { withApp } from '../wd.mjs';
 import { openCanvas, page, settle, toScreen } from './canvas.helpers.mjs';
 import { centreOf, xPointer } from './typing.helpers.mjs';
-import { confirmAlert } from './frame.helpers.mjs';
+import { confirmAlert, pageStill } from './frame.helpers.mjs';
 
 const RUNS = 20;
 const DELAYS = [30, 10];
@@ -20,14 +20,20 @@ const typeAt = (delay, text) => execFileSync('xdotool', ['type', '--delay', Stri
 
 /**
  * Watches what becomes of the keys typed into a field: every key press the page is handed, with the tag of
- * its target and whether that is the element that had the focus when typing began.
+ * its target, whether that is the element that had the focus when typing began, and whether it went on
+ * past the window to the page's elements. The engine may hand a key typed before a click to what the click
+ * focused; the page then takes it at the window, before any element sees it, for the field it was typed into.
  */
 async function watchTyping(s) {
   await s.execute(`window.__typed = [];
+    const records = new WeakMap();
     window.addEventListener('keydown', (e) => {
       const t = e.target;
-      window.__typed.push({ key: e.key, on: t.tagName + (t.getAttribute?.('aria-label') ? ' ' + t.getAttribute('aria-label') : ''), same: t === window.__field });
-    }, true);`);
+      const record = { key: e.key, on: t.tagName + (t.getAttribute?.('aria-label') ? ' ' + t.getAttribute('aria-label') : ''), same: t === window.__field, passed: false };
+      records.set(e, record);
+      window.__typed.push(record);
+    }, true);
+    document.addEventListener('keydown', (e) => { const record = records.get(e); if (record) record.passed = true; }, true);`);
 }
 
 /** Clicks a field with the real pointer and notes it as the element typed into. */
@@ -39,7 +45,11 @@ async function clickField(s, pointer, css) {
 
 /** The keys of `text` that reached another element than the field they were typed into. */
 const strayKeys = (s, text) =>
-  s.execute(`return window.__typed.filter((k) => arguments[0].includes(k.key) && !k.same)`, [...text]);
+  s.execute(`return window.__typed.filter((k) => arguments[0].includes(k.key) && !k.same && k.passed)`, [...text]);
+
+/** How many keys of `text` the engine handed elsewhere and the page took back for the field. */
+const keysTakenBack = (s, text) =>
+  s.execute(`return window.__typed.filter((k) => arguments[0].includes(k.key) && !k.same && !k.passed).length`, [...text]);
 
 const emptyCanvas = async (s) => toScreen(s, 20, 100);
 
@@ -59,6 +69,7 @@ test('a width typed into the side panel after a font change, an undo and a delet
     const pointer = await xPointer(s);
     await watchTyping(s);
     const results = [];
+    let takenBack = 0;
     for (const delay of DELAYS) {
       for (let run = 1; run <= RUNS; run++) {
         await page(s, `d.loadDesign([]);`);
@@ -96,13 +107,13 @@ test('a width typed into the side panel after a font change, an undo and a delet
         pointer.click(await emptyCanvas(s));
         await clickedAway(s, '42.5');
         const width = await page(s, `return d.shapes[0].width / ${PIXELS_PER_MM}`);
-        const stray = await strayKeys(s, '42.5');
-        assert.deepEqual(stray, [], `${delay} ms a key, run ${run}: every key reached the field`);
+        assert.deepEqual(await strayKeys(s, '42.5'), [], `${delay} ms a key, run ${run}: every key reached the field`);
+        takenBack += await keysTakenBack(s, '42.5');
         assert.ok(Math.abs(width - 42.5) < 1e-6, `${delay} ms a key, run ${run}: the width is ${width} mm, not 42.5 mm`);
         results.push(width);
       }
     }
-    console.log(`widths: ${results.map((w) => w.toFixed(3)).join(' ')}`);
+    console.log(`widths: ${results.map((w) => w.toFixed(3)).join(' ')}; keys taken back for the field: ${takenBack}`);
   });
 });
 
@@ -111,6 +122,7 @@ test('a font size typed into the quick bar lands whole, clicked away at once', {
     await openCanvas(s);
     const pointer = await xPointer(s);
     await watchTyping(s);
+    let takenBack = 0;
     for (const delay of DELAYS) {
       for (let run = 1; run <= RUNS; run++) {
         await page(s, `d.loadDesign([]);`);
@@ -124,9 +136,11 @@ test('a font size typed into the quick bar lands whole, clicked away at once', {
         pointer.click(await emptyCanvas(s));
         await clickedAway(s, '42.5');
         assert.deepEqual(await strayKeys(s, '42.5'), [], `${delay} ms a key, run ${run}: every key reached the field`);
+        takenBack += await keysTakenBack(s, '42.5');
         assert.equal(await page(s, `return d.shapes[0].fontSize`), 42.5, `${delay} ms a key, run ${run}: the font size`);
       }
     }
+    console.log(`keys taken back for the field: ${takenBack}`);
   });
 });
 
@@ -135,6 +149,7 @@ test("a width typed into Label Setup lands whole, applied at once; Copies shows 
     await openCanvas(s);
     const pointer = await xPointer(s);
     await watchTyping(s);
+    let takenBack = 0;
     for (const delay of DELAYS) {
       for (let run = 1; run <= RUNS; run++) {
         pointer.click(await centreOf(s, '[data-label-size]'));
@@ -148,16 +163,19 @@ test("a width typed into Label Setup lands whole, applied at once; Copies shows 
         pointer.click(apply);
         await s.waitFor(`return !document.querySelector('[data-label-setup]')`, { timeoutMs: 20000 });
         assert.deepEqual(await strayKeys(s, width), [], `${delay} ms a key, run ${run}: every key reached the field`);
+        takenBack += await keysTakenBack(s, width);
         assert.equal(await s.execute('return window.labelWidth'), Number(width), `${delay} ms a key, run ${run}: the label's width`);
       }
     }
+    console.log(`keys taken back for the field: ${takenBack}`);
 
     // Copies emptied and left with Tab shows 1, the number that prints; 0 the same; 3 stays 3.
     // No print service here: the alert that says so comes first.
     pointer.click(await centreOf(s, 'button[title="Print"]'));
     await s.waitFor(`return document.querySelector('.swal2-title')?.textContent === 'Failed to Load Printers'`);
     await confirmAlert(s);
-    await s.waitFor(`return !!document.querySelector('#print-copies')`);
+    await s.waitFor(`return !!document.querySelector('#print-copies') && !document.querySelector('.swal2-container')`);
+    await pageStill(s);
     for (const [typed, shown] of [['BackSpace', '1'], ['0', '1'], ['3', '3']]) {
       await clickField(s, pointer, '#print-copies');
       key('ctrl+a');
