@@ -7,7 +7,6 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,6 +15,7 @@ import { appWindows } from '../x11.mjs';
 import { activateWindow } from '../keys.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
 import { alertOpened, pageStill, screenshotRoot } from './frame.helpers.mjs';
+import { countKeys, pressKeys as keys } from './typing.helpers.mjs';
 
 /**
  * The page's account of the focused element's ring: the element itself, or the box of a number field,
@@ -53,15 +53,6 @@ const RING_OF_FOCUSED = `const el = document.activeElement;
     if (cut.length > 0) return { what, ok: false, why: 'the ring is cut on the ' + cut.join(', ') + ' by ' + a.tagName + '.' + String(a.className).slice(0, 60) };
   }
   return { what, ok: true, extent };`;
-
-/** Real key presses, 30 ms apart; waits until the page has been handed every one and has drawn what they did. */
-async function keys(s, ...names) {
-  const seen = await s.execute('return window.__keysSeen');
-  execFileSync('xdotool', ['key', '--delay', '30', ...names]);
-  const expected = seen + names.reduce((n, name) => n + name.split('+').length, 0);
-  await s.waitFor(`return window.__keysSeen >= arguments[0]`, { args: [expected] });
-  await settle(s);
-}
 
 /**
  * Presses Tab until the focus comes back where it started (or `limit` times), checking the ring of every
@@ -106,7 +97,7 @@ test('every element Tab reaches in every dialog and in the editor shows a ring t
         await openCanvas(s);
         const win = appWindows().find((w) => w.width >= 1000 && w.viewable);
         activateWindow(win.id);
-        await s.execute(`window.__keysSeen = 0; window.addEventListener('keydown', () => { window.__keysSeen += 1; }, true);`);
+        await countKeys(s);
         await page(s, `d.addShape('rectangle', { x: 60, y: 56, width: 80, height: 60 }); d.addShape('text', { text: 'Shelf label', x: 160, y: 56, width: 110, height: 30, fontSize: 16 }); return true;`);
         await settle(s);
         const missing = {};

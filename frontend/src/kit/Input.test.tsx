@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
 import { Input, steppedValue, type InputChange } from './Input';
-import { cleanup, click, render, typeInto } from './testing';
+import { cleanup, click, keyMadeAt, pressAt, render, typeInto, typeNumberKeys } from './testing';
 
 afterEach(cleanup);
 
@@ -125,53 +125,25 @@ describe('text field classes', () => {
 });
 
 describe('keys that reach a number field after the click that left it', () => {
-  const stamped = <E extends Event>(event: E, at: number): E => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
-  const valueSetter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
-
-  /** A key typed into the field at `at`, and the value the engine then reports (it drops a trailing point). */
-  function typeKey(field: HTMLInputElement, key: string, reported: string, at: number): void {
-    act(() => {
-      field.dispatchEvent(stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), at));
-      valueSetter.call(field, reported);
-      field.dispatchEvent(new Event('input', { bubbles: true }));
-    });
-  }
-  /** A key handed to the page, wherever the focus is now. */
-  const lateKey = (key: string, at: number) => {
-    const event = stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), at);
-    act(() => {
-      (document.activeElement ?? document.body).dispatchEvent(event);
-    });
-    return event;
-  };
-
   function width(onChange: (text: string) => void) {
     const view = render(<Input type="number" name="width" value="7" onChange={(e) => onChange(e.target.value)} />);
     const field = view.container.querySelector('input')!;
     act(() => field.focus());
-    typeKey(field, '4', '4', 1000);
-    typeKey(field, '2', '42', 1030);
-    typeKey(field, '.', '42', 1060);
+    typeNumberKeys(field, [['4', '4'], ['2', '42'], ['.', '42']]);
     return { ...view, field };
   }
 
   it.each([
-    ['a press that moves the focus away', (field: HTMLInputElement) => act(() => {
-      window.dispatchEvent(stamped(new Event('pointerdown'), 2000));
-      field.blur();
-    })],
-    ['a press that takes the field off the page with the focus in it', (_field: HTMLInputElement, view: { unmount(): void }) => act(() => {
-      window.dispatchEvent(stamped(new Event('pointerdown'), 2000));
-      view.unmount();
-    })],
+    ['a press that moves the focus away', (field: HTMLInputElement) => pressAt(2000, () => field.blur())],
+    ['a press that takes the field off the page with the focus in it', (_field: HTMLInputElement, view: { unmount(): void }) => pressAt(2000, () => view.unmount())],
   ])('are typed onto the text it showed, after %s; the keys typed after the press are left alone', (_, end) => {
     const edits: string[] = [];
     const view = width((text) => edits.push(text));
     end(view.field, view);
-    const late = lateKey('5', 1090);
+    const late = keyMadeAt('5', 1090);
     expect(late.defaultPrevented).toBe(true);
     // The next key typed after the press ends the catch and is the page's again.
-    const next = lateKey('Delete', 2100);
+    const next = keyMadeAt('Delete', 2100);
     expect(next.defaultPrevented).toBe(false);
     expect(edits.at(-1)).toBe('42.5');
   });
@@ -179,12 +151,9 @@ describe('keys that reach a number field after the click that left it', () => {
   it('a field that is left with no key late reports nothing more', () => {
     const edits: string[] = [];
     const { field } = width((text) => edits.push(text));
-    act(() => {
-      window.dispatchEvent(stamped(new Event('pointerdown'), 2000));
-      field.blur();
-    });
+    pressAt(2000, () => field.blur());
     const reported = edits.length;
-    lateKey('x', 2100);
+    keyMadeAt('x', 2100);
     expect(edits).toHaveLength(reported);
   });
 });

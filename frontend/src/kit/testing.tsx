@@ -72,6 +72,44 @@ export function key(keyName: string, init: KeyboardEventInit = {}, target: Eleme
   return event;
 }
 
+/** The event as made at `at` on the page's clock: the engine may hand events over later than they were made. */
+export function madeAt<E extends Event>(event: E, at: number): E {
+  Object.defineProperty(event, 'timeStamp', { value: at });
+  return event;
+}
+
+/**
+ * Keys typed one by one into a number field, 30 ms apart from `from`, each with the value the engine then
+ * reports for the field (it reports "42" while "42." is in it).
+ */
+export function typeNumberKeys(field: HTMLInputElement, keys: [key: string, reported: string][], from = 1000): void {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  keys.forEach(([keyName, reported], i) => {
+    act(() => {
+      field.dispatchEvent(madeAt(new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true }), from + 30 * i));
+      setter.call(field, reported);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  });
+}
+
+/** A press of the pointer made at `at`, and what handling it does (moving the focus, clearing a selection). */
+export function pressAt(at: number, handling: () => void = () => undefined): void {
+  act(() => {
+    window.dispatchEvent(madeAt(new Event('pointerdown'), at));
+    handling();
+  });
+}
+
+/** A key made at `at`, handed to `target` (where the focus is now, when none is given); returns the event. */
+export function keyMadeAt(keyName: string, at: number, target: Element = document.activeElement ?? document.body): KeyboardEvent {
+  const event = madeAt(new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true }), at);
+  act(() => {
+    target.dispatchEvent(event);
+  });
+  return event;
+}
+
 /** Types a whole new text into a field as one edit, as React's change handling expects it. */
 export function typeInto(field: HTMLInputElement, text: string): void {
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act } from 'react';
-import { cleanup, click, byText, render, typeInto } from '../../kit/testing';
+import { cleanup, click, byText, keyMadeAt, pressAt, render, typeInto, typeNumberKeys } from '../../kit/testing';
 import { useUiStore } from '../uiStore';
 import { setLabelParameters } from '../labelParameters';
 import { LabelSetupDialog, type LabelSetupDialogProps } from './LabelSetupDialog';
@@ -126,25 +126,13 @@ describe('LabelSetupDialog', () => {
   it('applies every key typed before a click on Apply Changes that overtook the last of them', async () => {
     const { field, button } = open();
     const width = field('width');
-    const stamped = <E extends Event>(event: E, at: number): E => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
-    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
     act(() => width.focus());
-    // The engine reports "42" while "42." is in the field.
-    for (const [i, [key, reported]] of [['4', '4'], ['2', '42'], ['.', '42']].entries()) {
-      act(() => {
-        width.dispatchEvent(stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), 1000 + 30 * i));
-        setValue.call(width, reported);
-        width.dispatchEvent(new Event('input', { bubbles: true }));
-      });
-    }
+    typeNumberKeys(width, [['4', '4'], ['2', '42'], ['.', '42']]);
     // The press on Apply Changes takes the focus to the button and clicks it; the "5" comes after.
     const apply = button('Apply Changes');
-    act(() => {
-      window.dispatchEvent(stamped(new Event('pointerdown'), 2000));
-      apply.focus();
-    });
+    pressAt(2000, () => apply.focus());
     click(apply);
-    act(() => void apply.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: '5', bubbles: true, cancelable: true }), 1090)));
+    keyMadeAt('5', 1090, apply);
     expect(onSizeChange).not.toHaveBeenCalled();
     await act(() => new Promise((resolve) => setTimeout(resolve, LATE_KEYS_QUIET_MS + 50)));
     expect(onSizeChange).toHaveBeenCalledWith(42.5, 30, 0, 'rectangle');

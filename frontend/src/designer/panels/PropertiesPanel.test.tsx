@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { useUiStore } from '../uiStore';
-import { cleanup, click, render, typeInto } from '../../kit/testing';
+import { cleanup, click, keyMadeAt, pressAt, render, typeInto, typeNumberKeys } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
 import { PIXELS_PER_MM } from '../labelParameters';
 import type { ShapeProps, ShapeType } from '../shapes/types';
@@ -142,27 +142,13 @@ describe('Basics', () => {
     const [rect] = selectionOf([['rectangle', { width: 40 }]]);
     const { container } = render(<PropertiesPanel />);
     const width = field(container, 'Width (mm)');
-    const stamped = <E extends Event>(event: E, at: number): E => (Object.defineProperty(event, 'timeStamp', { value: at }), event);
-    const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
     act(() => width.focus());
-    // The engine reports "42" while "42." is in the field.
-    for (const [i, [key, reported]] of [['4', '4'], ['2', '42'], ['.', '42']].entries()) {
-      act(() => {
-        width.dispatchEvent(stamped(new KeyboardEvent('keydown', { key, bubbles: true, cancelable: true }), 1000 + 30 * i));
-        setValue.call(width, reported);
-        width.dispatchEvent(new Event('input', { bubbles: true }));
-      });
-    }
+    typeNumberKeys(width, [['4', '4'], ['2', '42'], ['.', '42']]);
     // The press on the empty canvas clears the selection while it is handled; the field goes with it.
-    act(() => {
-      window.dispatchEvent(stamped(new Event('pointerdown'), 2000));
-      useDesignStore.getState().clearSelection();
-    });
+    pressAt(2000, () => useDesignStore.getState().clearSelection());
     expect(container.querySelector('[aria-label="Width (mm)"]')).toBeNull();
-    const late = stamped(new KeyboardEvent('keydown', { key: '5', bubbles: true, cancelable: true }), 1090);
-    act(() => void document.body.dispatchEvent(late));
-    expect(late.defaultPrevented).toBe(true);
-    act(() => void document.body.dispatchEvent(stamped(new KeyboardEvent('keydown', { key: 'Shift', bubbles: true }), 2100)));
+    expect(keyMadeAt('5', 1090, document.body).defaultPrevented).toBe(true);
+    keyMadeAt('Shift', 2100, document.body);
     expect(shapeOf(rect).width / PIXELS_PER_MM).toBeCloseTo(42.5, 9);
   });
 
