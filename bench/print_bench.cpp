@@ -1,8 +1,10 @@
 // Label picture -> printer job, as print_label_protocol makes it from the print dialog's data URL, timed
 // against decoding the PNG alone and against ImageMagick's 1-bit conversion of the same file, for two label
 // sizes; then the same label as the print dialog sends it now, a 1-bit PNG of its dots, beside the RGBA
-// picture it sent before: the data URL's size, and its decoding into dots and into a ZPL job. Prints a table
-// of medians, then how long PNGs whose headers declare huge pictures take to refuse.
+// picture it sent before: the data URL's size, and its decoding into dots and into a ZPL job; and the file the
+// spooler gets of it, the 1-bit picture as it came (with its resolution) beside the dots encoded again and
+// the 8-bit grey picture sent before. Prints a table of medians, then how long PNGs whose headers declare
+// huge pictures take to refuse.
 //
 //   quorix_print_bench [runs]      (ImageMagick's `convert` must be on PATH; it also draws the pictures)
 
@@ -19,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include <png.h>
 #include <sys/resource.h>
 
 #include "common/base64.h"
 #include "print/label_image.h"
 #include "print/png_codec.h"
+#include "print/printing_cups.h"
 #include "print/process.h"
 #include "print/raster_jobs.h"
 #include "print/units.h"
@@ -156,35 +158,29 @@ std::string huge_header_url(std::uint8_t depth, std::uint8_t color_type) {
     return "data:image/png;base64," + base64::encode(png);
 }
 
-void append_png(png_structp png, png_bytep data, png_size_t n) {
-    auto* out = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
-    out->insert(out->end(), data, data + n);
+// 65 bytes: a 1 x 1 header, then a text chunk that declares 1,677,721,600 bytes and ends after a few.
+std::string chunk_past_end_url() {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> ihdr;
+    put32(ihdr, 1);
+    put32(ihdr, 1);
+    ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});
+    std::vector<std::uint8_t> body{'I', 'H', 'D', 'R'};
+    body.insert(body.end(), ihdr.begin(), ihdr.end());
+    put32(png, static_cast<std::uint32_t>(ihdr.size()));
+    png.insert(png.end(), body.begin(), body.end());
+    put32(png, crc32(body));
+    put32(png, 0x64000000);
+    for (char c : std::string("tEXtComment")) png.push_back(static_cast<std::uint8_t>(c));
+    png.resize(65, 'x');
+    return "data:image/png;base64," + base64::encode(png);
 }
 
 // The dots as a 1-bit grey PNG, a 0 bit where a dot prints, as the print dialog writes its picture.
 std::vector<std::uint8_t> one_bit_png(const LabelDots& dots) {
-    std::vector<std::uint8_t> out;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return {};
-    }
-    png_set_write_fn(png, &out, append_png, nullptr);
-    png_set_compression_level(png, 1); // the print dialog's level
-    png_set_IHDR(png, info, dots.width, static_cast<png_uint_32>(dots.bits.rows), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, 0, PNG_FILTER_NONE);
-    png_write_info(png, info);
-    std::vector<std::uint8_t> row(dots.bits.bytes_per_row);
-    for (std::size_t y = 0; y < dots.bits.rows; ++y) {
-        for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<std::uint8_t>(~dots.bits.data[y * row.size() + i]);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return out;
+    return encode_dots_png(dots.bits.data, dots.bits.bytes_per_row, dots.width,
+                           static_cast<std::uint32_t>(dots.bits.rows), 0)
+        .value();
 }
 
 long peak_rss_kib() {
@@ -194,9 +190,11 @@ long peak_rss_kib() {
 }
 
 void report_huge_headers() {
-    std::printf("PNG headers declaring 2,147,483,647 x 1 pixels (one call; 16 calls on 16 threads at once)\n");
+    std::printf("PNG headers declaring 2,147,483,647 x 1 pixels, and a text chunk declaring 1.6 GB in a 65-byte "
+                "file (one call; 16 calls on 16 threads at once)\n");
     const std::pair<const char*, std::string> cases[] = {{"grey 8-bit", huge_header_url(8, 0)},
-                                                         {"RGBA 16-bit", huge_header_url(16, 6)}};
+                                                         {"RGBA 16-bit", huge_header_url(16, 6)},
+                                                         {"text chunk", chunk_past_end_url()}};
     for (const auto& [name, url] : cases) {
         const long rss_before = peak_rss_kib();
         std::string answer;
@@ -292,8 +290,37 @@ int main(int argc, char** argv) {
                    [&] { sink = build_zpl_commands(decode_base64_label_dots(url).value(), settings).size(); },
                    [&] { sink = build_zpl_commands(decode_base64_label_dots(one_bit_url).value(), settings).size(); }});
         std::printf("%-24s data URL -> dots: RGBA picture %.1f ms (%zu KiB), 1-bit picture %.1f ms (%zu KiB); "
-                    "-> ZPL job: %.1f ms, %.1f ms\n\n",
+                    "-> ZPL job: %.1f ms, %.1f ms\n",
                     "", paired[0], url.size() / 1024, paired[1], one_bit_url.size() / 1024, paired[2], paired[3]);
+
+        // The spooler's picture from the print dialog's data URL: the 1-bit file as it came with its
+        // resolution stated (what is sent now), the dots encoded again as a 1-bit file (a turned label) at
+        // two compression levels, and the 8-bit grey picture of the dots that was sent before.
+        std::size_t sizes[4] = {};
+        // The dots decoded and encoded again as a 1-bit PNG at this zlib level: the file's size.
+        const auto encoded_again = [&](int level) {
+            auto d = decode_base64_label_dots(one_bit_url).value();
+            return encode_dots_png(d.bits.data, d.bits.bytes_per_row, d.width, static_cast<std::uint32_t>(d.bits.rows),
+                                   l.dpi, level)
+                .value()
+                .size();
+        };
+        const auto spooled =
+            medians_ms(runs, {[&] {
+                                  sizes[0] =
+                                      printing_cups::spooler_picture(one_bit_url, l.width_mm, l.height_mm, l.dpi, false)
+                                          .value()
+                                          .png.size();
+                              },
+                              [&] { sizes[1] = encoded_again(1); }, [&] { sizes[2] = encoded_again(6); },
+                              [&] {
+                                  auto d = decode_base64_label_dots(one_bit_url).value();
+                                  sizes[3] = encode_png(black_and_white_picture(d).value(), l.dpi).value().size();
+                              }});
+        std::printf("%-24s data URL -> spooler's file: 1-bit as it came %.1f ms (%zu KiB); 1-bit encoded again %.1f "
+                    "ms (%zu KiB), at level 6 %.1f ms (%zu KiB); before, 8-bit grey %.1f ms (%zu KiB)\n\n",
+                    "", spooled[0], sizes[0] / 1024, spooled[1], sizes[1] / 1024, spooled[2], sizes[2] / 1024,
+                    spooled[3], sizes[3] / 1024);
     }
     fs::remove_all(dir);
     report_huge_headers();

@@ -13,12 +13,16 @@ add_library(quorix_print STATIC
   src/print/printing_tools.cpp
   src/print/process.cpp
   src/print/protocol_printing.cpp
+  src/print/queue_details.cpp
   src/print/raster_jobs.cpp
   src/print/raw_submission.cpp
   src/print/spooler_args.cpp
   src/print/text.cpp
 )
-target_link_libraries(quorix_print PUBLIC quorix_common PRIVATE PkgConfig::PNG quorix_warnings)
+# libcups asks a queue what it prints at: the spooler tools do not tell (lpoptions reads a queue's PPD only
+# through the server's TCP port).
+find_package(Cups REQUIRED)
+target_link_libraries(quorix_print PUBLIC quorix_common PRIVATE PkgConfig::PNG Cups::Cups quorix_warnings)
 
 if(QUORIX_BUILD_TESTS)
   set(QUORIX_PRINT_TEST_DEFS
@@ -60,14 +64,19 @@ if(QUORIX_BUILD_TESTS)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh stop ${QUORIX_CUPS_TEST_DIR})
   set_tests_properties(print_cups_server_start PROPERTIES FIXTURES_SETUP print_cups TIMEOUT 60 LABELS cups)
   set_tests_properties(print_cups_server_stop PROPERTIES FIXTURES_CLEANUP print_cups TIMEOUT 60 LABELS cups)
-  # A checkout in a home that others cannot enter (root's /root on a plain machine): the server's driver
-  # helper and filters, which run as the lp user, still reach its folders, and a driver queue can be made.
-  add_test(NAME print_cups_server_in_a_folder_others_cannot_enter
-    COMMAND bash -c "set -e; d=$(mktemp -d); trap '\"$0\" stop \"$d/cups\"; rm -rf \"$d\"' EXIT; chmod 0700 \"$d\";
-                     \"$0\" start \"$d/cups\"; \"$0\" add-queue \"$d/cups\" zebra drv:///sample.drv/zebra.ppd Resolution=203dpi;
-                     CUPS_SERVER=\"$d/cups/run/cups.sock\" lpstat -v zebra"
-            ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh)
-  set_tests_properties(print_cups_server_in_a_folder_others_cannot_enter PROPERTIES TIMEOUT 90 LABELS cups)
+  # A checkout in a home that others cannot enter (root's /root on a plain machine), with TMPDIR as it is and
+  # with TMPDIR out of reach as well (a private folder of mktemp -d): the server's driver helper and
+  # filters, which run as the lp user, still reach its folders, and a driver queue can be made.
+  foreach(tmpdir IN ITEMS "as_it_is" "out_of_reach")
+    add_test(NAME print_cups_server_in_a_folder_others_cannot_enter_tmpdir_${tmpdir}
+      COMMAND bash -c "set -e; d=$(mktemp -d); trap '\"$0\" stop \"$d/cups\"; rm -rf \"$d\"' EXIT; chmod 0700 \"$d\";
+                       if [ \"$1\" = out_of_reach ]; then export TMPDIR=\"$d\"; fi;
+                       \"$0\" start \"$d/cups\"; \"$0\" add-queue \"$d/cups\" zebra drv:///sample.drv/zebra.ppd Resolution=203dpi;
+                       CUPS_SERVER=\"$d/cups/run/cups.sock\" lpstat -v zebra"
+              ${CMAKE_CURRENT_SOURCE_DIR}/scripts/cups-test-server.sh ${tmpdir})
+    set_tests_properties(print_cups_server_in_a_folder_others_cannot_enter_tmpdir_${tmpdir} PROPERTIES
+      TIMEOUT 90 LABELS cups)
+  endforeach()
   gtest_discover_tests(quorix_print_cups_tests DISCOVERY_TIMEOUT 30
     PROPERTIES TIMEOUT 120 LABELS cups FIXTURES_REQUIRED print_cups
                ENVIRONMENT "QUORIX_CUPS_TEST_DIR=${QUORIX_CUPS_TEST_DIR}")

@@ -1,5 +1,6 @@
 # The application shell, the half without GTK: the command dispatcher and the commands it serves itself
-# (splash hand-over, fonts, URLs, windows, menu events), the menu as data and the main window's grant.
+# (splash hand-over, fonts, URLs, windows, menu events, recovery copies), the menu as data and the main
+# window's grant.
 # The GTK half (run, the menu bar, the application context with the embedded front end, the process
 # entry) is built with the application (cmake/app.cmake).
 
@@ -9,6 +10,7 @@ add_library(quorix_shell STATIC
   src/shell/fonts.cpp
   src/shell/menu_events.cpp
   src/shell/menu_model.cpp
+  src/shell/recovery_store.cpp
   src/shell/splash.cpp
   src/shell/url.cpp
   src/shell/window.cpp
@@ -30,6 +32,7 @@ if(QUORIX_BUILD_TESTS)
     tests/dispatcher_test.cpp
     tests/fonts_test.cpp
     tests/menu_test.cpp
+    tests/recovery_store_test.cpp
     tests/splash_test.cpp
     tests/url_test.cpp
   )

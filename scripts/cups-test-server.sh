@@ -41,6 +41,12 @@ server_dir() {
   if [ -f "$dir/server-dir" ]; then cat "$dir/server-dir"; else echo "$dir"; fi
 }
 
+# Whether the lp user, who runs the driver helper and the filters, can enter folder $1. Only root's cupsd
+# runs them as another user; when this is not root, nothing is known and the folder counts as out of reach.
+lp_can_enter() {
+  runuser -u lp -- test -x "$1" 2>/dev/null
+}
+
 stop_server() {
   local pidfile="$dir/cupsd.pid" pid srv
   srv=$(server_dir)
@@ -80,10 +86,18 @@ start_server() {
   for f in "${SERVER_FOLDERS[@]}"; do rm -rf "${dir:?}/$f"; done
   # cupsd runs its driver helper and the filters as the lp user, who must reach the server's folders: a
   # build tree in a home that others cannot enter (root's own /root, mode 0700) is out of its reach. The
-  # server then lives in a folder of its own under /tmp, and DIR links to it.
-  local srv=$dir
-  if ! runuser -u lp -- test -x "$dir" 2>/dev/null; then
-    srv=$(mktemp -d "${TMPDIR:-/tmp}/quorix-cups.XXXXXX")
+  # server then lives in a folder of its own in the first of TMPDIR, /tmp and /var/tmp that the lp user can
+  # enter (TMPDIR may be a private folder made with mktemp -d), and DIR links to it.
+  local srv=$dir base candidate
+  if ! lp_can_enter "$dir"; then
+    base=${TMPDIR:-/tmp}
+    for candidate in "${TMPDIR:-}" /tmp /var/tmp; do
+      if [ -n "$candidate" ] && lp_can_enter "$candidate"; then
+        base=$candidate
+        break
+      fi
+    done
+    srv=$(mktemp -d "$base/quorix-cups.XXXXXX")
     echo "$srv" > "$dir/server-dir"
     for f in "${SERVER_FOLDERS[@]}"; do ln -sfn "$srv/$f" "$dir/$f"; done
   fi

@@ -10,7 +10,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev nlohmann-json3-dev
-  libsqlite3-dev libfontconfig-dev libpng-dev
+  libsqlite3-dev libfontconfig-dev libpng-dev libcups2-dev
   libgtest-dev googletest libbenchmark-dev
   # the C++ layout check (scripts/check-format.sh)
   clang-format

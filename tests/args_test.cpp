@@ -64,6 +64,21 @@ TEST(Arguments, BytesPayloadIsRefusedForEveryKey) {
     EXPECT_FALSE(reader.optional_i32("dpi").ok());
 }
 
+TEST(Arguments, ABytesPayloadIsReadWholeAndAJsonOneRefused) {
+    // Everything passes as it is: characters outside ASCII, quotes, a line end and a NUL byte.
+    const std::string text("{\"name\":\"Gr\xc3\xbc\xc3\x9f"
+                           "e\"}\n\0tail",
+                           24);
+    Payload bytes = Bytes(text.begin(), text.end());
+    EXPECT_EQ(Reader("keep_recovery_copy", bytes).bytes().value(), text);
+    Payload none = Bytes{};
+    EXPECT_EQ(Reader("keep_recovery_copy", none).bytes().value(), "");
+    Payload json_text = json(text);
+    EXPECT_EQ(Reader("keep_recovery_copy", json_text).bytes().error(),
+              "invalid args for command `keep_recovery_copy`: command keep_recovery_copy expected a bytes payload "
+              "but the IPC call used a JSON value");
+}
+
 TEST(Arguments, OptionalValuesAreUnsetWhenMissingOrNull) {
     Payload payload = json::parse(R"({"rotate90":null,"dpi":300})");
     Reader reader("print_raw_image_cross_platform", payload);

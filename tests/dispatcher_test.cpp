@@ -9,6 +9,7 @@
 #include <set>
 
 #include "framework/app_core.h"
+#include "shell/recovery_store.h"
 #include "shell/splash.h"
 #include "support/fake_app.h"
 
@@ -42,6 +43,7 @@ std::vector<CommandRow> table() {
         R"({"payload":{"printerName":"Zebra","imageData":"data:image/png;base64,AAAA","width":60,"height":40,"offsetX":0,"offsetY":0,"copies":1,"dpi":203,"printDepth":12,"protocol":"ZPL","rotate90":false}})";
     const auto once = RunMode::at_once;
     const auto spawned = RunMode::spawned;
+    const auto in_order = RunMode::in_order;
     // Laid out by hand: one command a line.
     // clang-format off
     return {
@@ -70,6 +72,7 @@ std::vector<CommandRow> table() {
         {"get_printer_details_command", spawned, "{}", {}},
         {"filter_printers", spawned, R"({"printerType":"label"})", {{"printerType", "s"}}},
         {"get_printer_dpi", once, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
+        {"describe_print_queue", spawned, R"({"printerName":"Zebra"})", {{"printerName", "s"}}},
         {"print_raw_image", spawned, print.c_str(),
          {{"printerName", "s"}, {"imageBase64", "s"}, {"labelWidthMm", "n"}, {"labelHeightMm", "n"},
           {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}}},
@@ -78,6 +81,9 @@ std::vector<CommandRow> table() {
           {"offsetXMm", "n"}, {"offsetYMm", "n"}, {"dpi", "oi"}, {"rotate90", "ob"}}},
         {"print_label_protocol", spawned, payload.c_str(), {{"payload", "r"}}},
         {"debug_wmi", once, "{}", {}},
+        {"keep_recovery_copy", in_order, "{}", {}},
+        {"drop_recovery_copy", in_order, "{}", {}},
+        {"take_recovery_copy", in_order, "{}", {}},
     };
     // clang-format on
 }
@@ -132,6 +138,18 @@ struct Dispatch : testing::Test {
     Answer call(const std::string& name, const std::string& args_json) {
         return call_with(name, json::parse(args_json));
     }
+    // Dispatched as the bridge does, without waiting for the runtime or the main loop.
+    std::shared_ptr<Answer> send(const std::string& name, const quorix_lib::args::Payload& payload) {
+        auto answer = std::make_shared<Answer>();
+        quorix_lib::framework::CommandMessage m;
+        m.name = name;
+        m.payload = payload;
+        m.window_label = "main";
+        m.app = app.handle;
+        m.reply = quorix_test::recording_reply(answer);
+        EXPECT_TRUE(quorix_lib::dispatch_command(m)) << name;
+        return answer;
+    }
 
     // Whatever a command body would leave behind: a database, a spooler call, a window operation.
     std::string traces() {
@@ -150,7 +168,7 @@ TEST_F(Dispatch, TheTableIsClosedAndEachNameRunsInItsMode) {
     std::map<std::string, RunMode> actual;
     for (const auto& spec : quorix_lib::command_table()) actual[spec.name] = spec.mode;
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(actual.size(), 29u);
+    EXPECT_EQ(actual.size(), 33u);
 }
 
 TEST_F(Dispatch, NamesOutsideTheTableAreNotHandled) {
@@ -374,6 +392,61 @@ TEST_F(Dispatch, WindowCommandsActOnTheCallingWindowAndMain) {
     EXPECT_EQ(app.windows->calls_copy(),
               (std::vector<std::string>{"maximize main", "unmaximize main", "minimize main", "minimize main",
                                         "show main", "focus main", "close main"}));
+}
+
+TEST_F(Dispatch, RecoveryCopiesAreKeptTakenAndDroppedInTheOrderAskedAndTheWindowIsTold) {
+    EXPECT_EQ(call("take_recovery_copy", "{}").text, "Recovery copies are not available");
+    const fs::path folder = root / "state" / "quorix";
+    auto store = std::make_shared<quorix_lib::recovery::RecoveryStore>(folder);
+    app.core->state().manage<quorix_lib::recovery::RecoveryStore>(store);
+    auto copies = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(folder, ec)) n += e.path().extension() == ".json";
+        return n;
+    };
+
+    auto bytes = [](const std::string& text) {
+        return quorix_lib::args::Payload(quorix_lib::args::Bytes(text.begin(), text.end()));
+    };
+    EXPECT_EQ(call("take_recovery_copy", "{}").text, "null");
+    EXPECT_EQ(call_with("keep_recovery_copy", bytes(R"({"name":"Shelf"})")).text, "null");
+    EXPECT_EQ(call("take_recovery_copy", "{}").text, R"("{\"name\":\"Shelf\"}")");
+    EXPECT_EQ(call("drop_recovery_copy", "{}").text, "null");
+    EXPECT_EQ(copies(), 0);
+    EXPECT_EQ(call_with("keep_recovery_copy", bytes("")).text, "Failed to keep a recovery copy: the copy is empty");
+    // The copy travels as its text only: a JSON value is refused before anything is written.
+    EXPECT_EQ(
+        call("keep_recovery_copy", R"({"copy":"{}"})").text.rfind("invalid args for command `keep_recovery_copy`", 0),
+        0u);
+    EXPECT_EQ(copies(), 0);
+
+    // Calls sent one after another while none has run yet take effect in that order: a removal is never
+    // overtaken by a write sent before it, nor a write by a removal sent before it.
+    for (const char* last : {"drop", "keep"}) {
+        std::vector<std::shared_ptr<Answer>> answers;
+        for (int i = 0; i < 40; ++i)
+            answers.push_back(send("keep_recovery_copy", bytes(R"({"n":)" + std::to_string(i) + "}")));
+        if (std::string(last) == "drop") answers.push_back(send("drop_recovery_copy", json::object()));
+        app.core->runtime().drain();
+        app.loop->run_pending();
+        for (const auto& a : answers) EXPECT_EQ(a->text, "null");
+        if (std::string(last) == "drop") {
+            EXPECT_EQ(copies(), 0);
+            EXPECT_FALSE(store->kept("main"));
+        } else {
+            EXPECT_EQ(call("take_recovery_copy", "{}").text, R"("{\"n\":39}")");
+        }
+    }
+    // The window hears after each call whether a copy is on disk.
+    std::vector<std::string> told;
+    for (const auto& c : app.windows->calls_copy())
+        if (c.find("recovery copy") != std::string::npos) told.push_back(c);
+    ASSERT_GE(told.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(told.begin(), told.begin() + 5),
+              (std::vector<std::string>{"no recovery copy main", "recovery copy kept main", "recovery copy kept main",
+                                        "no recovery copy main", "no recovery copy main"}));
+    EXPECT_EQ(told.back(), "recovery copy kept main");
 }
 
 TEST_F(Dispatch, SpawnedCommandsAnswerFromTheirTask) {

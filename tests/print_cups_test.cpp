@@ -13,8 +13,11 @@
 #include "print/label_image.h"
 #include "print/png_codec.h"
 #include "print/printers.h"
+#include "print/printing_cups.h"
 #include "print/protocol_printing.h"
+#include "print/queue_details.h"
 #include "print/raster_jobs.h"
+#include "print/units.h"
 #include "print_test_support.h"
 
 namespace {
@@ -282,6 +285,105 @@ TEST_F(CupsQueue, SystemPrintingGivesTheDriverTheDotsOfTheRawJob) {
             best = std::min(best, differ);
         }
     EXPECT_LT(static_cast<double>(best) / (w * h), 0.002) << best << " dots differ";
+}
+
+// The spooler gets the print dialog's 1-bit picture of the dots as it came (or, turned, the turned dots
+// encoded as one); before, it got an 8-bit grey picture of the same dots. CUPS's stock ZPL label driver
+// prints the same dots from either, byte for byte.
+TEST_F(CupsQueue, TheOneBitPictureGivesTheDriverTheDotsOfTheEightBitOne) {
+    struct Case {
+        const char* name;
+        double width_mm, height_mm;
+        std::int32_t dpi;
+        bool turned;
+    };
+    const std::vector<Case> cases{{"60 x 30 mm at 203 dpi", 60, 30, 203, false},
+                                  {"60 x 40 mm at 300 dpi", 60, 40, 300, false},
+                                  {"40 x 60 mm turned, 203 dpi", 40, 60, 203, true}};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        auto queue = add_queue("zebra_bits_" + std::to_string(i), "drv:///sample.drv/zebra.ppd",
+                               "Resolution=" + std::to_string(c.dpi) + "dpi");
+        // Rings with soft edges, every grey level on the way, as dots: what the print dialog sends.
+        const auto w = static_cast<std::uint32_t>(units::Length::mm(c.width_mm).dots(c.dpi));
+        const auto h = static_cast<std::uint32_t>(units::Length::mm(c.height_mm).dots(c.dpi));
+        std::vector<std::vector<std::uint8_t>> rows(h, std::vector<std::uint8_t>(w, 255));
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const double r = std::hypot(static_cast<double>(x) - w / 3.0, static_cast<double>(y) - h / 3.0);
+                rows[y][x] = static_cast<std::uint8_t>(std::lround(127.5 + 127.5 * std::cos(r / 2.5)));
+            }
+        const LabelDots dots = label_dots(print_test::rgba_from_grey(rows));
+        const auto one_bit = encode_dots_png(dots.bits.data, dots.bits.bytes_per_row, dots.width, h, 0).value();
+
+        json p = payload(queue, "windows_printing", print_test::rgba_from_grey({{0}}));
+        p["imageData"] = print_test::data_url_of_bytes(one_bit);
+        p["width"] = c.width_mm;
+        p["height"] = c.height_mm;
+        p["dpi"] = c.dpi;
+        p["rotate90"] = c.turned;
+        ASSERT_TRUE(print(p).ok());
+        const LabelDots sent = c.turned ? rotate90_clockwise(dots) : dots;
+        printing_cups::SpoolerPicture eight_bit{encode_png(black_and_white_picture(sent).value(), c.dpi).value(),
+                                                c.turned ? c.height_mm : c.width_mm,
+                                                c.turned ? c.width_mm : c.height_mm, c.dpi};
+        ASSERT_TRUE(printing_cups::print_png_with_lpr(queue, eight_bit).ok());
+
+        auto got = jobs(queue, 2);
+        ASSERT_EQ(got.size(), 2u);
+        auto now = print_test::zpl_stored_graphics(got[0]), before = print_test::zpl_stored_graphics(got[1]);
+        ASSERT_EQ(now.size(), 1u);
+        ASSERT_EQ(before.size(), 1u);
+        EXPECT_EQ(now[0].rows, before[0].rows);
+        EXPECT_EQ(now[0].bytes_per_row, before[0].bytes_per_row);
+        EXPECT_TRUE(now[0].data == before[0].data) << "the printed dots differ";
+        // And they are the label's dots, not a blank page.
+        EXPECT_NEAR(static_cast<double>(now[0].rows), static_cast<double>(sent.bits.rows), 1);
+        EXPECT_NE(std::count(now[0].data.begin(), now[0].data.end(), 0), static_cast<long>(now[0].data.size()));
+    }
+}
+
+// What a queue reports of itself: a raw queue nothing; CUPS's stock label drivers their resolutions (the one
+// the queue was set to as its own) and their smallest page of a size of the printer's choosing, 0.5 inch.
+TEST_F(CupsQueue, AQueueReportsItsResolutionsAndItsSmallestPage) {
+    struct Case {
+        const char* name;
+        std::string model, option;
+        std::vector<std::int32_t> resolutions;
+        std::optional<std::int32_t> own;
+        bool smallest_page;
+    };
+    const std::vector<Case> cases{
+        {"raw", "raw", "", {}, {}, false},
+        {"zpl_300", "drv:///sample.drv/zebra.ppd", "Resolution=300dpi", {203, 300, 600}, 300, true},
+        {"cpcl", "drv:///sample.drv/zebracpl.ppd", "", {203}, 203, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto queue = add_queue(std::string("details_") + c.name, c.model, c.option);
+        auto details = queue_details::describe_print_queue(queue);
+        ASSERT_TRUE(details.ok()) << details.error();
+        EXPECT_EQ(details.value().resolutions, c.resolutions);
+        EXPECT_EQ(details.value().default_resolution, c.own);
+        ASSERT_EQ(details.value().smallest_page.has_value(), c.smallest_page);
+        if (c.smallest_page) {
+            EXPECT_DOUBLE_EQ(details.value().smallest_page->width_mm, 12.7);
+            EXPECT_DOUBLE_EQ(details.value().smallest_page->height_mm, 12.7);
+        }
+    }
+    // A queue that does not exist, and no name, which CUPS would take for the default queue.
+    for (const auto& [name, error] : std::vector<std::pair<std::string, std::string>>{
+             {"no_such_queue", "The printer or class does not exist."}, {"", "No printer was named"}}) {
+        SCOPED_TRACE(name);
+        auto missing = queue_details::describe_print_queue(name);
+        ASSERT_FALSE(missing.ok());
+        EXPECT_EQ(missing.error(), error);
+    }
+    print_test::ScopedEnv gone("CUPS_SERVER", (server_ / "run" / "no-such.sock").string());
+    auto stopped = queue_details::describe_print_queue("quorix_default");
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "the CUPS scheduler is not running");
 }
 
 TEST_F(CupsQueue, AQueueNameWithALeadingDashIsAName) {

@@ -63,6 +63,18 @@ std::vector<std::uint8_t> png_declaring(std::uint32_t w, std::uint32_t h, std::u
     return png;
 }
 
+// 65 bytes: a valid header, then a chunk whose declared length runs far past the end of the file.
+std::vector<std::uint8_t> png_with_chunk_declaring(std::uint32_t length, const char* type = "tEXt") {
+    std::vector<std::uint8_t> png = png_declaring(1, 1, 8, 0);
+    png.resize(8 + 25);
+    put32(png, length);
+    png.insert(png.end(), type, type + 4);
+    const std::string text = "Comment";
+    png.insert(png.end(), text.begin(), text.end());
+    png.resize(65, 'x');
+    return png;
+}
+
 std::string decode_error(const std::string& url) {
     auto r = decode_base64_image(url);
     return r.ok() ? "decoded" : r.error();
@@ -119,6 +131,9 @@ TEST(DecodeDataUrl, RefusesMalformedInputWithItsText) {
         {data_url_of_bytes(png_declaring(0, 5)), "Image Load Error: Invalid IHDR data"},
         {data_url_of_bytes(png_declaring(5, 0)), "Image Load Error: Invalid IHDR data"},
         {data_url_of_bytes(truncated), "Image Load Error: unexpected end of file"},
+        {data_url_of_bytes(png_with_chunk_declaring(0x64000000)), "Image Load Error: unexpected end of file"},
+        {data_url_of_bytes(png_with_chunk_declaring(0xFFFFFFFF, "zTXt")), "Image Load Error: unexpected end of file"},
+        {data_url_of_bytes(png_with_chunk_declaring(25, "IDAT")), "Image Load Error: unexpected end of file"},
     };
     for (const auto& [url, expected] : cases) {
         EXPECT_EQ(decode_error(url), expected) << url.substr(0, 40);
@@ -171,12 +186,14 @@ std::uint64_t peak_resident_bytes() {
     return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
 }
 
-TEST(DecodeDataUrl, HugeHeadersAnswerAtOnceAlsoManyAtATime) {
-    // The time this test takes is the time of 64 such answers. Sized by their headers, the row buffers alone
-    // would be 2 GiB and 16 GiB a call, and libpng clears them, so they would show in the peak memory.
+TEST(DecodeDataUrl, HugeDeclarationsAnswerAtOnceAlsoManyAtATime) {
+    // The time this test takes is the time of 96 such answers. Sized by their headers, the row buffers alone
+    // would be 2 GiB and 16 GiB a call, and libpng clears them, so they would show in the peak memory; taken
+    // on trust, the text chunk would cost 1.6 GB a call.
     const auto peak_before = peak_resident_bytes();
     const std::vector<std::string> urls{data_url_of_bytes(png_declaring(2147483647, 1, 8, 0)),
-                                        data_url_of_bytes(png_declaring(2147483647, 1, 16, 6))};
+                                        data_url_of_bytes(png_declaring(2147483647, 1, 16, 6)),
+                                        data_url_of_bytes(png_with_chunk_declaring(0x64000000))};
     std::vector<std::string> answers(32);
     std::vector<std::thread> threads;
     for (std::size_t t = 0; t < answers.size(); ++t)
@@ -188,7 +205,8 @@ TEST(DecodeDataUrl, HugeHeadersAnswerAtOnceAlsoManyAtATime) {
     for (auto& t : threads) t.join();
     for (const auto& a : answers)
         EXPECT_EQ(a, "Image Load Error: Picture too large: a label picture has at most 4800 pixels a side;"
-                     "Image Load Error: Picture too large: a label picture has at most 4800 pixels a side;");
+                     "Image Load Error: Picture too large: a label picture has at most 4800 pixels a side;"
+                     "Image Load Error: unexpected end of file;");
     EXPECT_LT(peak_resident_bytes() - peak_before, 64u << 20);
 }
 

@@ -42,15 +42,31 @@ Result<void> run_plain(const json& a) {
     return printing::print_raw_image(args::Reader("print_raw_image", payload));
 }
 
-// media: "<w>x<h>" in points.
-std::vector<std::string> lpr_args(const std::string& printer, const std::string& size, const std::string& file) {
-    return {"-P", printer,
-            "-o", "media=Custom." + size + "pt",
-            "-o", "PageSize=Custom." + size,
-            "-o", "fit-to-page=false",
-            "-o", "print-scaling=none",
-            "-o", "orientation-requested=3",
-            file};
+// media: "<w>x<h>" in points; resolution: the queue's option for the dpi, when one is asked.
+std::vector<std::string> lpr_args(const std::string& printer, const std::string& size, const std::string& file,
+                                  const std::string& resolution = "") {
+    std::vector<std::string> args{"-P", printer, "-o", "media=Custom." + size + "pt", "-o", "PageSize=Custom." + size};
+    if (!resolution.empty()) args.insert(args.end(), {"-o", resolution});
+    args.insert(args.end(),
+                {"-o", "fit-to-page=false", "-o", "print-scaling=none", "-o", "orientation-requested=3", file});
+    return args;
+}
+
+// The bit depth and colour type a PNG's header states.
+std::pair<int, int> png_depth_and_colour(const std::string& png) {
+    return {static_cast<std::uint8_t>(png.at(24)), static_cast<std::uint8_t>(png.at(25))};
+}
+
+// The types of a PNG's chunks, in order.
+std::vector<std::string> chunk_types(const std::string& png) {
+    std::vector<std::string> types;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        std::uint32_t length = 0;
+        for (int i = 0; i < 4; ++i) length = length << 8 | static_cast<std::uint8_t>(png[at + i]);
+        types.push_back(png.substr(at + 4, 4));
+        at += 12 + std::size_t{length};
+    }
+    return types;
 }
 
 protocol_printing::Picture decoded_job(const FakeSpooler& s, int call) {
@@ -75,11 +91,43 @@ TEST(SpoolerPrinting, RunsLprWithTheMediaSizeAndAPngOfThePicture) {
     EXPECT_GT(file.size(), prefix.size() + 4);
     EXPECT_EQ(spooler.mode("lpr", 1), "600");
     EXPECT_FALSE(std::filesystem::exists(file));
+    // One bit a pixel, grey: what the dots need, and an eighth of the bytes of an 8-bit picture.
+    EXPECT_EQ(png_depth_and_colour(spooler.job("lpr", 1)), std::make_pair(1, 0));
     auto printed = decoded_job(spooler, 1);
     EXPECT_EQ(printed.width, 3u);
     EXPECT_EQ(printed.layout, protocol_printing::PixelLayout::Grey);
     EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) ==
                 black_and_white({{0, 255, 255}, {0, 255, 255}}));
+}
+
+// The print dialog sends the dots as a 1-bit picture already: the spooler gets that file as it came, its
+// resolution stated (in place of any it had), and nothing else changed.
+TEST(SpoolerPrinting, TheDialogsOneBitPictureGoesAsItCameWithItsResolution) {
+    const std::vector<std::uint8_t> dots{0x80, 0x00, 0x40, 0x00}; // 9 x 2 dots: (0, 0) and (1, 1)
+    auto plain = protocol_printing::encode_dots_png(dots, 2, 9, 2, 0).value();
+    auto own_resolution = protocol_printing::encode_dots_png(dots, 2, 9, 2, 96).value();
+    for (const auto& original : {plain, own_resolution}) {
+        const std::string file(original.begin(), original.end());
+        SCOPED_TRACE(testing::PrintToString(chunk_types(file)));
+        FakeSpooler spooler;
+        auto a = spooler_args();
+        a["imageBase64"] = print_test::data_url_of_bytes(original);
+        a["dpi"] = 300;
+        ASSERT_TRUE(run_cross(a).ok());
+        const std::string job = spooler.job("lpr", 1);
+        EXPECT_EQ(chunk_types(job), (std::vector<std::string>{"IHDR", "pHYs", "IDAT", "IEND"}));
+        EXPECT_EQ(print_test::png_resolution(job), (print_test::PngResolution{11812, 11812, true}));
+        // Without its resolution, the job is the file that came (without the one it had).
+        auto without = [](const std::string& png) {
+            const auto at = png.find("pHYs");
+            return at == std::string::npos ? png : png.substr(0, at - 4) + png.substr(at + 4 + 9 + 4);
+        };
+        EXPECT_TRUE(without(job) == without(file));
+        auto printed = decoded_job(spooler, 1);
+        EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) ==
+                    black_and_white(
+                        {{0, 255, 255, 255, 255, 255, 255, 255, 255}, {255, 0, 255, 255, 255, 255, 255, 255, 255}}));
+    }
 }
 
 // A label printer's driver dithers grey into hatching, so the spooler gets the raw job's dots: every level
@@ -130,22 +178,24 @@ TEST(SpoolerPrinting, TurnsThePictureAndTheMediaOnlyWhenAsked) {
     EXPECT_EQ(spooler.args("lpr", 1)[3], "media=Custom.170.08x113.39pt");
 }
 
-TEST(SpoolerPrinting, TheDpiBecomesThePicturesResolutionAndOffsetsTakeNoPart) {
+TEST(SpoolerPrinting, TheDpiBecomesThePicturesAndTheQueuesResolutionAndOffsetsTakeNoPart) {
     // The spooler's image filter sizes a picture by its resolution: without one it assumes 200 ppi and
     // splits a 203 dpi label over several pages. Pixels per metre are the dpi / 0.0254 rounded up, so that
     // a reader dropping the fraction of the dpi it reads back (as CUPS's image filter does) gets the dpi.
+    // A queue with a driver is asked to print at the dpi as well, so that it does not resample the dots.
     struct Case {
         json dpi; // null: key left out
         bool with_key;
         std::optional<print_test::PngResolution> resolution;
+        std::string option;
     };
     const std::vector<Case> cases{
-        {203, true, print_test::PngResolution{7993, 7993, true}},
-        {300, true, print_test::PngResolution{11812, 11812, true}},
-        {600, true, print_test::PngResolution{23623, 23623, true}},
-        {nullptr, true, std::nullopt},
-        {nullptr, false, std::nullopt},
-        {0, true, std::nullopt}, // no resolution PNG could state
+        {203, true, print_test::PngResolution{7993, 7993, true}, "Resolution=203dpi"},
+        {300, true, print_test::PngResolution{11812, 11812, true}, "Resolution=300dpi"},
+        {600, true, print_test::PngResolution{23623, 23623, true}, "Resolution=600dpi"},
+        {nullptr, true, std::nullopt, ""},
+        {nullptr, false, std::nullopt, ""},
+        {0, true, std::nullopt, ""}, // no resolution PNG could state, nor a queue print at
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.dpi.dump());
@@ -158,7 +208,7 @@ TEST(SpoolerPrinting, TheDpiBecomesThePicturesResolutionAndOffsetsTakeNoPart) {
         ASSERT_TRUE(run_cross(a).ok());
         for (int call : {1, 2}) {
             auto argv = spooler.args("lpr", call);
-            EXPECT_EQ(argv, lpr_args("office", "170.08x113.39", argv.back()));
+            EXPECT_EQ(argv, lpr_args("office", "170.08x113.39", argv.back(), c.option));
             EXPECT_EQ(print_test::png_resolution(spooler.job("lpr", call)), c.resolution);
             auto printed = decoded_job(spooler, call);
             EXPECT_TRUE(std::vector<std::uint8_t>(printed.samples.begin(), printed.samples.end()) ==

@@ -94,7 +94,7 @@ test('the whole editor, shapes from the sidebar and the gallery, and the context
     pressKeys('ctrl+z');
     await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 4`);
     pressKeys('ctrl+slash');
-    await s.waitFor(`return window.__quorixTest.ui.getState().isShortcutsHelpOpen`);
+    await s.waitFor(`return window.__quorixTest.ui.getState().openDialogs.includes('shortcutsHelp')`);
   });
 });
 

@@ -1,5 +1,5 @@
 // The print picture: made in the page as the printer's dots, a 1-bit PNG, it gives every printer language
-// and the spooler the very job the grey and colour picture of the label gave, over a table of labels and
+// the very job the grey and colour picture of the label gave, and the spooler the same dots, over a table of labels and
 // resolutions; the print dialog's preview is that picture, so what will not print does not show; and a
 // dialog opened again after a change never shows the picture of the design before it. The spooler's tools
 // are stand-ins that keep each job's bytes (tests/fake-spooler).
@@ -10,6 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
 import { withApp } from '../wd.mjs';
 import { onPicture, openCanvas, page, settle, toScreen } from './canvas.helpers.mjs';
 import { xPointer } from './typing.helpers.mjs';
@@ -129,12 +130,30 @@ async function jobsOf(s, imageData, { width, height, dpi, rotate90 = false }) {
   return jobs;
 }
 
+/** A 1-bit PNG's header, resolution and rows (padding bits cleared), as one text. */
+function pngContent(bytes) {
+  const kept = {};
+  const data = [];
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    if (type === 'IDAT') data.push(bytes.subarray(at + 8, at + 8 + length));
+    else if (type !== 'IEND') kept[type] = bytes.subarray(at + 8, at + 8 + length).toString('hex');
+    at += 12 + length;
+  }
+  const width = bytes.readUInt32BE(16);
+  const rows = Buffer.from(inflateSync(Buffer.concat(data)));
+  const stride = 1 + Math.ceil(width / 8);
+  if (width % 8) for (let at = stride - 1; at < rows.length; at += stride) rows[at] &= (0xff << (8 - (width % 8))) & 0xff;
+  return JSON.stringify({ ...kept, rows: rows.toString('hex') });
+}
+
 const pngHeader = (dataUrl) => {
   const bytes = Buffer.from(dataUrl.slice(dataUrl.indexOf(',') + 1), 'base64');
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20), depth: bytes[24], colour: bytes[25] };
 };
 
-test('the 1-bit print picture gives every language and the spooler the job of the grey picture, byte for byte', { timeout: 900000 }, async () => {
+test('the 1-bit print picture gives every language the job of the grey picture byte for byte, and the spooler its dots', { timeout: 900000 }, async () => {
   await withApp('print-picture-jobs', async (s) => {
     await openCanvas(s);
     for (const entry of LABELS) {
@@ -147,7 +166,12 @@ test('the 1-bit print picture gives every language and the spooler the job of th
         assert.deepEqual(pngHeader(dots), { width: a.width, height: a.height, depth: 1, colour: 0 }, `${what}: a 1-bit grey picture of the label's size`);
         const size = { width: entry.label.labelWidth, height: entry.label.labelHeight, dpi, rotate90: dpi === 300 };
         const [before, after] = [await jobsOf(s, grey, size), await jobsOf(s, dots, size)];
-        for (const protocol of PROTOCOLS) assert.ok(before[protocol].equals(after[protocol]), `${what}, ${protocol}: the same job`);
+        // The spooler gets the dialog's own 1-bit file as it came, which the program encodes differently
+        // from a picture of another kind: the same header, resolution and dots, in other compressed bytes.
+        for (const protocol of PROTOCOLS) {
+          const same = protocol === 'windows_printing' ? pngContent(before[protocol]) === pngContent(after[protocol]) : before[protocol].equals(after[protocol]);
+          assert.ok(same, `${what}, ${protocol}: the same job`);
+        }
         // Not two blank labels: the ZPL graphic holds dots.
         assert.match(after.ZPL.toString('latin1'), /\^GFA,\d+,\d+,\d+,[0-9A-F]*[1-9A-F]/, `${what}: the label has dots`);
       }

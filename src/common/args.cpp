@@ -114,6 +114,14 @@ Result<std::string> Reader::string(std::string_view key) const { return convert<
 Result<double> Reader::number(std::string_view key) const { return convert<double>(key, as_f64); }
 Result<std::int64_t> Reader::integer(std::string_view key) const { return convert<std::int64_t>(key, as_i64); }
 
+Result<std::string_view> Reader::bytes() const {
+    const Bytes* bytes = std::get_if<Bytes>(&payload_);
+    if (!bytes)
+        return Err("invalid args for command `" + command_ + "`: command " + command_ +
+                   " expected a bytes payload but the IPC call used a JSON value");
+    return std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+}
+
 Result<std::optional<std::int32_t>> Reader::optional_i32(std::string_view key) const {
     auto found = find(key, true);
     if (!found.ok()) return Err(found.error());

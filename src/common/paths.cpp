@@ -15,14 +15,19 @@ fs::path home_dir() {
     return "/tmp";
 }
 
+// $VARIABLE/quorix, or the fallback under the home folder. The XDG base-directory rules ignore relative
+// values.
+fs::path xdg_dir(const char* variable, const fs::path& fallback) {
+    const char* xdg = std::getenv(variable);
+    if (xdg && *xdg == '/') return fs::path(xdg) / "quorix";
+    return home_dir() / fallback / "quorix";
+}
+
 } // namespace
 
-fs::path app_data_dir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    // The XDG base-directory rules ignore relative values.
-    if (xdg && *xdg == '/') return fs::path(xdg) / "quorix";
-    return home_dir() / ".local" / "share" / "quorix";
-}
+fs::path app_data_dir() { return xdg_dir("XDG_DATA_HOME", fs::path(".local") / "share"); }
+
+fs::path app_state_dir() { return xdg_dir("XDG_STATE_HOME", fs::path(".local") / "state"); }
 
 fs::path executable_dir() {
     std::error_code ec;

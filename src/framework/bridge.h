@@ -22,7 +22,7 @@ struct IncomingMessage {
     std::string page_uri;               // the address of the page that sent it
     std::string window_label;           // the window whose web view received it
     std::optional<std::string> command; // absent when the message had no text "cmd"
-    // The "args" member: JSON text (absent args arrive as "null"), or raw bytes.
+    // The "args" member: JSON text (absent args arrive as "null"), or raw bytes (a string's UTF-8 text).
     std::variant<std::string, args::Bytes> arguments = std::string("null");
 };
 

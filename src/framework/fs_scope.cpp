@@ -60,6 +60,10 @@ Result<fs::path> followed(const fs::path& path) {
 } // namespace
 
 Result<void> write_file_atomically(const fs::path& path, const args::Bytes& data) {
+    return write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+Result<void> write_file_atomically(const fs::path& path, std::string_view data, std::optional<mode_t> given_mode) {
     auto file = followed(path);
     if (!file.ok()) return Err(file.error());
     const fs::path& target = file.value();
@@ -67,7 +71,7 @@ Result<void> write_file_atomically(const fs::path& path, const args::Bytes& data
     // usual ones. Set-id bits are not carried over to new contents, as writing the file in place drops them.
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
-    const mode_t mode = replacing ? (old.st_mode & 0777) : 0666;
+    const mode_t mode = given_mode ? (*given_mode & 0777) : replacing ? (old.st_mode & 0777) : 0666;
 
     auto dir = target.parent_path();
     std::random_device rd;
@@ -80,7 +84,7 @@ Result<void> write_file_atomically(const fs::path& path, const args::Bytes& data
     // then written with what it allows, as before.
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd < 0) return Err(errno_text("failed to create " + tmp.string(), errno));
-    if (replacing) (void)::fchmod(fd, mode);
+    if (replacing || given_mode) (void)::fchmod(fd, mode);
     std::size_t written = 0;
     while (written < data.size()) {
         ssize_t n = ::write(fd, data.data() + written, data.size() - written);

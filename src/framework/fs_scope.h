@@ -3,10 +3,14 @@
 // The paths the file writer may write: only those the save dialog handed out in this process; and where
 // that dialog starts.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "common/args.h"
 #include "common/result.h"
@@ -34,7 +38,10 @@ SaveDialogStart save_dialog_start(const std::string& default_path, const std::fi
 
 // Writes the whole file through a temporary file beside it and a rename, so a failed write never leaves
 // a half-written file in place of the old one. A file written over keeps its permissions, and a symbolic
-// link is written through: the file it names gets the new contents and the link stays.
+// link is written through: the file it names gets the new contents and the link stays. Given a mode, the
+// file has exactly that one, new or written over, from its first byte on (a file only its owner may read).
 Result<void> write_file_atomically(const std::filesystem::path& path, const args::Bytes& data);
+Result<void> write_file_atomically(const std::filesystem::path& path, std::string_view data,
+                                   std::optional<mode_t> mode = std::nullopt);
 
 } // namespace quorix_lib::framework

@@ -71,6 +71,13 @@ gboolean GtkShell::on_ipc(WebKitUserContentManager*, JSCValue* value, WebKitScri
             gsize size = 0;
             auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(arguments, &size));
             incoming.arguments = args::Bytes(data, data + size);
+        } else if (jsc_value_is_string(arguments)) {
+            // A string travels as its text, as it is: read as JSON it would cost the windows' thread a
+            // character-by-character unescaping of what may be megabytes.
+            Owned<GBytes> text(jsc_value_to_string_as_bytes(arguments));
+            gsize size = 0;
+            auto* data = static_cast<const std::uint8_t*>(text ? g_bytes_get_data(text.get(), &size) : nullptr);
+            incoming.arguments = size ? args::Bytes(data, data + size) : args::Bytes();
         } else if (!jsc_value_is_undefined(arguments)) {
             Owned<char> json(jsc_value_to_json(arguments, 0));
             incoming.arguments = std::string(json ? json.get() : "null");

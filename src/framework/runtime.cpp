@@ -46,14 +46,7 @@ void Runtime::run_worker(Pool& pool) {
             pool.queue.pop_front();
             ++pool.busy;
         }
-        try {
-            task();
-        } catch (const std::exception& e) {
-            // A task's failure must not take the worker, or the process, down with it.
-            std::fprintf(stderr, "task failed: %s\n", e.what());
-        } catch (...) {
-            std::fprintf(stderr, "task failed\n");
-        }
+        run_task(task);
         // What the task holds goes before it counts as done: once drain() returns, no task still owns
         // anything, so the last handle on the application is never dropped on one of its own workers (whose
         // runtime would then have to join the thread it runs on).
@@ -63,6 +56,17 @@ void Runtime::run_worker(Pool& pool) {
             --pool.busy;
         }
         pool.idle.notify_all();
+    }
+}
+
+void Runtime::run_task(Task& task) {
+    try {
+        task();
+    } catch (const std::exception& e) {
+        // A task's failure must not take the worker, or the process, down with it.
+        std::fprintf(stderr, "task failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "task failed\n");
     }
 }
 
@@ -86,6 +90,33 @@ void Runtime::stop(Pool& pool) {
 void Runtime::spawn(Task task) { post(workers_, std::move(task)); }
 
 void Runtime::spawn_blocking(Task task) { post(blocking_, std::move(task)); }
+
+void Runtime::spawn_in_order(Task task) {
+    {
+        std::lock_guard lock(ordered_mutex_);
+        ordered_.push_back(std::move(task));
+        if (ordered_running_) return;
+        ordered_running_ = true;
+    }
+    spawn_blocking([this] { run_in_order(); });
+}
+
+void Runtime::run_in_order() {
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(ordered_mutex_);
+            if (ordered_.empty()) {
+                ordered_running_ = false;
+                return;
+            }
+            task = std::move(ordered_.front());
+            ordered_.pop_front();
+        }
+        run_task(task);
+        task = nullptr;
+    }
+}
 
 void Runtime::spawn_after(Clock::duration delay, Task task) {
     {

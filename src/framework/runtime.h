@@ -30,6 +30,9 @@ class Runtime {
     void spawn_blocking(Task task);
     // Runs a task on a worker once the delay has passed.
     void spawn_after(Clock::duration delay, Task task);
+    // Runs blocking work one task at a time, in the order given: for files that one caller writes and
+    // removes in turn, where a later call must never be overtaken by an earlier one still on its way.
+    void spawn_in_order(Task task);
 
     // Waits until every queued and running task has finished (tests and shutdown).
     void drain();
@@ -53,9 +56,11 @@ class Runtime {
 
     static void start(Pool& pool, unsigned count, const char* name);
     static void run_worker(Pool& pool);
+    static void run_task(Task& task);
     static void post(Pool& pool, Task task);
     static void stop(Pool& pool);
     void run_timers();
+    void run_in_order();
 
     Pool workers_;
     Pool blocking_;
@@ -65,6 +70,11 @@ class Runtime {
     unsigned long timer_seq_ = 0;
     bool timers_stopping_ = false;
     std::jthread timer_thread_;
+    // The tasks of spawn_in_order waiting their turn; while one runs, a task of the blocking pool works
+    // through them, so drain() waits for them with that pool.
+    std::mutex ordered_mutex_;
+    std::deque<Task> ordered_;
+    bool ordered_running_ = false;
 };
 
 } // namespace quorix_lib::framework

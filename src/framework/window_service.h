@@ -31,6 +31,11 @@ class WindowService {
     virtual void release_close(const std::string& label) { (void)label; }
     // The window's page has reported that it is up and working.
     virtual void page_ready(const std::string& label) { (void)label; }
+    // Whether a recovery copy of the page's unsaved design is on disk now (the shell's recovery store says so).
+    virtual void set_recovery_copy_kept(const std::string& label, bool kept) {
+        (void)label;
+        (void)kept;
+    }
     virtual void minimize(const std::string& label) = 0;
     virtual void maximize(const std::string& label) = 0;
     virtual void unmaximize(const std::string& label) = 0;

@@ -14,9 +14,6 @@
 
 namespace quorix_lib::protocol_printing {
 
-namespace {
-
-// The PNG file inside a data URL: the Base64 text between the first comma and the next one.
 Result<std::vector<std::uint8_t>> png_of_data_url(std::string_view data_url) {
     auto comma = data_url.find(',');
     if (comma == std::string_view::npos) return Err("Invalid base64 image data");
@@ -29,6 +26,8 @@ Result<std::vector<std::uint8_t>> png_of_data_url(std::string_view data_url) {
     if (!looks_like_png(bytes.value())) return Err("Image Load Error: The image format could not be determined");
     return bytes;
 }
+
+namespace {
 
 template <Marks M> inline std::uint8_t marked(std::uint8_t g) {
     if constexpr (M == Marks::Below128)
@@ -248,13 +247,16 @@ LabelDots label_dots(const Picture& picture) {
     return dots;
 }
 
+Result<LabelDots> label_dots_of_png(std::span<const std::uint8_t> png) {
+    DotsFromRows sink;
+    if (auto decoded = decode_png_rows(png, sink); !decoded.ok()) return Err("Image Load Error: " + decoded.error());
+    return sink.take();
+}
+
 Result<LabelDots> decode_base64_label_dots(std::string_view data_url) {
     auto bytes = png_of_data_url(data_url);
     if (!bytes.ok()) return Err(bytes.error());
-    DotsFromRows sink;
-    if (auto decoded = decode_png_rows(bytes.value(), sink); !decoded.ok())
-        return Err("Image Load Error: " + decoded.error());
-    return sink.take();
+    return label_dots_of_png(bytes.value());
 }
 
 LabelDots rotate90_clockwise(const LabelDots& in) {

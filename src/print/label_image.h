@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,10 @@ namespace quorix_lib::protocol_printing {
 // first comma is not looked at. Errors: "Invalid base64 image data", "Base64 Decode Error: " + reason,
 // "Image Load Error: " + reason.
 Result<Picture> decode_base64_image(std::string_view data_url);
+
+// The file of that Base64 text, when it is a PNG file, undecoded; the errors as above ("Image Load Error: The
+// image format could not be determined" for another kind of file).
+Result<std::vector<std::uint8_t>> png_of_data_url(std::string_view data_url);
 
 // Packed 1-bit rows: top row first, bytes left to right, bit 7 of a byte is its leftmost pixel.
 struct MonochromeBitmap {
@@ -60,6 +65,9 @@ LabelDots label_dots(const Picture& picture);
 // excepted, which libpng can only decode whole). The rows of a 1-bit grey file, the print dialog's, are
 // taken as they are stored. The errors are those of decode_base64_image.
 Result<LabelDots> decode_base64_label_dots(std::string_view data_url);
+
+// The same for a PNG file's bytes; the error is "Image Load Error: " + the codec's reason.
+Result<LabelDots> label_dots_of_png(std::span<const std::uint8_t> png);
 
 // Turned 90 degrees clockwise like rotate90_clockwise(Picture): the dots of a turned picture.
 LabelDots rotate90_clockwise(const LabelDots& dots);

@@ -72,6 +72,26 @@ int most_channels(int color_type) {
 
 constexpr const char* kTooLarge = "Picture too large: a label picture has at most 4800 pixels a side";
 static_assert(kMaxPictureSide == 4800, "the refusal names the bound");
+// The text libpng gives a file that ends early, kept for a chunk that declares more than the file holds.
+constexpr const char* kEndsEarly = "unexpected end of file";
+
+// Whether every chunk up to the end chunk lies within the bytes. libpng takes a chunk's declared length on
+// trust and allocates for it before reading (a text chunk declaring 1.6 GB in a 65-byte file costs seconds
+// and that memory before the read fails), so a length that runs past the data is refused here, unread.
+bool chunks_within(std::span<const std::uint8_t> bytes) {
+    std::size_t at = 8;
+    // Each chunk: its length and type (8 bytes), its data, and a checksum (4 bytes).
+    while (bytes.size() - at >= 8) {
+        const std::size_t left = bytes.size() - at - 8;
+        const std::uint32_t length = be32(bytes.data() + at);
+        if (length > left) return false;
+        if (std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0 || left - length < 4) return true;
+        at += 12 + std::size_t{length};
+    }
+    // The rest is shorter than a chunk's frame: libpng decides whether the pixels it needs came first, and
+    // says so in its own words.
+    return true;
+}
 
 } // namespace
 
@@ -88,7 +108,10 @@ DeclaredPicture declared_picture(std::span<const std::uint8_t> bytes) {
     const int depth = chunk[16], color_type = chunk[17];
     d.most_bytes = std::uint64_t{width} * height * most_channels(color_type) * (depth == 16 ? 2 : 1);
     // A side of 0 is libpng's to refuse, with its own text.
-    if (width > kMaxPictureSide || height > kMaxPictureSide) d.refusal = kTooLarge;
+    if (width > kMaxPictureSide || height > kMaxPictureSide)
+        d.refusal = kTooLarge;
+    else if (!chunks_within(bytes))
+        d.refusal = kEndsEarly;
     return d;
 }
 
@@ -234,16 +257,34 @@ png_uint_32 pixels_per_metre(std::int32_t dpi) {
     return ppm <= PNG_UINT_31_MAX ? static_cast<png_uint_32>(ppm) : 0;
 }
 
-Result<std::vector<std::uint8_t>> encode(const Picture& picture, png_uint_32 ppm) {
-    if (picture.width == 0 || picture.height == 0)
-        return Err("a PNG picture needs a width and a height of at least one pixel");
-    int color_type = PNG_COLOR_TYPE_RGBA;
-    switch (picture.layout) {
-    case PixelLayout::Grey: color_type = PNG_COLOR_TYPE_GRAY; break;
-    case PixelLayout::GreyAlpha: color_type = PNG_COLOR_TYPE_GRAY_ALPHA; break;
-    case PixelLayout::Rgb: color_type = PNG_COLOR_TYPE_RGB; break;
-    case PixelLayout::Rgba: color_type = PNG_COLOR_TYPE_RGBA; break;
+struct DotRows {
+    const std::uint8_t* dots;
+    std::size_t bytes_per_row;
+    std::uint32_t width, height;
+    int level;
+};
+
+// Each row's bits turned over on the way: a dot is a 1 bit in the rows, a 0 bit (black) in the file. The bits
+// past the right edge are left as the rows have them; readers ignore them.
+bool write_dot_rows(png_structp png, png_infop info, const DotRows* d, std::uint8_t* row, const png_uint_32* ppm) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_IHDR(png, info, d->width, d->height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (*ppm) png_set_pHYs(png, info, *ppm, *ppm, PNG_RESOLUTION_METER);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_level(png, d->level);
+    png_write_info(png, info);
+    for (std::uint32_t y = 0; y < d->height; ++y) {
+        const std::uint8_t* bits = d->dots + y * d->bytes_per_row;
+        for (std::size_t i = 0; i < d->bytes_per_row; ++i) row[i] = static_cast<std::uint8_t>(~bits[i]);
+        png_write_row(png, row);
     }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// Runs one of the writers above into a byte vector, with libpng's failure text as the error.
+template <class Write> Result<std::vector<std::uint8_t>> write_png(Write write) {
     std::vector<std::uint8_t> out;
     Io io;
     io.sink = &out;
@@ -255,10 +296,24 @@ Result<std::vector<std::uint8_t>> encode(const Picture& picture, png_uint_32 ppm
         return Err("out of memory");
     }
     png_set_write_fn(png, &io, on_write, on_flush);
-    bool ok = write_all(png, info, &picture, &color_type, &ppm);
+    bool ok = write(png, info);
     png_destroy_write_struct(&png, &info);
     if (!ok) return Err(io.error);
     return out;
+}
+
+Result<std::vector<std::uint8_t>> encode(const Picture& picture, png_uint_32 ppm) {
+    if (picture.width == 0 || picture.height == 0)
+        return Err("a PNG picture needs a width and a height of at least one pixel");
+    int color_type = PNG_COLOR_TYPE_RGBA;
+    switch (picture.layout) {
+    case PixelLayout::Grey: color_type = PNG_COLOR_TYPE_GRAY; break;
+    case PixelLayout::GreyAlpha: color_type = PNG_COLOR_TYPE_GRAY_ALPHA; break;
+    case PixelLayout::Rgb: color_type = PNG_COLOR_TYPE_RGB; break;
+    case PixelLayout::Rgba: color_type = PNG_COLOR_TYPE_RGBA; break;
+    }
+    return write_png(
+        [&](png_structp png, png_infop info) { return write_all(png, info, &picture, &color_type, &ppm); });
 }
 
 } // namespace
@@ -320,6 +375,77 @@ Result<std::vector<std::uint8_t>> encode_png(const Picture& picture) { return en
 
 Result<std::vector<std::uint8_t>> encode_png(const Picture& picture, std::int32_t dpi) {
     return encode(picture, pixels_per_metre(dpi));
+}
+
+Result<std::vector<std::uint8_t>> encode_dots_png(std::span<const std::uint8_t> dots, std::size_t bytes_per_row,
+                                                  std::uint32_t width, std::uint32_t height, std::int32_t dpi,
+                                                  int level) {
+    if (width == 0 || height == 0) return Err("a PNG picture needs a width and a height of at least one pixel");
+    if (bytes_per_row < (std::size_t{width} + 7) / 8 || dots.size() < bytes_per_row * height)
+        return Err("the dots do not fill the picture");
+    std::vector<std::uint8_t> row(bytes_per_row);
+    const DotRows rows{dots.data(), bytes_per_row, width, height, level};
+    const png_uint_32 ppm = pixels_per_metre(dpi);
+    return write_png(
+        [&](png_structp png, png_infop info) { return write_dot_rows(png, info, &rows, row.data(), &ppm); });
+}
+
+namespace {
+
+void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+}
+
+// The CRC of a chunk's type and data, as the PNG format defines it; a bit at a time, for the one small chunk
+// written here.
+std::uint32_t chunk_crc(const std::uint8_t* bytes, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= bytes[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+constexpr std::size_t kSignatureAndHeader = 8 + 8 + 13 + 4; // the signature, then IHDR: length, type, data, CRC
+
+} // namespace
+
+bool is_plain_dots_png(std::span<const std::uint8_t> bytes) {
+    if (!looks_like_png(bytes) || bytes.size() < kSignatureAndHeader) return false;
+    const std::uint8_t* ihdr = bytes.data() + 8;
+    if (be32(ihdr) != 13 || std::memcmp(ihdr + 4, "IHDR", 4) != 0) return false;
+    const std::uint8_t depth = ihdr[16], color_type = ihdr[17], interlace = ihdr[20];
+    return depth == 1 && color_type == PNG_COLOR_TYPE_GRAY && interlace == PNG_INTERLACE_NONE;
+}
+
+Result<std::vector<std::uint8_t>> with_resolution(std::span<const std::uint8_t> png, std::int32_t dpi) {
+    if (!looks_like_png(png) || png.size() < kSignatureAndHeader || std::memcmp(png.data() + 12, "IHDR", 4) != 0)
+        return Err("not a PNG file that starts with its header");
+    std::vector<std::uint8_t> out;
+    out.reserve(png.size() + 21);
+    out.insert(out.end(), png.begin(), png.begin() + kSignatureAndHeader);
+    if (const png_uint_32 ppm = pixels_per_metre(dpi)) {
+        std::vector<std::uint8_t> chunk{'p', 'H', 'Y', 's'};
+        put_be32(chunk, ppm);
+        put_be32(chunk, ppm);
+        chunk.push_back(PNG_RESOLUTION_METER);
+        put_be32(out, static_cast<std::uint32_t>(chunk.size() - 4));
+        out.insert(out.end(), chunk.begin(), chunk.end());
+        put_be32(out, chunk_crc(chunk.data(), chunk.size()));
+    }
+    // Every other chunk as it was, but a resolution of its own, which may stand only once.
+    std::size_t at = kSignatureAndHeader;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = be32(png.data() + at);
+        if (length > png.size() - at - 12) break;
+        const std::size_t next = at + 12 + length;
+        if (std::memcmp(png.data() + at + 4, "pHYs", 4) != 0)
+            out.insert(out.end(), png.begin() + at, png.begin() + next);
+        at = next;
+    }
+    out.insert(out.end(), png.begin() + at, png.end());
+    return out;
 }
 
 } // namespace quorix_lib::protocol_printing

@@ -72,4 +72,21 @@ Result<std::vector<std::uint8_t>> encode_png(const Picture& picture);
 // places it (the spooler's image filter) gives it its real size. A dpi that PNG cannot state leaves it out.
 Result<std::vector<std::uint8_t>> encode_png(const Picture& picture, std::int32_t dpi);
 
+// A label's dots as a 1-bit grey PNG stating `dpi` as its resolution (as encode_png does): `height` rows of
+// `bytes_per_row` bytes, a 1 bit for each dot, the leftmost pixel in the top bit, as LabelDots holds them;
+// stored as PNG stores 1-bit grey, a dot black. A spooler's image filter reads the same dots from it as
+// from an 8-bit picture of them, from an eighth of the pixel bytes. `level` is zlib's compression level.
+Result<std::vector<std::uint8_t>> encode_dots_png(std::span<const std::uint8_t> dots, std::size_t bytes_per_row,
+                                                  std::uint32_t width, std::uint32_t height, std::int32_t dpi,
+                                                  int level = 1);
+
+// Whether the bytes are a PNG file of a plain 1-bit grey picture (not interlaced): what the print dialog
+// sends, a picture of the printer's dots, from its header alone.
+bool is_plain_dots_png(std::span<const std::uint8_t> bytes);
+
+// The PNG file with `dpi` stated as its resolution in a pHYs chunk right after its header (none when PNG
+// cannot state the dpi), any resolution it had left out, every other chunk and byte as it was. The file
+// is not decoded: it must be one the decoder has taken.
+Result<std::vector<std::uint8_t>> with_resolution(std::span<const std::uint8_t> png, std::int32_t dpi);
+
 } // namespace quorix_lib::protocol_printing

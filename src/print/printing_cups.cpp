@@ -12,8 +12,6 @@
 
 namespace quorix_lib::printing_cups {
 
-using protocol_printing::Picture;
-
 namespace {
 
 std::string points_text(double mm) {
@@ -33,40 +31,64 @@ std::string page_size_option(double width_mm, double height_mm) {
     return "PageSize=Custom." + points_text(width_mm) + "x" + points_text(height_mm);
 }
 
-Result<void> print_image_with_lpr(const std::string& printer_name, const Picture& picture, double width_mm,
-                                  double height_mm, std::optional<std::int32_t> dpi) {
-    auto png = dpi ? protocol_printing::encode_png(picture, *dpi) : protocol_printing::encode_png(picture);
-    if (!png.ok()) return Err("Failed to save temporary image: " + png.error());
+Result<SpoolerPicture> spooler_picture(const std::string& image_data, double width_mm, double height_mm,
+                                       std::optional<std::int32_t> dpi, bool rotate90) {
+    auto png = protocol_printing::png_of_data_url(image_data);
+    if (!png.ok()) return Err(png.error());
+    // Decoded in any case: a picture the spooler's filters could not read fails here, with the decoder's word.
+    auto decoded = protocol_printing::label_dots_of_png(png.value());
+    if (!decoded.ok()) return Err(decoded.error());
+
+    SpoolerPicture picture;
+    picture.dpi = dpi;
+    picture.width_mm = width_mm;
+    picture.height_mm = height_mm;
+    if (!rotate90 && protocol_printing::is_plain_dots_png(png.value())) {
+        // The print dialog's picture is the dots already, in black and white.
+        auto stated = protocol_printing::with_resolution(png.value(), dpi.value_or(0));
+        if (!stated.ok()) return Err("Print failed: Failed to save temporary image: " + stated.error());
+        picture.png = std::move(stated).value();
+        return picture;
+    }
+    // Any other picture goes as the dots a raw job prints: a label printer's driver dithers the grey edges
+    // of an anti-aliased picture into hatching, and an office printer has nothing to gain from them.
+    protocol_printing::LabelDots dots = std::move(decoded).value();
+    if (rotate90) {
+        dots = protocol_printing::rotate90_clockwise(dots);
+        std::swap(picture.width_mm, picture.height_mm);
+    }
+    auto encoded = protocol_printing::encode_dots_png(dots.bits.data, dots.bits.bytes_per_row, dots.width,
+                                                      static_cast<std::uint32_t>(dots.bits.rows), dpi.value_or(0));
+    if (!encoded.ok()) return Err("Print failed: Failed to save temporary image: " + encoded.error());
+    picture.png = std::move(encoded).value();
+    return picture;
+}
+
+Result<void> print_png_with_lpr(const std::string& printer_name, const SpoolerPicture& picture, std::int32_t copies) {
     // The ".png" ending tells the spooler what the file holds.
     auto file = print_jobs::JobFile::create("/tmp", "label_designer_", ".png");
     if (!file.ok()) return Err("Failed to save temporary image: " + file.error());
-    if (auto written = file.value().write_all(png.value()); !written.ok())
+    if (auto written = file.value().write_all(picture.png); !written.ok())
         return Err("Failed to save temporary image: " + written.error());
 
-    std::vector<std::string> args{
-        "-P", printer_name, "-o", media_option(width_mm, height_mm), "-o", page_size_option(width_mm, height_mm)};
+    std::vector<std::string> args{"-P", printer_name,
+                                  "-o", media_option(picture.width_mm, picture.height_mm),
+                                  "-o", page_size_option(picture.width_mm, picture.height_mm)};
+    if (picture.dpi && *picture.dpi > 0)
+        args.insert(args.end(), {"-o", "Resolution=" + std::to_string(*picture.dpi) + "dpi"});
     for (const char* option : kPictureJobOptions) args.insert(args.end(), {"-o", option});
     args.push_back(file.value().path().string());
-    return printing_tools::submit("lpr", args);
+    for (std::int32_t i = 0; i < copies; ++i)
+        if (auto sent = printing_tools::submit("lpr", args); !sent.ok()) return sent;
+    return {};
 }
 
 Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data, double width_mm,
                                      double height_mm, double /*offset_x_mm*/, double /*offset_y_mm*/,
                                      std::optional<std::int32_t> dpi, std::optional<bool> rotate90) {
-    // The spooler gets the dots a raw job prints, black and white: a label printer's driver dithers the grey
-    // edges of an anti-aliased picture into hatching, and an office printer has nothing to gain from them.
-    auto decoded = protocol_printing::decode_base64_label_dots(image_data);
-    if (!decoded.ok()) return Err(decoded.error());
-
-    protocol_printing::LabelDots dots = std::move(decoded).value();
-    if (rotate90.value_or(false)) {
-        dots = protocol_printing::rotate90_clockwise(dots);
-        std::swap(width_mm, height_mm);
-    }
-    auto picture = protocol_printing::black_and_white_picture(dots);
-    if (!picture.ok()) return Err("Print failed: Failed to save temporary image: " + picture.error());
-    dots = {}; // its budget share goes back before the file is written
-    auto printed = print_image_with_lpr(printer_name, picture.value(), width_mm, height_mm, dpi);
+    auto picture = spooler_picture(image_data, width_mm, height_mm, dpi, rotate90.value_or(false));
+    if (!picture.ok()) return Err(picture.error());
+    auto printed = print_png_with_lpr(printer_name, picture.value());
     if (!printed.ok()) return Err("Print failed: " + printed.error());
     return {};
 }

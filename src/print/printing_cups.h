@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/result.h"
-#include "print/picture.h"
 
 namespace quorix_lib::printing_cups {
 
@@ -25,20 +25,33 @@ std::string page_size_option(double width_mm, double height_mm);
 inline constexpr const char* kPictureJobOptions[] = {"fit-to-page=false", "print-scaling=none",
                                                      "orientation-requested=3"};
 
-// Writes the picture as a PNG of its own layout, with its resolution when a dpi is given, to a job file of
-// its own in /tmp and runs
-//   lpr -P <printer> -o <media> -o <page size> -o fit-to-page=false -o print-scaling=none
-//       -o orientation-requested=3 <file>
-// Errors: "Failed to save temporary image: ", "Failed to execute print command: ", "Print command failed: "
-// + the tool's standard error.
-Result<void> print_image_with_lpr(const std::string& printer_name, const protocol_printing::Picture& picture,
-                                  double width_mm, double height_mm, std::optional<std::int32_t> dpi);
+// A label picture as the spooler gets it: a 1-bit PNG of the dots a raw job prints (grey below 128),
+// stating the dpi as its resolution so that the spooler gives it the label's size, and that size.
+struct SpoolerPicture {
+    std::vector<std::uint8_t> png;
+    double width_mm = 0;
+    double height_mm = 0;
+    std::optional<std::int32_t> dpi;
+};
 
-// Decodes the data URL into the dots a raw job would print (grey below 128), turns them 90 degrees
-// clockwise when asked (the label's width and height trade places with it) and prints them with lpr as a
-// black-and-white picture, stating the dpi as the picture's resolution so that the
-// spooler gives it the label's size. Offsets take no part in a picture job. Errors: the decoding error as it
-// is, or "Print failed: " + the error of print_image_with_lpr.
+// Decodes the data URL into its dots and turns them 90 degrees clockwise when asked (the label's width and
+// height trade places with them). The print dialog's picture, a 1-bit PNG of the dots already, goes on as
+// it came, with its resolution stated. Errors: the decoding error as it is, or "Print failed: Failed to save
+// temporary image: " + the encoder's.
+Result<SpoolerPicture> spooler_picture(const std::string& image_data, double width_mm, double height_mm,
+                                       std::optional<std::int32_t> dpi, bool rotate90);
+
+// Writes the picture to a job file of its own in /tmp and runs, `copies` times,
+//   lpr -P <printer> -o <media> -o <page size> [-o Resolution=<dpi>dpi] -o fit-to-page=false
+//       -o print-scaling=none -o orientation-requested=3 <file>
+// The resolution asks a queue with a driver to print at the picture's own, so that it does not resample the
+// dots. The first failing copy ends it. Errors: "Failed to save temporary image: ", "Failed to execute print
+// command: ", "Print command failed: " + the tool's standard error.
+Result<void> print_png_with_lpr(const std::string& printer_name, const SpoolerPicture& picture,
+                                std::int32_t copies = 1);
+
+// spooler_picture, then print_png_with_lpr once. Offsets take no part in a picture job. Errors: those of
+// spooler_picture, or "Print failed: " + the error of print_png_with_lpr.
 Result<void> print_image_via_spooler(const std::string& printer_name, const std::string& image_data, double width_mm,
                                      double height_mm, double offset_x_mm, double offset_y_mm,
                                      std::optional<std::int32_t> dpi, std::optional<bool> rotate90);

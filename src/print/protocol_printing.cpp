@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/base64.h"
 #include "print/label_image.h"
 #include "print/png_codec.h"
 #include "print/printing_cups.h"
@@ -127,49 +126,28 @@ Result<void> print_label_protocol(const args::Reader& reader) {
     const std::int32_t copies = p.copies;
     const PrintPath path = choose_print_path(p.protocol);
 
-    if (path == PrintPath::System) {
-        // The spooler body decodes, and turns when asked, on its own.
-        for (std::int32_t i = 0; i < copies; ++i) {
-            auto printed = printing_cups::print_image_via_spooler(p.printer_name, p.image_data, p.width, p.height,
-                                                                  p.offset_x, p.offset_y, dpi, p.rotate90);
-            if (!printed.ok()) return printed;
-        }
+    if (path == PrintPath::System || path == PrintPath::Fallback) {
+        // One picture and one job file for every copy; each copy is a job of its own.
+        auto picture = printing_cups::spooler_picture(p.image_data, p.width, p.height, dpi, p.rotate90.value_or(false));
+        if (!picture.ok()) return Err(picture.error());
+        auto printed = printing_cups::print_png_with_lpr(p.printer_name, picture.value(), copies);
+        if (!printed.ok()) return Err("Print failed: " + printed.error());
         return {};
     }
 
     const bool turned = p.rotate90.value_or(false);
     const JobSettings settings = job_settings(p, dpi, turned);
 
-    if (path != PrintPath::Fallback) {
-        // Decoded straight into dots: the jobs need nothing else of the picture.
-        auto decoded = decode_base64_label_dots(p.image_data);
-        if (!decoded.ok()) return Err(decoded.error());
-        LabelDots dots = std::move(decoded).value();
-        if (turned) dots = rotate90_clockwise(dots);
-        for (std::int32_t i = 0; i < copies; ++i) {
-            auto job = build_job(path, dots, settings);
-            if (!job.ok()) return Err(job.error());
-            auto sent = send_raw_to_printer_cross_platform(p.printer_name, job.value());
-            if (!sent.ok()) return sent;
-        }
-        return {};
-    }
-
-    auto decoded = decode_base64_image(p.image_data);
+    // Decoded straight into dots: the jobs need nothing else of the picture.
+    auto decoded = decode_base64_label_dots(p.image_data);
     if (!decoded.ok()) return Err(decoded.error());
-    std::string data_url;
-    if (turned) {
-        auto png = encode_png(rotate90_clockwise(decoded.value()));
-        if (!png.ok()) return Err("Failed to encode rotated image: " + png.error());
-        data_url = "data:image/png;base64," + base64::encode(png.value());
-    }
-    decoded = Err("released"); // the spooler body decodes its own copy
-    const std::string& image = turned ? data_url : p.image_data;
+    LabelDots dots = std::move(decoded).value();
+    if (turned) dots = rotate90_clockwise(dots);
     for (std::int32_t i = 0; i < copies; ++i) {
-        auto printed = printing_cups::print_image_via_spooler(p.printer_name, image, settings.label_width_mm,
-                                                              settings.label_height_mm, settings.left_offset_mm,
-                                                              settings.top_offset_mm, dpi, false);
-        if (!printed.ok()) return printed;
+        auto job = build_job(path, dots, settings);
+        if (!job.ok()) return Err(job.error());
+        auto sent = send_raw_to_printer_cross_platform(p.printer_name, job.value());
+        if (!sent.ok()) return sent;
     }
     return {};
 }

@@ -10,7 +10,9 @@
 #include "print/printing.h"
 #include "print/printing_cross_platform.h"
 #include "print/protocol_printing.h"
+#include "print/queue_details.h"
 #include "shell/fonts.h"
+#include "shell/recovery_store.h"
 #include "shell/splash.h"
 #include "shell/url.h"
 #include "shell/window.h"
@@ -88,10 +90,33 @@ template <class T, class F> CommandBody with_record(Result<T> (*reader)(const nl
     };
 }
 
+// Runs `body` on the program's one store of recovery copies, for the calling window's page; the window's
+// shell is told afterwards whether a copy is on disk, so that what it says of unsaved changes is true.
+template <class F> Result<ordered_json> on_recovery_store(const CommandCall& c, F body) {
+    auto store = c.app.core()->state().try_get<recovery::RecoveryStore>();
+    if (!store) return Err("Recovery copies are not available");
+    Result<ordered_json> answer = body(*store);
+    auto app = c.app;
+    app.core()->post_main([app, label = c.window_label, kept = store->kept(c.window_label)] {
+        app.core()->windows().set_recovery_copy_kept(label, kept);
+    });
+    return answer;
+}
+
+Result<ordered_json> take_recovery_copy(const CommandCall& c) {
+    return on_recovery_store(c, [&c](recovery::RecoveryStore& store) -> Result<ordered_json> {
+        auto taken = store.take(c.window_label);
+        if (!taken.ok()) return Err(taken.error());
+        if (!taken.value()) return null_answer();
+        return ordered_json(std::move(*taken.value()));
+    });
+}
+
 std::vector<CommandSpec> build_table() {
     using R = Result<ordered_json>;
     const auto at_once = RunMode::at_once;
     const auto spawned = RunMode::spawned;
+    const auto in_order = RunMode::in_order;
     return {
         {"set_complete", spawned, set_complete},
         {"list_system_fonts", at_once, list_system_fonts},
@@ -183,6 +208,14 @@ std::vector<CommandSpec> build_table() {
         // The printer's resolution is not detected on this platform; null tells the caller so.
         {"get_printer_dpi", at_once,
          with_string("printerName", [](const CommandCall&, const std::string&) -> R { return null_answer(); })},
+        // What the spooler queue reports of itself: the resolutions to offer, its own, its smallest page.
+        {"describe_print_queue", spawned,
+         with_string("printerName",
+                     [](const CommandCall&, const std::string& name) -> R {
+                         auto details = queue_details::describe_print_queue(name);
+                         if (!details.ok()) return Err(details.error());
+                         return queue_details::to_json(details.value());
+                     })},
         {"print_raw_image", spawned, [](const CommandCall& c) -> R { return done(printing::print_raw_image(c.args)); }},
         {"print_raw_image_cross_platform", spawned,
          [](const CommandCall& c) -> R {
@@ -191,6 +224,20 @@ std::vector<CommandSpec> build_table() {
         {"print_label_protocol", spawned,
          [](const CommandCall& c) -> R { return done(protocol_printing::print_label_protocol(c.args)); }},
         {"debug_wmi", at_once, [](const CommandCall&) -> R { return null_answer(); }},
+        // The copy comes as the text itself, passed as the whole of the arguments: it reaches this as its
+        // bytes, and the windows' thread never reads it as JSON.
+        {"keep_recovery_copy", in_order,
+         [](const CommandCall& c) -> R {
+             READ_OR_RETURN(copy, c.args.bytes());
+             return on_recovery_store(
+                 c, [&](recovery::RecoveryStore& store) { return done(store.keep(c.window_label, copy.value())); });
+         }},
+        {"drop_recovery_copy", in_order,
+         [](const CommandCall& c) -> R {
+             return on_recovery_store(c,
+                                      [&](recovery::RecoveryStore& store) { return done(store.drop(c.window_label)); });
+         }},
+        {"take_recovery_copy", in_order, take_recovery_copy},
     };
 }
 
@@ -220,7 +267,11 @@ bool dispatch_command(framework::CommandMessage& message) {
             run(message, spec);
         } else {
             auto task = std::make_shared<framework::CommandMessage>(std::move(message));
-            task->app.core()->runtime().spawn([task, &spec] { run(*task, spec); });
+            auto& runtime = task->app.core()->runtime();
+            if (spec.mode == RunMode::spawned)
+                runtime.spawn([task, &spec] { run(*task, spec); });
+            else
+                runtime.spawn_in_order([task, &spec] { run(*task, spec); });
         }
         return true;
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The one handler of the application's own commands: a closed table of names, each run at once on the
-// main thread or spawned as a task, its arguments read by the argument reader, its answer encoded as JSON.
+// main thread, spawned as a task, or queued behind the calls of its kind before it, its arguments read by
+// the argument reader, its answer encoded as JSON.
 
 #include <functional>
 #include <string>
@@ -15,7 +16,9 @@
 
 namespace quorix_lib {
 
-enum class RunMode { at_once, spawned };
+// in_order: on a worker, one call at a time, in the order the calls came (the recovery copy's writes and
+// removals, which a later call must never overtake).
+enum class RunMode { at_once, spawned, in_order };
 
 struct CommandCall {
     framework::AppHandle app;

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <optional>
 
+#include "common/paths.h"
 #include "framework/app.h"
 #include "framework/core_plugins.h"
 #include "framework/dialog_plugin.h"
 #include "shell/context.h"
 #include "shell/dispatcher.h"
 #include "shell/menu.h"
+#include "shell/recovery_store.h"
 #include "shell/splash.h"
 
 namespace quorix_lib {
@@ -70,6 +72,9 @@ int run() {
     builder.plugin(framework::make_fs_plugin());
     // The minimum splash time counts from the process's start: loading the program is part of the wait.
     builder.manage<SetupState>(std::make_shared<SetupState>(splash::process_start_instant()));
+    // The copies of unsaved designs that the pages hand over, so that no end of a page or of the program
+    // loses what the user made.
+    builder.manage<recovery::RecoveryStore>(std::make_shared<recovery::RecoveryStore>(paths::app_state_dir()));
     builder.setup(setup_app);
     builder.invoke_handler(dispatch_command);
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "shell/dispatcher.h"
 #include "shell/menu.h"
 #include "shell/menu_model.h"
+#include "shell/recovery_store.h"
 #include "shell/splash.h"
 #include "wait.h"
 
@@ -204,6 +207,7 @@ class Shell : public ::testing::Test {
         framework::AppBuilder builder;
         builder.plugin(framework::make_fs_plugin());
         builder.manage<SetupState>(setup);
+        builder.manage<recovery::RecoveryStore>(std::make_shared<recovery::RecoveryStore>(state_dir()));
         builder.invoke_handler(dispatch_command);
         builder.setup([&running, &windows, &body, setup](framework::AppHandle app) -> Result<void> {
             if (windows.app)
@@ -249,6 +253,9 @@ class Shell : public ::testing::Test {
         EXPECT_EQ(app.value()->run(), 0);
     }
 
+    // Where this case's recovery copies are kept.
+    std::filesystem::path state_dir() const { return home_ / "state"; }
+
   private:
     std::filesystem::path home_;
 };
@@ -290,6 +297,36 @@ TEST_F(Shell, APageReachesWhatItsWindowMayAndIsToldWhyNot) {
     run({}, [&cases](Running& r) {
         for (const auto& c : cases)
             EXPECT_EQ(as_json(eval_in_page(r.shell->web_view(c.window), c.script)), as_json(c.answer)) << c.what;
+    });
+}
+
+TEST_F(Shell, ATextPassedAsTheWholeOfTheArgumentsReachesTheCommandAsItIs) {
+    // Quotes, backslashes, characters outside ASCII, a line separator and one outside the first plane, as a
+    // design's copy may hold them: the command gets the page's text byte for byte in UTF-8, and a record in
+    // its place is refused.
+    const std::string text = "{\"name\":\"Gr\xc3\xbc\xc3\x9f"
+                             "e \\\"A\\\" \\\\ \\n \xe2\x80\xa8 \xf0\x9f\x98\x80\"}";
+    const std::string body =
+        "const ipc = window.webkit.messageHandlers.ipc;"
+        " const text = JSON.stringify({name: 'Gr\\u00fc\\u00dfe \"A\" \\\\ \\n \\u2028 \\ud83d\\ude00'});"
+        " const kept = await ipc.postMessage({cmd: 'keep_recovery_copy', args: text});"
+        " const taken = await ipc.postMessage({cmd: 'take_recovery_copy'});"
+        " const record = await ipc.postMessage({cmd: 'keep_recovery_copy', args: {copy: text}})"
+        ".then(() => 'kept', (e) => e.message);"
+        " return {kept, same: taken === text, record};";
+    run({.app = false, .extra = {"probe"}}, [&](Running& r) {
+        EXPECT_EQ(
+            as_json(eval_in_page(r.shell->web_view("probe"), body)),
+            as_json(R"({"kept":null,"same":true,"record":"invalid args for command `keep_recovery_copy`: )"
+                    R"(command keep_recovery_copy expected a bytes payload but the IPC call used a JSON value"})"));
+        std::vector<std::string> on_disk;
+        std::error_code absent; // no folder: nothing was written
+        for (const auto& entry : std::filesystem::directory_iterator(state_dir(), absent))
+            if (entry.path().extension() == ".json") {
+                std::ifstream in(entry.path(), std::ios::binary);
+                on_disk.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            }
+        EXPECT_EQ(on_disk, std::vector<std::string>{text});
     });
 }
 

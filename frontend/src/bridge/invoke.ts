@@ -1,9 +1,15 @@
 // The one seam between the front end and the native side. Tests replace `setTransport` and nothing else.
 
-export type Transport = (cmd: string, args?: Record<string, unknown>) => Promise<unknown>;
+/**
+ * A command's arguments: a record of them, or one text, which the native side takes as it is, without
+ * reading it as JSON.
+ */
+export type CommandArgs = Record<string, unknown> | string;
+
+export type Transport = (cmd: string, args?: CommandArgs) => Promise<unknown>;
 
 interface IpcHandler {
-  postMessage(message: { cmd: string; args?: Record<string, unknown> }): Promise<unknown>;
+  postMessage(message: { cmd: string; args?: CommandArgs }): Promise<unknown>;
 }
 
 declare global {
@@ -32,7 +38,7 @@ export function isInsideShell(): boolean {
  * Calls a native command. Resolves with its JSON answer (null for none); rejects with an Error whose
  * message is the native error text.
  */
-export async function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+export async function invoke<T = unknown>(cmd: string, args?: CommandArgs): Promise<T> {
   if (transport) return (await transport(cmd, args)) as T;
   const handler = nativeHandler();
   if (!handler) throw new Error(`Command ${cmd} is not available outside the application`);
@@ -43,7 +49,7 @@ export async function invoke<T = unknown>(cmd: string, args?: Record<string, unk
  * Calls a native command of the application. Rejects with the native error text itself (a string),
  * which is how every command of this application reports failure.
  */
-export async function invokeCommand<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invokeCommand<T = unknown>(cmd: string, args: CommandArgs = {}): Promise<T> {
   try {
     return await invoke<T>(cmd, args);
   } catch (error) {

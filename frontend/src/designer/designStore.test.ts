@@ -45,7 +45,7 @@ describe('addShape', () => {
 
   it('records nothing when asked not to', () => {
     const d = new TestDesigner();
-    d.state.addShape('line', {}, false);
+    d.state.addShape('line', {}, 'ignore');
     expect(d.shapes).toHaveLength(1);
     expect(d.state.history.canUndo()).toBe(false);
   });
@@ -278,7 +278,7 @@ describe('layer moves and toggles', () => {
     d.state.toggleShapesVisibility([ids[0], 'ghost', ids[0]]);
     expect(d.shapes.map((s) => s.visible)).toEqual([false, true, true, true, true]);
     expect(d.state.history.past.peek()).toEqual({ command: 'toggleVisible', data: [ids[0], 'ghost', ids[0]] });
-    d.state.toggleShapesLocked([ids[1], ids[2]], false);
+    d.state.toggleShapesLocked([ids[1], ids[2]], 'ignore');
     expect(d.shapes.map((s) => s.locked)).toEqual([false, true, true, false, false]);
     expect(d.state.history.past.peek()?.command).toBe('toggleVisible');
   });

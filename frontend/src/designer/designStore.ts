@@ -1,16 +1,18 @@
 // The document store: the design's shapes in drawing order, the selection, the clipboard, the canvas size
-// and zoom, and the undo history. Every change publishes new arrays and new records for the shapes it
-// touched, so selectors that compare by identity see exactly what changed.
+// and zoom, and the undo history as the history module (history.ts) keeps it, which the store hands every
+// change with its record mode and which replays a step through the store's own operations. Every change
+// publishes new arrays and new records for the shapes it touched, so selectors that compare by identity
+// see exactly what changed.
 
 import { v4 as uuidv4 } from 'uuid';
 import { create } from 'zustand';
 import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
 import { deepCopy } from './copy';
-import { HistoryStack, type Clock, type HistoryCommand, type HistoryUpdateEntry } from './history';
-import { insertAtPlaces, moveShapesTo, restoreFormerPlaces, stepShapes, type StepDirection } from './layerOrder';
+import { designReplay, UndoHistory, type Clock, type DesignHistory, type HistoryCommand, type RecordMode } from './history';
+import { insertAtPlaces, moveShapesTo, stepShapes, type StepDirection } from './layerOrder';
 import { emptyLoadReport, MAX_DESIGN_SHAPES, prepareLoadedShapes, shapeLabel, type LoadReport } from './loadValidation';
 import { shapeById, withRecords } from './shapeIndex';
-import { applyFieldUpdate, restoreFields } from './shapes/fieldRules';
+import { applyFieldUpdate } from './shapes/fieldRules';
 import { getShapeDefaults, nextShapeName } from './shapes/model';
 import type { Shape, ShapeChanges, ShapeProps, ShapeType } from './shapes/types';
 
@@ -32,16 +34,7 @@ export interface ShapeUpdate {
   props: ShapeChanges;
 }
 
-export interface DesignHistory {
-  /** Recorded actions, newest last; every new record empties `future`. */
-  readonly past: HistoryStack;
-  /** Undone records, the most recently undone last. */
-  readonly future: readonly HistoryCommand[];
-  canUndo(): boolean;
-  canRedo(): boolean;
-  undo(): void;
-  redo(): void;
-}
+export type { DesignHistory, RecordMode } from './history';
 
 export interface DesignState {
   canvasSizePixels: CanvasSize;
@@ -55,26 +48,29 @@ export interface DesignState {
   history: DesignHistory;
 }
 
-/** Every action that changes the design takes a last flag `record` (true when not given). */
+/**
+ * Every action that changes the design takes a last argument `mode`: how the change enters the undo
+ * history ('record' when not given).
+ */
 export interface DesignActions {
   setCanvasSizePixels(size: CanvasSize): void;
   setCanvasScale(scale: number): void;
   /** Replaces the design; answers what was left out or reset on the way. */
   loadDesign(shapes: unknown): LoadReport;
-  addShape(type: ShapeType, props?: ShapeProps, record?: boolean): void;
-  updateShapes(updates: readonly ShapeUpdate[], record?: boolean): void;
-  deleteShapes(ids: readonly string[], record?: boolean): void;
+  addShape(type: ShapeType, props?: ShapeProps, mode?: RecordMode): void;
+  updateShapes(updates: readonly ShapeUpdate[], mode?: RecordMode): void;
+  deleteShapes(ids: readonly string[], mode?: RecordMode): void;
   selectShape(id: string, additive?: boolean): void;
   selectAllShapes(): void;
   clearSelection(): void;
   copyShapes(): void;
-  pasteShapes(record?: boolean): void;
-  duplicateShapes(ids: readonly string[], record?: boolean): void;
-  moveShapesUpLayer(ids: readonly string[], record?: boolean): void;
-  moveShapesDownLayer(ids: readonly string[], record?: boolean): void;
-  moveShapesToLayer(ids: readonly string[], index: number, record?: boolean): void;
-  toggleShapesVisibility(ids: readonly string[], record?: boolean): void;
-  toggleShapesLocked(ids: readonly string[], record?: boolean): void;
+  pasteShapes(mode?: RecordMode): void;
+  duplicateShapes(ids: readonly string[], mode?: RecordMode): void;
+  moveShapesUpLayer(ids: readonly string[], mode?: RecordMode): void;
+  moveShapesDownLayer(ids: readonly string[], mode?: RecordMode): void;
+  moveShapesToLayer(ids: readonly string[], index: number, mode?: RecordMode): void;
+  toggleShapesVisibility(ids: readonly string[], mode?: RecordMode): void;
+  toggleShapesLocked(ids: readonly string[], mode?: RecordMode): void;
   /**
    * Fits text boxes to their text (each update a text's box): worked out from the text, never recorded,
    * and no change of the user's, so it leaves the unsaved-changes mark as it is (`isFittingTexts`).
@@ -102,50 +98,28 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
   const measureText = options.measureText ?? measureDrawnText;
 
   return create<DesignStore>()((set, get) => {
-    let pushing = false;
-    let futureDropped = false;
+    const history: UndoHistory = new UndoHistory({
+      capacity: options.historyCapacity ?? HISTORY_CAPACITY,
+      now: options.now ?? Date.now,
+      replay: designReplay({
+        shapes: () => get().shapes,
+        reorder: (shapes) => set({ shapes }),
+        replace: (changed) => set(replaceShapes(changed)),
+        remove: removeShapes,
+        reinsert,
+        update: (updates) => get().updateShapes(updates, 'ignore'),
+        flip: toggleField,
+        refit: (ids) => publishFits(fittedTexts(get().shapes, ids)),
+      }),
+      onChange: () => set({ history: history.view() }),
+    });
 
-    const past = new HistoryStack(
-      options.historyCapacity ?? HISTORY_CAPACITY,
-      () => {
-        // A new record makes redo impossible. Inside an action the drop is published with the action.
-        if (pushing) futureDropped = true;
-        else if (get().history.future.length > 0) set({ history: historyView([]) });
-      },
-      options.now ?? Date.now,
-    );
-
-    function historyView(future: readonly HistoryCommand[]): DesignHistory {
-      return {
-        past,
-        future,
-        canUndo: () => past.length > 0,
-        canRedo: () => future.length > 0,
-        undo,
-        redo,
-      };
-    }
-
-    /** Publishes a change, recording `command` first when one is given. */
-    function commit(next: Partial<DesignState>, command?: HistoryCommand): void {
-      if (!command) {
-        set(next);
-        return;
-      }
-      pushing = true;
-      futureDropped = false;
-      try {
-        past.push(command);
-      } finally {
-        pushing = false;
-      }
-      // A record without data is not kept; the history is then unchanged.
-      if (command.data.length === 0) set(next);
-      else set({ ...next, history: historyView(futureDropped ? [] : get().history.future) });
-    }
-
-    function publishHistory(future: readonly HistoryCommand[]): void {
-      set({ history: historyView(future) });
+    /**
+     * Publishes a change and enters `command` into the history in `mode`; the history is published with
+     * the change when the command became or continued a step.
+     */
+    function commit(next: Partial<DesignState>, command: HistoryCommand, mode: RecordMode): void {
+      set(history.record(command, mode) ? { ...next, history: history.view() } : next);
     }
 
     /** Replaces clipboard entries by the new records of the same shapes, so a paste copies current values. */
@@ -192,10 +166,11 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
     }
 
     /** Puts new copies on top of the drawing, selected, as one add. */
-    function addCopies(copies: Shape[], record: boolean, also: Partial<DesignState> = {}): void {
+    function addCopies(copies: Shape[], mode: RecordMode, also: Partial<DesignState> = {}): void {
       commit(
         { shapes: [...get().shapes, ...copies], selectedShapes: copies.map((copy) => copy.id), ...also },
-        record ? { command: 'add', data: copies.map((copy) => deepCopy(copy)) } : undefined,
+        { command: 'add', data: copies.map((copy) => deepCopy(copy)) },
+        mode,
       );
     }
 
@@ -221,23 +196,6 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       });
     }
 
-    function restoreOriginals(entries: readonly HistoryUpdateEntry[]): void {
-      const { shapes } = get();
-      const changed = new Map<string, Shape>();
-      // Newest first, so an id listed twice ends with the value from before the first change.
-      for (const entry of [...entries].reverse()) {
-        const shape = changed.get(entry.id) ?? shapeById(shapes, entry.id);
-        if (shape) changed.set(entry.id, restoreFields(shape, deepCopy(entry.original)));
-      }
-      if (changed.size > 0) set(replaceShapes(changed));
-    }
-
-    function step(ids: readonly string[], direction: StepDirection, barrier: boolean): string[] {
-      const result = stepShapes(get().shapes, ids, direction, barrier);
-      if (result.moved.length > 0) set({ shapes: result.shapes });
-      return result.moved;
-    }
-
     /** Each listed shape once with the flag flipped (an id listed twice still flips once). */
     function flipped(ids: readonly string[], field: 'visible' | 'locked'): Map<string, Shape> {
       const listed = new Set(ids);
@@ -251,11 +209,6 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
     function toggleField(ids: readonly string[], field: 'visible' | 'locked'): void {
       const changed = flipped(ids, field);
       if (changed.size > 0) set(replaceShapes(changed));
-    }
-
-    /** A flip of flags is its own inverse: its undo and its redo both flip the same flags again. */
-    function flipAgain(record: FlipCommand): void {
-      toggleField(record.data, record.command === 'toggleVisible' ? 'visible' : 'locked');
     }
 
     /**
@@ -280,105 +233,21 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       }
     }
 
-    function refitTexts(record: HistoryCommand): void {
-      publishFits(fittedTexts(get().shapes, new Set(shapeIdsOf(record))));
-    }
-
-    function applyUndo(record: HistoryCommand): void {
-      if (isFlip(record)) return flipAgain(record);
-      switch (record.command) {
-        case 'add':
-          removeShapes(record.data.map((shape) => shape.id));
-          return;
-        case 'update':
-          restoreOriginals(record.data);
-          return;
-        case 'delete':
-          reinsert(record.data, record.indices);
-          return;
-        case 'layerUp':
-          // Reverse order: each step is undone in the state right after it was made.
-          step([...record.data].reverse(), 'down', false);
-          return;
-        case 'layerDown':
-          step([...record.data].reverse(), 'up', false);
-          return;
-        case 'layerTo':
-          set({ shapes: restoreFormerPlaces(get().shapes, record.data) });
-          return;
-        default:
-          return exhaustive(record);
-      }
-    }
-
-    function applyRedo(record: HistoryCommand): void {
-      if (isFlip(record)) return flipAgain(record);
-      const actions = get();
-      switch (record.command) {
-        case 'add':
-          reinsert(record.data);
-          return;
-        case 'update':
-          actions.updateShapes(
-            record.data.map((entry) => ({ id: entry.id, props: deepCopy(entry.update) })),
-            false,
-          );
-          return;
-        case 'delete':
-          removeShapes(record.data.map((shape) => shape.id));
-          return;
-        case 'layerUp':
-          step(record.data, 'up', false);
-          return;
-        case 'layerDown':
-          step(record.data, 'down', false);
-          return;
-        case 'layerTo':
-          for (const move of record.data) set({ shapes: moveShapesTo(get().shapes, [move.id], move.to) });
-          return;
-        default:
-          return exhaustive(record);
-      }
-    }
-
-    function undo(): void {
-      const record = past.pop();
-      if (!record) return;
-      past.closeMergeWindow();
-      publishHistory([...get().history.future, record]);
-      applyUndo(record);
-      refitTexts(record);
-      publishHistory(get().history.future);
-    }
-
-    function redo(): void {
-      const future = get().history.future;
-      const record = future[future.length - 1];
-      if (!record) return;
-      // Back on the stack as it was: no merge, and no notification, which would empty the redo list.
-      past.push(record, false, false);
-      past.closeMergeWindow();
-      publishHistory(future.slice(0, -1));
-      applyRedo(record);
-      refitTexts(record);
-      publishHistory(get().history.future);
-    }
-
-    function moveLayer(ids: readonly string[], direction: StepDirection, record: boolean): void {
+    function moveLayer(ids: readonly string[], direction: StepDirection, mode: RecordMode): void {
       const result = stepShapes(get().shapes, ids, direction, true);
       if (result.moved.length === 0) return;
       const command: HistoryCommand = { command: direction === 'up' ? 'layerUp' : 'layerDown', data: result.moved };
-      commit({ shapes: result.shapes }, record ? command : undefined);
+      commit({ shapes: result.shapes }, command, mode);
     }
 
-    function toggle(ids: readonly string[], field: 'visible' | 'locked', record: boolean): void {
+    function toggle(ids: readonly string[], field: 'visible' | 'locked', mode: RecordMode): void {
       if (ids.length === 0) return;
       const command: HistoryCommand = {
         command: field === 'visible' ? 'toggleVisible' : 'toggleLocked',
         data: [...ids],
       };
       const changed = flipped(ids, field);
-      commit(changed.size > 0 ? replaceShapes(changed) : {}, record ? command : undefined);
+      commit(changed.size > 0 ? replaceShapes(changed) : {}, command, mode);
     }
 
     return {
@@ -387,7 +256,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       shapes: [],
       selectedShapes: [],
       clipboard: [],
-      history: historyView([]),
+      history: history.view(),
 
       setCanvasSizePixels: (size) => set({ canvasSizePixels: { width: size.width, height: size.height } }),
 
@@ -417,12 +286,12 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         });
         const fitted = fittedTexts(shapes);
         report.refitted = [...fitted.keys()];
-        past.clear();
-        set({ shapes: shapes.map((shape) => fitted.get(shape.id) ?? shape), selectedShapes: [], history: historyView([]) });
+        history.clear();
+        set({ shapes: shapes.map((shape) => fitted.get(shape.id) ?? shape), selectedShapes: [], history: history.view() });
         return report;
       },
 
-      addShape: (type, props = {}, record = true) => {
+      addShape: (type, props = {}, mode = 'record') => {
         const { shapes, canvasSizePixels } = get();
         const given = deepCopy(props);
         const taken = new Set(shapes.map((shape) => shape.id));
@@ -438,11 +307,12 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         } as Shape;
         commit(
           { shapes: [...shapes, shape], selectedShapes: [shape.id] },
-          record ? { command: 'add', data: [deepCopy(shape)] } : undefined,
+          { command: 'add', data: [deepCopy(shape)] },
+          mode,
         );
       },
 
-      updateShapes: (given, record = true) => {
+      updateShapes: (given, mode = 'record') => {
         const { shapes } = get();
         const live = withTextFits(
           given.filter((update) => shapeById(shapes, update.id) !== undefined),
@@ -450,26 +320,28 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
           measureText,
         );
         if (live.length === 0) return;
-        const command: HistoryCommand | undefined = record
-          ? {
-              command: 'update',
-              data: live.map((update) => {
-                const shape = shapeById(shapes, update.id) as unknown as Record<string, unknown>;
-                const original: Record<string, unknown> = {};
-                for (const field of Object.keys(update.props)) original[field] = deepCopy(shape[field]);
-                return { id: update.id, original, update: deepCopy({ ...update.props }) };
-              }),
-            }
-          : undefined;
         const changed = new Map<string, Shape>();
         for (const update of live) {
           const shape = changed.get(update.id) ?? shapeById(shapes, update.id)!;
           changed.set(update.id, applyFieldUpdate(shape, deepCopy(update.props)));
         }
-        commit(replaceShapes(changed), command);
+        if (mode === 'ignore') {
+          set(replaceShapes(changed));
+          return;
+        }
+        const command: HistoryCommand = {
+          command: 'update',
+          data: live.map((update) => {
+            const shape = shapeById(shapes, update.id) as unknown as Record<string, unknown>;
+            const original: Record<string, unknown> = {};
+            for (const field of Object.keys(update.props)) original[field] = deepCopy(shape[field]);
+            return { id: update.id, original, update: deepCopy({ ...update.props }) };
+          }),
+        };
+        commit(replaceShapes(changed), command, mode);
       },
 
-      deleteShapes: (ids, record = true) => {
+      deleteShapes: (ids, mode = 'record') => {
         const gone = new Set(ids);
         const { shapes, selectedShapes } = get();
         const removed: Shape[] = [];
@@ -484,7 +356,8 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         if (removed.length === 0 && selection.length === selectedShapes.length) return;
         commit(
           { shapes: shapes.filter((shape) => !gone.has(shape.id)), selectedShapes: selection },
-          record && removed.length > 0 ? { command: 'delete', data: removed.map((s) => deepCopy(s)), indices } : undefined,
+          { command: 'delete', data: removed.map((s) => deepCopy(s)), indices },
+          mode,
         );
       },
 
@@ -506,38 +379,38 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
         set({ clipboard: shapes.filter((shape) => selected.has(shape.id)) });
       },
 
-      pasteShapes: (record = true) => {
+      pasteShapes: (mode = 'record') => {
         const { clipboard } = get();
         if (clipboard.length === 0) return;
         const copies = copiesOf(clipboard, PASTE_OFFSET);
-        addCopies(copies, record, { clipboard: copies });
+        addCopies(copies, mode, { clipboard: copies });
       },
 
-      duplicateShapes: (ids, record = true) => {
+      duplicateShapes: (ids, mode = 'record') => {
         const listed = new Set(ids);
         const { shapes } = get();
         const sources = shapes.filter((shape) => listed.has(shape.id));
         if (sources.length === 0) return;
-        addCopies(copiesOf(sources, DUPLICATE_OFFSET), record);
+        addCopies(copiesOf(sources, DUPLICATE_OFFSET), mode);
       },
 
-      moveShapesUpLayer: (ids, record = true) => moveLayer(ids, 'up', record),
+      moveShapesUpLayer: (ids, mode = 'record') => moveLayer(ids, 'up', mode),
 
-      moveShapesDownLayer: (ids, record = true) => moveLayer(ids, 'down', record),
+      moveShapesDownLayer: (ids, mode = 'record') => moveLayer(ids, 'down', mode),
 
-      moveShapesToLayer: (ids, index, record = true) => {
+      moveShapesToLayer: (ids, index, mode = 'record') => {
         const { shapes } = get();
         if (!Number.isInteger(index) || index < 0 || index > shapes.length - 1 || ids.length === 0) return;
         const command: HistoryCommand = {
           command: 'layerTo',
           data: ids.map((id) => ({ id, from: shapes.findIndex((shape) => shape.id === id), to: index })),
         };
-        commit({ shapes: moveShapesTo(shapes, ids, index) }, record ? command : undefined);
+        commit({ shapes: moveShapesTo(shapes, ids, index) }, command, mode);
       },
 
-      toggleShapesVisibility: (ids, record = true) => toggle(ids, 'visible', record),
+      toggleShapesVisibility: (ids, mode = 'record') => toggle(ids, 'visible', mode),
 
-      toggleShapesLocked: (ids, record = true) => toggle(ids, 'locked', record),
+      toggleShapesLocked: (ids, mode = 'record') => toggle(ids, 'locked', mode),
 
       applyTextFits: (updates) => {
         const { shapes } = get();
@@ -580,29 +453,6 @@ function withTextFits(updates: readonly ShapeUpdate[], shapes: readonly Shape[],
     changed.set(update.id, applyFieldUpdate(after, box));
     return { id: update.id, props: { ...update.props, ...box } };
   });
-}
-
-type FlipCommand = Extract<HistoryCommand, { command: 'toggleVisible' | 'toggleLocked' }>;
-
-function isFlip(record: HistoryCommand): record is FlipCommand {
-  return record.command === 'toggleVisible' || record.command === 'toggleLocked';
-}
-
-/** The shapes a record adds, changes or removes. */
-function shapeIdsOf(record: HistoryCommand): string[] {
-  switch (record.command) {
-    case 'add':
-    case 'delete':
-      return record.data.map((shape) => shape.id);
-    case 'update':
-      return record.data.map((entry) => entry.id);
-    default:
-      return [];
-  }
-}
-
-function exhaustive(record: never): never {
-  throw new Error(`Unknown history record: ${JSON.stringify(record)}`);
 }
 
 /** The page's one document store. */

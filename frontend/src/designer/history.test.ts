@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { HistoryStack, MERGE_WINDOW_MS, type HistoryCommand, type HistoryUpdateEntry } from './history';
+import { HistoryStack, MERGE_WINDOW_MS, UndoHistory, type HistoryCommand, type HistoryUpdateEntry, type RecordMode } from './history';
 
 // A three-field fixture: records are built by hand, the clock is wound by hand.
 function fixture(capacity = 100) {
@@ -99,7 +99,7 @@ describe('merging quick updates', () => {
   it('skips the merge test when asked (a redone record) and after the window was closed', () => {
     const f = withTwoRecords();
     f.at(100);
-    f.stack.push(moveX('a', 1, 2), true, false);
+    f.stack.push(moveX('a', 1, 2), 'restore');
     expect(f.stack.length).toBe(3);
 
     f.stack.closeMergeWindow();
@@ -119,7 +119,7 @@ describe('pushing and popping', () => {
     f.at(100);
     f.stack.push(moveX('a', 1, 2));
     expect(f.notify).toHaveBeenCalledTimes(3);
-    f.stack.push(add('b'), false);
+    f.stack.push(add('b'), 'restore');
     expect(f.notify).toHaveBeenCalledTimes(3);
     expect(f.stack.length).toBe(3);
   });
@@ -153,5 +153,125 @@ describe('pushing and popping', () => {
     expect(f.stack.pop()).toEqual(add('b'));
     expect(f.stack.length).toBe(1);
     expect(f.notify).toHaveBeenCalledTimes(2);
+  });
+});
+
+// The history whole, over a record of three fields: each change is entered with its mode, and a step is
+// replayed by putting back the values it names.
+function threeFields() {
+  let now = 0;
+  const fields: Record<string, unknown> = { x: 0, y: 0, fill: 'white' };
+  const seenByReplay: Array<{ undo: number; redo: number }> = [];
+  const published = vi.fn();
+  const history: UndoHistory = new UndoHistory({
+    capacity: 100,
+    now: () => now,
+    replay: {
+      undo: (step) => {
+        seenByReplay.push({ undo: history.past.length, redo: history.future.length });
+        for (const e of step.data as HistoryUpdateEntry[]) Object.assign(fields, e.original);
+      },
+      redo: (step) => {
+        seenByReplay.push({ undo: history.past.length, redo: history.future.length });
+        for (const e of step.data as HistoryUpdateEntry[]) Object.assign(fields, e.update);
+      },
+    },
+    onChange: published,
+  });
+  const change = (props: Record<string, unknown>, mode: RecordMode = 'record') => {
+    const original = Object.fromEntries(Object.keys(props).map((field) => [field, fields[field]]));
+    Object.assign(fields, props);
+    return history.record(update(entry('a', original, props)), mode);
+  };
+  // A step long before the others, for the quick changes below to follow.
+  change({ fill: 'red' });
+  now = 10_000;
+  return {
+    fields,
+    history,
+    change,
+    seenByReplay,
+    published,
+    wait(ms: number) {
+      now += ms;
+    },
+  };
+}
+
+describe('the history of a record', () => {
+  it('merges quick changes of the same field into one step, which undo takes back to before the first', () => {
+    const f = threeFields();
+    for (const x of [1, 2, 3]) {
+      f.wait(300);
+      f.change({ x });
+    }
+    expect(f.history.past.length).toBe(2);
+    f.history.undo();
+    expect(f.fields).toMatchObject({ x: 0, fill: 'red' });
+  });
+
+  it('a mark between two quick changes makes them two steps', () => {
+    const f = threeFields();
+    f.change({ x: 1 });
+    f.history.closeMergeWindow();
+    f.wait(100);
+    f.change({ x: 2 });
+    f.history.undo();
+    expect(f.fields.x).toBe(1);
+    f.history.undo();
+    expect(f.fields.x).toBe(0);
+  });
+
+  it.each([
+    ['an ignored change makes no step: undo passes over it, and what could be redone stays', 'ignore', [1, 1], { x: 1, y: 7 }],
+    ['a new step empties what could be redone', 'record', [2, 0], { x: 0, y: 7 }],
+  ] as const)('%s', (_, mode, [undoable, redoable], afterRedo) => {
+    const f = threeFields();
+    f.change({ x: 1 });
+    f.history.undo();
+    expect(f.change({ y: 7 }, mode)).toBe(mode === 'record');
+    expect([f.history.past.length, f.history.future.length]).toEqual([undoable, redoable]);
+    f.history.redo();
+    expect(f.fields).toMatchObject(afterRedo);
+  });
+
+  it('redo puts the step back as it was and keeps the other undone steps; a quick change after it is a step of its own', () => {
+    const f = threeFields();
+    f.change({ x: 1 });
+    f.history.undo();
+    f.history.undo();
+    f.wait(100);
+    f.history.redo();
+    expect(f.history.future).toEqual([update(entry('a', { x: 0 }, { x: 1 }))]);
+    f.history.redo();
+    f.wait(100);
+    f.change({ x: 2 });
+    expect(f.history.past.entries.map((step) => step.data)).toEqual([
+      [entry('a', { fill: 'white' }, { fill: 'red' })],
+      [entry('a', { x: 0 }, { x: 1 })],
+      [entry('a', { x: 1 }, { x: 2 })],
+    ]);
+  });
+
+  it('replays a step once it has moved, and publishes the history before and after the replay', () => {
+    const f = threeFields();
+    f.change({ x: 1 });
+    expect(f.published).not.toHaveBeenCalled();
+    f.history.undo();
+    f.history.redo();
+    expect(f.seenByReplay).toEqual([
+      { undo: 1, redo: 1 },
+      { undo: 2, redo: 0 },
+    ]);
+    expect(f.published).toHaveBeenCalledTimes(4);
+  });
+
+  it('undo and redo with nothing to move replay and publish nothing', () => {
+    const f = threeFields();
+    f.history.redo();
+    f.history.undo();
+    f.history.undo();
+    expect(f.seenByReplay).toEqual([{ undo: 0, redo: 1 }]);
+    expect(f.published).toHaveBeenCalledTimes(2);
   });
 });

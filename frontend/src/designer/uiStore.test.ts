@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { LABEL_SETTINGS_KEY } from './labelSettings';
-import { createUiStore, defaultFontFamilies, type UiStore } from './uiStore';
+import { createUiStore, defaultFontFamilies, type DialogName } from './uiStore';
 
 afterEach(() => localStorage.clear());
 
@@ -24,11 +24,7 @@ describe('UiStore at start', () => {
       selectionSource: null,
       isGridVisible: true,
       isRulerVisible: true,
-      isExportDialogOpen: false,
-      isOpenDialogOpen: false,
-      isPrintDialogOpen: false,
-      isShortcutsHelpOpen: false,
-      isAboutDialogOpen: false,
+      openDialogs: [],
       isContextMenuVisible: false,
       contextMenuPosition: { x: 0, y: 0 },
       isContextButtonVisible: false,
@@ -43,22 +39,43 @@ describe('UiStore at start', () => {
 });
 
 describe('UiStore actions', () => {
-  type Flag = keyof UiStore & `is${string}`;
   it.each([
-    ['openExportDialog', 'closeExportDialog', 'isExportDialogOpen'],
-    ['openOpenDialog', 'closeOpenDialog', 'isOpenDialogOpen'],
-    ['openPrintDialog', 'closePrintDialog', 'isPrintDialogOpen'],
-    ['openShortcutsHelp', 'closeShortcutsHelp', 'isShortcutsHelpOpen'],
-    ['openAboutDialog', 'closeAboutDialog', 'isAboutDialogOpen'],
-  ] as const)('%s and %s set %s and nothing else', (open, close, flag: Flag) => {
+    ['openExportDialog', 'closeExportDialog', 'export'],
+    ['openOpenDialog', 'closeOpenDialog', 'open'],
+    ['openPrintDialog', 'closePrintDialog', 'print'],
+    ['openShortcutsHelp', 'closeShortcutsHelp', 'shortcutsHelp'],
+    ['openAboutDialog', 'closeAboutDialog', 'about'],
+  ] as const)('%s and %s open and close the dialog %s and nothing else', (open, close, name: DialogName) => {
     const store = createUiStore();
     const before = store.getState();
     store.getState()[open]();
     const opened = store.getState();
-    expect(opened[flag]).toBe(true);
-    expect({ ...opened, [flag]: false }).toEqual(before);
+    expect(opened.openDialogs).toEqual([name]);
+    expect({ ...opened, openDialogs: [] }).toEqual(before);
     store.getState()[close]();
-    expect(store.getState()[flag]).toBe(false);
+    expect(store.getState().openDialogs).toEqual([]);
+  });
+
+  it('a dialog opened over others closes back to them, whichever closes first', () => {
+    const store = createUiStore();
+    const s = () => store.getState();
+    s().openExportDialog();
+    s().openShortcutsHelp();
+    s().openAboutDialog();
+    expect(s().openDialogs).toEqual(['export', 'shortcutsHelp', 'about']);
+    s().closeShortcutsHelp();
+    expect(s().openDialogs).toEqual(['export', 'about']);
+    s().closeAboutDialog();
+    expect(s().openDialogs).toEqual(['export']);
+  });
+
+  it('opening an open dialog or closing a closed one leaves the state as it is', () => {
+    const store = createUiStore();
+    store.getState().openPrintDialog();
+    const before = store.getState();
+    store.getState().openPrintDialog();
+    store.getState().closeExportDialog();
+    expect(store.getState()).toBe(before);
   });
 
   it('switches grid, ruler and unit', () => {

@@ -1,11 +1,13 @@
-// The interface state: side panel, switches, ruler unit, font families, dialog flags, context menu and
-// button, and the table cell being styled or edited. Nothing of the design or of the label's size.
+// The interface state: side panel, switches, ruler unit, font families, the open dialogs, context menu
+// and button, and the table cell being styled or edited. Nothing of the design or of the label's size.
 
 import { create } from 'zustand';
 import type { RulerUnit } from './labelParameters';
 import { getSavedRulerUnit } from './labelSettings';
 
 export type ActivePanel = 'properties' | 'layers';
+/** The application dialogs the editor mounts once, by name. */
+export type DialogName = 'export' | 'open' | 'print' | 'shortcutsHelp' | 'about';
 export type SelectionSource = 'canvas' | 'layers';
 
 export interface Point {
@@ -44,11 +46,12 @@ export interface UiState {
   isRulerVisible: boolean;
   rulerUnit: RulerUnit;
   fontFamilies: string[];
-  isExportDialogOpen: boolean;
-  isOpenDialogOpen: boolean;
-  isPrintDialogOpen: boolean;
-  isShortcutsHelpOpen: boolean;
-  isAboutDialogOpen: boolean;
+  /**
+   * The open dialogs in the order they were opened, the newest last; none at start. A dialog covers the
+   * editor's controls, so the editor opens one at a time; the user guide's key opens the guide over one,
+   * and the native menu opens About over one.
+   */
+  openDialogs: readonly DialogName[];
   isContextMenuVisible: boolean;
   /** Window (client) pixels. */
   contextMenuPosition: Point;
@@ -88,6 +91,14 @@ export interface UiActions {
 
 export type UiStore = UiState & UiActions;
 
+/** Opens a dialog; one already open stays where it is. */
+const opening = (name: DialogName) => (state: UiState) =>
+  state.openDialogs.includes(name) ? state : { openDialogs: [...state.openDialogs, name] };
+
+/** Closes a dialog, wherever it is among the open ones. */
+const closing = (name: DialogName) => (state: UiState) =>
+  state.openDialogs.includes(name) ? { openDialogs: state.openDialogs.filter((open) => open !== name) } : state;
+
 /** The names in the order of their first appearance, compared exactly. */
 function withoutRepeats(names: readonly string[]): string[] {
   return [...new Set(names)];
@@ -102,11 +113,7 @@ export function createUiStore() {
     isRulerVisible: true,
     rulerUnit: getSavedRulerUnit(),
     fontFamilies: [...defaultFontFamilies],
-    isExportDialogOpen: false,
-    isOpenDialogOpen: false,
-    isPrintDialogOpen: false,
-    isShortcutsHelpOpen: false,
-    isAboutDialogOpen: false,
+    openDialogs: [],
     isContextMenuVisible: false,
     contextMenuPosition: { x: 0, y: 0 },
     isContextButtonVisible: false,
@@ -119,16 +126,16 @@ export function createUiStore() {
     toggleRuler: () => set((state) => ({ isRulerVisible: !state.isRulerVisible })),
     toggleRulerUnit: () => set((state) => ({ rulerUnit: state.rulerUnit === 'mm' ? 'in' : 'mm' })),
     setRulerUnit: (unit) => set({ rulerUnit: unit }),
-    openExportDialog: () => set({ isExportDialogOpen: true }),
-    closeExportDialog: () => set({ isExportDialogOpen: false }),
-    openOpenDialog: () => set({ isOpenDialogOpen: true }),
-    closeOpenDialog: () => set({ isOpenDialogOpen: false }),
-    openPrintDialog: () => set({ isPrintDialogOpen: true }),
-    closePrintDialog: () => set({ isPrintDialogOpen: false }),
-    openShortcutsHelp: () => set({ isShortcutsHelpOpen: true }),
-    closeShortcutsHelp: () => set({ isShortcutsHelpOpen: false }),
-    openAboutDialog: () => set({ isAboutDialogOpen: true }),
-    closeAboutDialog: () => set({ isAboutDialogOpen: false }),
+    openExportDialog: () => set(opening('export')),
+    closeExportDialog: () => set(closing('export')),
+    openOpenDialog: () => set(opening('open')),
+    closeOpenDialog: () => set(closing('open')),
+    openPrintDialog: () => set(opening('print')),
+    closePrintDialog: () => set(closing('print')),
+    openShortcutsHelp: () => set(opening('shortcutsHelp')),
+    closeShortcutsHelp: () => set(closing('shortcutsHelp')),
+    openAboutDialog: () => set(opening('about')),
+    closeAboutDialog: () => set(closing('about')),
     openContextMenu: (position) =>
       set({ isContextMenuVisible: true, contextMenuPosition: { x: position.x, y: position.y } }),
     closeContextMenu: () => set({ isContextMenuVisible: false }),

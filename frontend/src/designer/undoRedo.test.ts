@@ -220,7 +220,7 @@ describe('history of the store', () => {
   it('a new recorded action after an undo empties the redo list; an unrecorded one does not', () => {
     const d = fiveRectangles();
     d.undo();
-    d.state.updateShapes([{ id: A, props: { x: 9 } }], false);
+    d.state.updateShapes([{ id: A, props: { x: 9 } }], 'ignore');
     expect(d.state.history.canRedo()).toBe(true);
     d.update(A, { x: 10 });
     expect(d.state.history.canRedo()).toBe(false);

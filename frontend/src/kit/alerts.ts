@@ -71,6 +71,17 @@ export async function showErrorAlert(title: string, message: string): Promise<vo
   });
 }
 
+/** A modal notice with one "OK" button, for news the user must not miss; settles when it is dismissed. */
+export async function showInfoAlert(title: string, message: string): Promise<void> {
+  await Swal.fire({
+    icon: 'info',
+    titleText: asText(title),
+    text: asText(message),
+    confirmButtonText: 'OK',
+    confirmButtonColor: NEUTRAL_BUTTON_COLOR,
+  });
+}
+
 /** A toast at the top centre that closes itself after 2 s; its timer rests while the pointer is on it. */
 export function showSuccessToast(text: string): void {
   void Swal.fire({

@@ -1,4 +1,4 @@
-export { showErrorAlert, showSuccessToast, showConfirm } from './alerts';
+export { showErrorAlert, showInfoAlert, showSuccessToast, showConfirm } from './alerts';
 export {
   Dialog,
   DialogOverlay,

@@ -11,6 +11,7 @@ import { PIXELS_PER_MM } from '../designer/labelParameters';
 import { useUiStore } from '../designer/uiStore';
 import { buildDesignFile, designFileText } from './designFile';
 import { buildStageJson, stageJsonText } from './designContent';
+import { rectanglesStageText as manyShapes } from './designFixtures';
 import { tooManyShapesText } from './designLoader';
 import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
@@ -48,23 +49,6 @@ const content = (texts: string[]) =>
       { width: 100, height: 50 },
     ),
   );
-
-/** A stage of `count` small rectangles, as a design of that many shapes is stored and exported. */
-const manyShapes = (count: number) =>
-  JSON.stringify({
-    className: 'Stage',
-    attrs: { width: 100, height: 50 },
-    children: [
-      {
-        className: 'Layer',
-        attrs: {},
-        children: Array.from({ length: count }, (_, i) => ({
-          className: 'Rect',
-          attrs: { id: `r${i}`, type: 'rectangle', x: i % 100, y: i % 50, width: 4, height: 4 },
-        })),
-      },
-    ],
-  });
 
 function stored(n: number, extra: Partial<StoredLabel> = {}): StoredLabel {
   return {

@@ -11,27 +11,20 @@ import { useUiStore } from '../designer/uiStore';
 import { DesignCard } from './DesignCard';
 import { compactButton, dangerButton, iconButton, secondaryButton } from '../kit/dialogButtons';
 import { errorText, messageOr } from '../kit/errorText';
-import { storedLabelProblem } from './labelProperties';
 import { pageCount as countPages, pageToShow } from './libraryPaging';
 import { useSaveService } from './SaveFlow';
-import { designSizeRefusal, holdsDesign } from './designLoader';
-
-const INVALID_DESIGN_DATA = 'Invalid design data format.';
 import {
-  allShapesInvalidRefusal,
   announceLoad,
   applyImportedDesign,
   forgetDeletedDesign,
   loadStoredDesign,
-  readShapes,
   readDesignFileText,
   startNewDesign,
   toListItem,
   type LabelListItem,
   type LabelListRow,
-  type ReadShapes,
-  type StoredLabel,
 } from './libraryActions';
+import { failToLoad, readCard, type CheckedCard } from './storedDesign';
 
 export interface OpenDialogProps {
   isOpen: boolean;
@@ -49,23 +42,6 @@ function sizeInUnit(mm: unknown, fallback: number, unit: 'mm' | 'in'): number {
   const n = Number(mm);
   const value = mm !== null && mm !== undefined && Number.isFinite(n) && n !== 0 ? n : fallback;
   return unit === 'in' ? value / MM_PER_INCH : value;
-}
-
-/** A stored design that was read and may be opened. */
-interface CheckedCard {
-  row: StoredLabel;
-  read: ReadShapes;
-}
-
-const logTextOf = (as: 'open' | 'duplicate') => (as === 'open' ? 'Open error:' : 'Duplicate error:');
-
-/** Says that a stored design could not be read or put into the editor. */
-function failToLoad(as: 'open' | 'duplicate', failure: unknown): void {
-  console.error(logTextOf(as), failure);
-  void showErrorAlert(
-    as === 'open' ? 'Open Failed' : 'Duplicate Failed',
-    messageOr(failure, as === 'open' ? 'Failed to open design' : 'Failed to duplicate design'),
-  );
 }
 
 export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
@@ -132,46 +108,6 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     else void fetchLabels(searchText, 1);
   };
 
-  /**
-   * Reads a stored design and checks that it can be opened: its row, content, label size and shapes.
-   * Answers null after showing why it cannot.
-   */
-  const readCard = async (key: string, as: 'open' | 'duplicate'): Promise<CheckedCard | null> => {
-    const failTitle = as === 'open' ? 'Open Failed' : 'Duplicate Failed';
-    const refuse = (text: string) => {
-      console.error(logTextOf(as), text);
-      void showErrorAlert(failTitle, text);
-      return null;
-    };
-    try {
-      const row = await invokeCommand<StoredLabel>('get_label_by_key', { key });
-      const problem = storedLabelProblem(row);
-      if (problem) return refuse(`This design cannot be opened. ${problem}`);
-      let content: unknown;
-      try {
-        content = JSON.parse(row.content);
-      } catch (parseError) {
-        console.error('JSON parse error:', parseError);
-        void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
-        return null;
-      }
-      if (!holdsDesign(content)) {
-        console.error('Open error: the stored content holds no design:', row.content.slice(0, 80));
-        void showErrorAlert(failTitle, INVALID_DESIGN_DATA);
-        return null;
-      }
-      const sizeRefusal = designSizeRefusal(content);
-      if (sizeRefusal) return refuse(sizeRefusal);
-      const read = readShapes(content);
-      const invalid = allShapesInvalidRefusal(read);
-      if (invalid) return refuse(invalid);
-      return { row, read };
-    } catch (failure) {
-      failToLoad(as, failure);
-      return null;
-    }
-  };
-
   /** Puts a checked design into the editor and closes the library; false when that failed. */
   const openCard = ({ row, read }: CheckedCard, as: 'open' | 'duplicate'): boolean => {
     try {
@@ -232,7 +168,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
         saveFlow.guard({
           proceed: () => {
             try {
-              applyImportedDesign(imported);
+              applyImportedDesign(imported, saveFlow);
             } catch (failure) {
               console.error('File open error:', failure);
               void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
@@ -395,7 +331,7 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
           setSetupOpen(false);
           saveFlow.guard({
             proceed: () => {
-              startNewDesign(width, height, margin, labelType);
+              startNewDesign(width, height, margin, labelType, saveFlow);
               current.current.onClose();
             },
           });

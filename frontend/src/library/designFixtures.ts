@@ -44,3 +44,21 @@ export const ALL_TYPES: readonly ShapeType[] = [
   'qrcode',
   'table',
 ];
+
+/** The content text of a stored stage of `count` small rectangles, as a design of that many shapes is stored and exported. */
+export function rectanglesStageText(count: number): string {
+  return JSON.stringify({
+    className: 'Stage',
+    attrs: { width: 100, height: 50 },
+    children: [
+      {
+        className: 'Layer',
+        attrs: {},
+        children: Array.from({ length: count }, (_, i) => ({
+          className: 'Rect',
+          attrs: { id: `r${i}`, type: 'rectangle', x: i % 100, y: i % 50, width: 4, height: 4 },
+        })),
+      },
+    ],
+  });
+}

@@ -2,20 +2,23 @@
 // globals of the label, and waiting for the promises a click starts.
 
 import { act } from 'react';
-import { setTransport } from '../bridge';
+import { setTransport, type CommandArgs } from '../bridge';
 
 export type NativeHandler = (args: Record<string, unknown> | undefined) => unknown;
 
 export interface FakeNative {
   /** Every call in order, as [command, arguments]. */
-  calls: Array<[string, Record<string, unknown> | undefined]>;
+  calls: Array<[string, CommandArgs | undefined]>;
   /** The arguments of the calls of one command. */
   argsOf(cmd: string): Array<Record<string, unknown> | undefined>;
+  /** The texts handed over by the calls of one command that carry one text rather than arguments. */
+  textOf(cmd: string): string[];
 }
 
 /**
  * Serves commands from `handlers`: a handler's value is the answer; a handler that throws makes the call
  * reject with what it threw, as the native side rejects with its error text. Unknown commands reject.
+ * A handler of a call that carries a text is handed no arguments.
  */
 export function fakeNative(handlers: Record<string, NativeHandler>): FakeNative {
   const calls: FakeNative['calls'] = [];
@@ -23,9 +26,22 @@ export function fakeNative(handlers: Record<string, NativeHandler>): FakeNative 
     calls.push([cmd, args]);
     const handler = handlers[cmd];
     if (!handler) throw new Error(`unexpected command ${cmd}`);
-    return handler(args);
+    return handler(typeof args === 'string' ? undefined : args);
   });
-  return { calls, argsOf: (cmd) => calls.filter(([c]) => c === cmd).map(([, a]) => a) };
+  const of = (cmd: string) => calls.filter(([c]) => c === cmd).map(([, a]) => a);
+  return {
+    calls,
+    argsOf: (cmd) =>
+      of(cmd).map((args) => {
+        if (typeof args === 'string') throw new Error(`${cmd} carried a text, not arguments`);
+        return args;
+      }),
+    textOf: (cmd) =>
+      of(cmd).map((args) => {
+        if (typeof args !== 'string') throw new Error(`${cmd} carried arguments, not a text`);
+        return args;
+      }),
+  };
 }
 
 /** Lets every pending promise (and the renders they cause) settle. */

@@ -1,7 +1,8 @@
 // The checks a design must pass before it may replace the one on screen: the label it brings (size,
 // margin, outline) must be one the label setup dialog would accept, and the members it is read from must
-// be of the right kind. Both the import of a design file and the opening of a stored design use them; a
-// design that fails is refused with the first problem named, and nothing on screen changes.
+// be of the right kind. The import of a design file, the opening of a stored design and the taking back of
+// a recovery copy use them; a design that fails is refused with the first problem named, and nothing on
+// screen changes.
 
 import { fieldLimits } from '../designer/labelSetup/labelSetupRules';
 import { quotedValue } from '../kit/errorText';
@@ -40,14 +41,38 @@ export function labelValuesProblem({ labelWidth, labelHeight, labelMargin, label
   return null;
 }
 
-type Kind = 'number' | 'text';
+export type Kind = 'number' | 'text';
 
 /** A member that may be absent (or null), but when given must be of its kind. */
-function wrongKind(record: Record<string, unknown>, member: string, kind: Kind, what: string): string | null {
+export function wrongKind(record: Record<string, unknown>, member: string, kind: Kind, what: string): string | null {
   const value = record[member];
   if (value === undefined || value === null) return null;
   const fits = kind === 'number' ? typeof value === 'number' && Number.isFinite(value) : typeof value === 'string';
   return fits ? null : `The ${what} ${shown(value)} is not ${kind === 'number' ? 'a number' : 'a text'}.`;
+}
+
+/** A member a record is read from: its name, its kind and the words a message names it by. */
+export type MemberKind = readonly [member: string, kind: Kind, what: string];
+
+/**
+ * The first of `members` that `record` lacks (as `missing` says it, given the member's words) or holds of
+ * the wrong kind; those in `optional` may be absent (or null). Null when each one is there and of its kind.
+ */
+export function membersProblem(
+  record: Record<string, unknown>,
+  members: readonly MemberKind[],
+  missing: (what: string) => string,
+  optional: ReadonlySet<string> = new Set(),
+): string | null {
+  for (const [member, kind, what] of members) {
+    if (record[member] === undefined || record[member] === null) {
+      if (optional.has(member)) continue;
+      return missing(what);
+    }
+    const problem = wrongKind(record, member, kind, what);
+    if (problem) return problem;
+  }
+  return null;
 }
 
 function firstOf(checks: readonly (() => string | null)[]): string | null {
@@ -58,7 +83,7 @@ function firstOf(checks: readonly (() => string | null)[]): string | null {
   return null;
 }
 
-const LABEL_PROPERTY_KINDS: readonly [string, Kind, string][] = [
+const LABEL_PROPERTY_KINDS: readonly MemberKind[] = [
   ['designKey', 'text', 'design key'],
   ['name', 'text', 'label name'],
   ['labelWidth', 'number', 'label width'],
@@ -88,7 +113,7 @@ export function designFileMembersProblem(root: Record<string, unknown>): string 
   return firstOf(checks);
 }
 
-const STORED_KINDS: readonly [string, Kind, string][] = [
+const STORED_KINDS: readonly MemberKind[] = [
   ['name', 'text', 'name'],
   ['key', 'text', 'key'],
   ['width', 'number', 'label width'],
@@ -97,6 +122,8 @@ const STORED_KINDS: readonly [string, Kind, string][] = [
   ['margin', 'number', 'label margin'],
   ['content', 'text', 'content'],
 ];
+/** A stored design without them opens as a rectangle without a margin. */
+const STORED_OPTIONAL: ReadonlySet<string> = new Set(['shape_type', 'margin']);
 
 /**
  * The first problem of a stored design as the library answers it: a member that is missing or of the
@@ -106,14 +133,8 @@ const STORED_KINDS: readonly [string, Kind, string][] = [
 export function storedLabelProblem(row: unknown): string | null {
   if (!isRecord(row)) return 'The stored design is not a record.';
   if (typeof row.id !== 'number' || !Number.isInteger(row.id)) return `The stored design's id ${shown(row.id)} is not a whole number.`;
-  for (const [member, kind, what] of STORED_KINDS) {
-    if (row[member] === undefined || row[member] === null) {
-      if (member === 'shape_type' || member === 'margin') continue;
-      return `The stored design has no ${what}.`;
-    }
-    const problem = wrongKind(row, member, kind, what);
-    if (problem) return problem;
-  }
+  const problem = membersProblem(row, STORED_KINDS, (what) => `The stored design has no ${what}.`, STORED_OPTIONAL);
+  if (problem) return problem;
   return labelValuesProblem({
     labelWidth: row.width as number,
     labelHeight: row.height as number,

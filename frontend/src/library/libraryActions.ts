@@ -3,8 +3,8 @@
 // hands the shapes to the document store.
 
 import { useDesignStore } from '../designer/designStore';
-import { dispatchLabelSizeChanged, setLabelParameters, type LabelType } from '../designer/labelParameters';
-import { holdsLoadableShape, isLoadablePicture, sourceForLog, type LoadChange, type LoadReport, type MemberReset, type ShapeChange } from '../designer/loadValidation';
+import { dispatchLabelSizeChanged, setLabelParameters, type LabelParameters, type LabelType } from '../designer/labelParameters';
+import { isLoadablePicture, sourceForLog, type LoadChange, type LoadReport, type MemberReset, type ShapeChange } from '../designer/loadValidation';
 import { MAX_SHAPE_TEXT } from '../designer/shapes/base';
 import { designFileLabelParameters, parseDesignFile, type ImportedLabelParameters } from './designFile';
 import { showErrorAlert, showSuccessToast } from '../kit';
@@ -15,8 +15,11 @@ import { filterLoadableShapes } from './loadableShapes';
 import type { StoredFields } from './saveDesign';
 import type { SaveService } from './saveService';
 
-/** The part of the save service that a load tells whether the design on screen is the stored one. */
-export type UnsavedMark = Pick<SaveService, 'markUnsaved' | 'markUnchanged'>;
+/**
+ * The part of the save service that a load tells whether the design on screen is the stored one, or one
+ * that took the place of the design before it.
+ */
+export type UnsavedMark = Pick<SaveService, 'markUnsaved' | 'markUnchanged' | 'designReplaced'>;
 
 /** A stored design as `get_label_by_key` answers it. */
 export interface StoredLabel extends StoredFields {
@@ -155,10 +158,11 @@ export function announceLoad(warning: string | undefined, success: string): void
   else showSuccessToast(success);
 }
 
-/** The refusal of content that held shapes of which none can be loaded, or undefined when it may load. */
-export function allShapesInvalidRefusal(read: ReadShapes): string | undefined {
-  if (read.found === 0 || holdsLoadableShape(read.shapes)) return undefined;
-  return `All ${count(read.found, 'shape', 'shapes')} of this design ${read.found === 1 ? 'is' : 'are'} invalid, so it was not opened. The design on screen is unchanged.`;
+/** The label page globals of a design and the shapes that replace the ones on screen; the load's warning. */
+function putDesign(globals: Partial<LabelParameters>, read: ReadShapes): string | undefined {
+  setLabelParameters(globals);
+  dispatchLabelSizeChanged({ width: globals.labelWidth!, height: globals.labelHeight! });
+  return loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
 }
 
 /**
@@ -167,15 +171,48 @@ export function allShapesInvalidRefusal(read: ReadShapes): string | undefined {
  */
 export function loadStoredDesign(row: StoredLabel, read: ReadShapes, as: 'open' | 'duplicate', mark: UnsavedMark): string | undefined {
   const common = labelGlobals(row.width, row.height, row.shape_type, row.margin);
-  if (as === 'open') {
-    setLabelParameters({ designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false });
-  } else {
-    setLabelParameters({ designId: undefined, designKey: '', labelName: `${row.name}${COPY_SUFFIX}`, ...common, isNewDesign: true });
-  }
-  dispatchLabelSizeChanged({ width: row.width, height: row.height });
-  const warning = loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
+  const warning = putDesign(
+    as === 'open'
+      ? { designId: row.id, designKey: row.key, labelName: row.name, ...common, isNewDesign: false }
+      : { designId: undefined, designKey: '', labelName: `${row.name}${COPY_SUFFIX}`, ...common, isNewDesign: true },
+    read,
+  );
   // Opened as stored: nothing to save yet. A copy is new to the library, and stays unsaved.
   if (as === 'open') mark.markUnchanged();
+  else mark.designReplaced();
+  return warning;
+}
+
+/** A design as its recovery copy brings it back: its row in the library, if any, its name and label. */
+export interface RecoveredDesign {
+  /** The library row it was opened from; null for a design that has none. */
+  designId: number | null;
+  designKey: string;
+  name: string;
+  isNewDesign: boolean;
+  /** Millimetres, as the library stores them. */
+  width: number;
+  height: number;
+  shape_type: string;
+  margin: number;
+  /** Whether it had changes that were not saved. */
+  unsaved: boolean;
+}
+
+/** Puts a design back as its recovery copy holds it, its unsaved mark included; answers the load's warning. */
+export function loadRecoveredDesign(copy: RecoveredDesign, read: ReadShapes, mark: UnsavedMark): string | undefined {
+  const warning = putDesign(
+    {
+      designId: copy.designId ?? undefined,
+      designKey: copy.designKey,
+      labelName: copy.name,
+      ...labelGlobals(copy.width, copy.height, copy.shape_type, copy.margin),
+      isNewDesign: copy.isNewDesign,
+    },
+    read,
+  );
+  if (copy.unsaved) mark.markUnsaved();
+  else mark.markUnchanged();
   return warning;
 }
 
@@ -191,7 +228,7 @@ export function forgetDeletedDesign(id: number, mark: UnsavedMark): void {
 }
 
 /** An empty design of the size chosen in the label setup dialog (millimetres). */
-export function startNewDesign(width: number, height: number, margin: number, labelType: string): void {
+export function startNewDesign(width: number, height: number, margin: number, labelType: string, mark: UnsavedMark): void {
   setLabelParameters({
     designId: undefined,
     designKey: '',
@@ -201,6 +238,7 @@ export function startNewDesign(width: number, height: number, margin: number, la
   });
   dispatchLabelSizeChanged({ width, height });
   useDesignStore.getState().loadDesign([]);
+  mark.designReplaced();
 }
 
 export const IMPORT_NOT_JSON = 'Invalid JSON file format. Please select a valid design file.';
@@ -249,11 +287,12 @@ export function readDesignFileText(text: string, fileName: string): ImportedDesi
  * was exported with: its first save draws a key of its own, so that it never collides with the design it
  * was exported from.
  */
-export function applyImportedDesign({ root, label, fileName }: ImportedDesign): void {
+export function applyImportedDesign({ root, label, fileName }: ImportedDesign, mark: UnsavedMark): void {
   setLabelParameters({ ...label, labelType: label.labelType as LabelType, designKey: '', designId: undefined, isNewDesign: true });
   dispatchLabelSizeChanged({ width: label.labelWidth, height: label.labelHeight });
 
   const read = readShapes(root);
   const warning = loadWarning(read, useDesignStore.getState().loadDesign(read.shapes));
+  mark.designReplaced();
   announceLoad(warning, `Successfully loaded design from ${fileName}`);
 }

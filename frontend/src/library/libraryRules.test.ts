@@ -6,6 +6,7 @@ import { applyImportedDesign, readDesignFileText } from './libraryActions';
 import { designFileMembersProblem, labelValuesProblem, storedLabelProblem } from './labelProperties';
 import { pageCount, pageToShow } from './libraryPaging';
 import { saveDesign } from './saveDesign';
+import { createSaveService } from './saveService';
 import { fakeNative, labelGlobals, setLabelGlobals } from './dialogTesting';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
@@ -87,7 +88,7 @@ it('an imported design is new to the library: its first save draws a fresh key, 
   vi.mocked(getDesignLayer).mockReturnValue({} as never);
   vi.mocked(renderLabelImage).mockResolvedValue('');
   const native = fakeNative({ save_label: () => 77 });
-  applyImportedDesign(readDesignFileText(designFile(), 'crate.json')!);
+  applyImportedDesign(readDesignFileText(designFile(), 'crate.json')!, createSaveService());
   expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', isNewDesign: true });
   await saveDesign('Crate');
   const { key } = native.argsOf('save_label')[0]!.args as { key: string };

@@ -73,6 +73,25 @@ export function currentSaveName(): string {
 }
 
 /**
+ * What a save stores of the design on screen under `name`, apart from its thumbnail: the content text and
+ * the search words of its shapes, and the label's size, outline and margin as the library keeps them.
+ */
+export function gatherStoredFields(name: string): Omit<StoredFields, 'thumbnail'> {
+  const { content, description } = buildSavedContent(useDesignStore.getState());
+  return { name, description, ...storedLabelFields(), content };
+}
+
+/** The label's size, outline and margin as a save stores them, from the page globals. */
+export function storedLabelFields(): Pick<StoredFields, 'width' | 'height' | 'shape_type' | 'margin'> {
+  return {
+    width: sideOr50(window.labelWidth),
+    height: sideOr50(window.labelHeight),
+    shape_type: window.labelType ? window.labelType : 'rectangle',
+    margin: marginOr0(window.labelMargin),
+  };
+}
+
+/**
  * The 200 pixel wide picture of the design for its library card, transparent where no shape is; the
  * empty text when it cannot be rendered, which does not stop the save.
  */
@@ -95,20 +114,11 @@ export async function saveDesign(name: string): Promise<void> {
   try {
     const stage = getDesignStage();
     if (!stage) throw new Error(STAGE_MISSING);
-    const { content, description } = buildSavedContent(useDesignStore.getState());
+    const gathered = gatherStoredFields(name);
     if (!getDesignLayer(stage)) throw new Error(LAYER_MISSING);
     const thumbnail = await renderThumbnail();
 
-    const fields: StoredFields = {
-      name,
-      description,
-      width: sideOr50(window.labelWidth),
-      height: sideOr50(window.labelHeight),
-      shape_type: window.labelType ? window.labelType : 'rectangle',
-      margin: marginOr0(window.labelMargin),
-      content,
-      thumbnail,
-    };
+    const fields: StoredFields = { ...gathered, thumbnail };
     const designId = window.designId;
     if (designId && !window.isNewDesign) {
       const args: UpdateLabelArgs = { id: designId, ...fields };

@@ -47,6 +47,14 @@ export interface SaveServiceOptions {
   navigate?: (address: string) => void;
   /** Told the name after every successful save. */
   onSaved?: (name: string) => void;
+  /** Told each time the user changes the design on screen: a shape, its order, or its name. */
+  onChanged?: () => void;
+  /**
+   * Told each time the design on screen holds nothing that waits to be saved: it was saved, its changes
+   * were given up, it is the design stored in the library, or another design the user has not changed yet
+   * took its place.
+   */
+  onDesignSafe?: () => void;
 }
 
 export interface SaveService {
@@ -61,6 +69,11 @@ export interface SaveService {
    * until the user changes it, so leaving it asks nothing (a question asked for nothing teaches "Don't Save").
    */
   markUnchanged(): void;
+  /**
+   * Another design took the place of the one on screen (a new, an imported or a copied design): the mark
+   * stays as its load set it, but nothing the user made waits to be saved until they change it.
+   */
+  designReplaced(): void;
   /**
    * Keeps the mark up to date with the drawn shapes until the returned function is called. The mark starts
    * cleared: what the page shows at that moment counts as saved.
@@ -116,7 +129,7 @@ function whenDone(result: boolean | void | Promise<boolean | void>, then: (repla
   );
 }
 
-export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}): SaveService {
+export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }: SaveServiceOptions = {}): SaveService {
   let unsaved = false;
   let shown: SaveFlowView = { saving: false, asking: false, naming: false, offeredName: '' };
   const listeners = new Set<() => void>();
@@ -195,6 +208,7 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
       show({ saving: false });
     }
     unsaved = false;
+    onDesignSafe?.();
     onSaved?.(name);
     return true;
   };
@@ -214,15 +228,23 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
     hasUnsavedChanges: () => unsaved,
     markUnsaved() {
       unsaved = true;
+      onChanged?.();
     },
     markUnchanged() {
       unsaved = false;
+      onDesignSafe?.();
+    },
+    designReplaced() {
+      onDesignSafe?.();
     },
     trackChanges() {
       unsaved = false;
       return useDesignStore.subscribe((next, prev) => {
         // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
-        if (next.shapes !== prev.shapes && !next.isFittingTexts()) unsaved = true;
+        if (next.shapes !== prev.shapes && !next.isFittingTexts()) {
+          unsaved = true;
+          onChanged?.();
+        }
       });
     },
 
@@ -297,6 +319,7 @@ export function createSaveService({ navigate, onSaved }: SaveServiceOptions = {}
       // The changes were given up for a design that did not come: they are still on screen, unsaved.
       goToTarget((replaced) => {
         if (!replaced) unsaved = true;
+        else onDesignSafe?.();
       });
     },
 

@@ -13,6 +13,11 @@ import { button, fakeNative, flush as flushPromises, setLabelGlobals, type FakeN
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 vi.mock('../designer/canvas/renderLabelImage', async (original) => ({ ...(await original<object>()), renderPrintPicture: vi.fn() }));
 
+/** What describe_print_queue answers for a raw queue, and for queues with CUPS's stock label drivers. */
+const RAW_QUEUE = { resolutions: [], defaultResolution: null, smallestPage: null };
+const labelDriver = (resolutions: number[], own: number) => ({ resolutions, defaultResolution: own, smallestPage: { width: 12.7, height: 12.7 } });
+const queues = (byName: Record<string, object>): NativeHandler => (args) => byName[(args as { printerName: string }).printerName] ?? RAW_QUEUE;
+
 const picture = (dpi: number) => `data:image/png;base64,${btoa(`label at ${dpi}`)}`;
 const onClose = vi.fn();
 let native: FakeNative;
@@ -21,6 +26,7 @@ function printers(names: string[] | (() => never), extra: Record<string, NativeH
   native = fakeNative({
     list_printers: () => (typeof names === 'function' ? names() : names),
     get_printer_dpi: () => null,
+    describe_print_queue: () => RAW_QUEUE,
     print_label_protocol: () => null,
     ...extra,
   });
@@ -183,6 +189,73 @@ describe('printers and resolution', () => {
     expect([...document.querySelectorAll('li[role="option"]')].map((li) => li.textContent)).toEqual(['203', '300', '600']);
   });
 
+  const dpiChoices = () => {
+    click(selects()[DPI]);
+    const options = [...document.querySelectorAll('li[role="option"]')].map((li) => li.textContent);
+    click(selects()[DPI]);
+    return options;
+  };
+
+  it("offers the resolutions the chosen queue reports, starting from the queue's own, and the usual three where it reports none", async () => {
+    localStorage.setItem(PRINT_SETTINGS_KEY, '{"printerName":"Office","dpi":600}');
+    printers(['Office', 'CPCL', 'ZPL'], { describe_print_queue: queues({ CPCL: labelDriver([203], 203), ZPL: labelDriver([203, 300, 600], 300) }) });
+    const { setOpen } = await mountOpen();
+    expect(native.argsOf('describe_print_queue')).toEqual([{ printerName: 'Office' }]);
+    expect(dpiChoices()).toEqual(['203', '300', '600']);
+    expect(selects()[DPI].textContent).toBe('600');
+    // A queue whose driver prints at 203 dpi only: nothing else is offered, and the picture is drawn at it.
+    await choose(PRINTER, 'CPCL');
+    expect(dpiChoices()).toEqual(['203']);
+    expect(selects()[DPI].textContent).toBe('203');
+    expect(selects()[DPI].disabled).toBe(false);
+    expect(renderedDpis().at(-1)).toBe(203);
+    await print();
+    expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ printerName: 'CPCL', dpi: 203, imageData: picture(203) });
+    // Another queue starts from its own; a choice among its resolutions is kept across reopening.
+    await choose(PRINTER, 'ZPL');
+    expect(dpiChoices()).toEqual(['203', '300', '600']);
+    expect(selects()[DPI].textContent).toBe('300');
+    await choose(DPI, '600');
+    setOpen(false);
+    setOpen(true);
+    await flush();
+    expect(native.argsOf('describe_print_queue').at(-1)).toEqual({ printerName: 'ZPL' });
+    expect(selects()[DPI].textContent).toBe('600');
+    expect(stored()).toMatchObject({ printerName: 'ZPL', dpi: 600 });
+  });
+
+  it.each([
+    ['a resolution it offers stays', '{"printerName":"ZPL","dpi":600}', 600],
+    ['one it does not offer gives way to its own', '{"printerName":"CPCL","dpi":300}', 203],
+  ])('for the stored printer, %s', async (_, record, dpi) => {
+    localStorage.setItem(PRINT_SETTINGS_KEY, record);
+    printers(['CPCL', 'ZPL'], { describe_print_queue: queues({ CPCL: labelDriver([203], 203), ZPL: labelDriver([203, 300, 600], 300) }) });
+    await mountOpen();
+    expect(selects()[DPI].textContent).toBe(String(dpi));
+    expect(stored().dpi).toBe(dpi);
+  });
+
+  it('a queue that cannot be asked leaves the usual three', async () => {
+    printers(['Zebra'], { describe_print_queue: () => { throw 'The printer or class does not exist.'; } });
+    await mountOpen();
+    expect(dpiChoices()).toEqual(['203', '300', '600']);
+    expect(console.warn).toHaveBeenCalledWith('Failed to read the print queue:', 'The printer or class does not exist.');
+  });
+
+  it("says before printing that a label smaller than the queue's smallest page prints lower, with system printing only", async () => {
+    setLabelGlobals({ labelWidth: 60, labelHeight: 8 });
+    printers(['ZPL', 'Raw'], { describe_print_queue: queues({ ZPL: labelDriver([203, 300, 600], 203) }) });
+    await mountOpen();
+    const note = () => dialog()!.querySelector('[data-small-label-note]')?.textContent ?? null;
+    expect(note()).toBe("This printer's smallest page is 12.7 × 12.7 mm, larger than the label: it prints centred on that page, 2.3 mm lower than on the label. TSPL, ZPL, EPL and CPCL print it in place.");
+    await choose(PROTOCOL, 'ZPL Protocol');
+    expect(note()).toBeNull();
+    await choose(PROTOCOL, 'Linux Printing (CUPS)');
+    expect(note()).not.toBeNull();
+    await choose(PRINTER, 'Raw');
+    expect(note()).toBeNull();
+  });
+
   it('a failing printer list alerts "Failed to Load Printers" with the text and keeps the list', async () => {
     let fail = false;
     printers(() => {
@@ -264,6 +337,31 @@ describe('the preview', () => {
     expect(previewImage()!.src).toBe(pictureOf(2));
   });
 
+  it('a picture decoded only after the dialog closed is shown at the next opening on the same design, not drawn again', async () => {
+    // Decoding a large picture takes a while: the dialog is closed before it is done.
+    const own = Object.getOwnPropertyDescriptor(HTMLImageElement.prototype, 'decode');
+    const waiting: Array<() => void> = [];
+    let slow = true;
+    HTMLImageElement.prototype.decode = () => (slow ? new Promise<void>((resolve) => waiting.push(resolve)) : Promise.resolve());
+    try {
+      printers(['Zebra']);
+      const { setOpen } = await mountOpen();
+      expect(renderedDpis()).toEqual([203]);
+      expect(previewImage()).toBeNull();
+      setOpen(false);
+      slow = false;
+      for (const done of waiting) done();
+      await flush();
+      setOpen(true);
+      await flush();
+      expect(previewImage()!.src).toBe(picture(203));
+      expect(renderedDpis()).toEqual([203]);
+    } finally {
+      if (own) Object.defineProperty(HTMLImageElement.prototype, 'decode', own);
+      else delete (HTMLImageElement.prototype as { decode?: unknown }).decode;
+    }
+  });
+
   it('a change that arrives while a preview is drawn gives that drawing up for the new one, so Print sends the current resolution', async () => {
     printers(['Zebra']);
     let release!: () => void;
@@ -285,18 +383,34 @@ describe('the preview', () => {
     expect(renderedDpis()).toEqual([203, 300]);
   });
 
-  it('Print while the preview is still drawn waits for that picture instead of drawing another', async () => {
+  it('Print while the preview is still drawn waits for that picture instead of drawing another, which then is drawn in one piece', async () => {
     printers(['Zebra']);
     let release!: () => void;
     vi.mocked(renderPrintPicture).mockImplementationOnce((dpi) => new Promise((resolve) => (release = () => resolve(picture(dpi)))));
     await mountOpen();
+    const awaited = vi.mocked(renderPrintPicture).mock.calls[0]![1]!.awaited!;
+    // A preview nobody waits for is drawn a few milliseconds at a time.
+    expect(awaited()).toBe(false);
     click(button(dialog()!, 'Print'));
     await flush();
+    expect(awaited()).toBe(true);
     expect(native.argsOf('print_label_protocol')).toEqual([]);
     release();
     await flush();
     expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ imageData: picture(203) });
     expect(renderedDpis()).toEqual([203]);
+  });
+
+  it('Print clicked before the preview began draws the picture in one piece, once', async () => {
+    // The printer remembered: Print can be clicked before the first paint, when the preview begins.
+    localStorage.setItem(PRINT_SETTINGS_KEY, '{"printerName":"Zebra"}');
+    printers(['Zebra']);
+    mount();
+    expect(renderPrintPicture).not.toHaveBeenCalled();
+    click(button(dialog()!, 'Print'));
+    await flush();
+    expect(vi.mocked(renderPrintPicture).mock.calls.map(([dpi, options]) => [dpi, options!.awaited!()])).toEqual([[203, true]]);
+    expect(native.argsOf('print_label_protocol')[0]!.payload).toMatchObject({ imageData: picture(203) });
   });
 
   it('a picture that cannot be rendered shows "No Preview", and Print says "Failed to generate print image"', async () => {

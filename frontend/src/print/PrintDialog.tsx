@@ -4,19 +4,17 @@
 import { useEffect, useRef, useState } from 'react';
 import { Loader2, Printer, RefreshCw } from 'lucide-react';
 import { invokeCommand } from '../bridge';
-import { PICTURE_SUPERSEDED, renderPrintPicture } from '../designer/canvas/renderLabelImage';
-import { useDesignStore, type CanvasSize } from '../designer/designStore';
+import { getLabelSize } from '../designer/labelParameters';
 import { setPrintResolution } from '../designer/printResolution';
-import type { Shape } from '../designer/shapes/types';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
 import { errorText } from '../kit/errorText';
 import { useAfterLateKeys } from '../kit/lateKeys';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
-import { afterNextPaint } from './afterNextPaint';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
 import { confirmFineBarcodes, refuseUnprintableLabel } from './labelPrintProblems';
 import { MAX_COPIES, buildPrintPayload, copiesProblem } from './printPayload';
+import { NO_QUEUE_DETAILS, readQueueDetails, resolutionForQueue, smallLabelNote, type QueueDetails } from './printQueue';
 import {
   PRINT_DEPTH_OPTIONS,
   SYSTEM_PRINTING,
@@ -26,44 +24,12 @@ import {
   writePrintSettings,
   type PrintSettings,
 } from './printSettings';
+import { usePrintPreview } from './usePrintPreview';
 
 export interface PrintDialogProps {
   isOpen: boolean;
   onClose: () => void;
 }
-
-/** What a preview picture was rendered from; a picture of anything else is neither shown nor sent to the printer. */
-interface PreviewSource {
-  shapes: readonly Shape[];
-  canvasSize: CanvasSize;
-  dpi: number;
-}
-
-const sameSource = (a: PreviewSource, b: PreviewSource) => a.shapes === b.shapes && a.canvasSize === b.canvasSize && a.dpi === b.dpi;
-
-/** A preview drawn: the print picture, or '' when it could not be drawn. */
-interface Preview {
-  source: PreviewSource;
-  image: string;
-}
-
-/** A preview being drawn, which Print waits for when it is of the design as it stands. */
-interface Rendering {
-  source: PreviewSource;
-  picture: Promise<string>;
-  controller: AbortController;
-}
-
-/** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
-function decoded(url: string): Promise<void> {
-  if (!url || typeof Image === 'undefined') return Promise.resolve();
-  const picture = new Image();
-  picture.src = url;
-  return typeof picture.decode === 'function' ? picture.decode().catch(() => undefined) : Promise.resolve();
-}
-
-/** A drawing given up because the design or the resolution changed meanwhile: another follows. */
-const superseded = (error: unknown) => (error instanceof Error && error.message === PICTURE_SUPERSEDED) || (error instanceof DOMException && error.name === 'AbortError');
 
 /** Shown in the printer field until the spooler's first answer. */
 export const LOADING_PRINTERS = 'Loading printers…';
@@ -91,19 +57,14 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
   const [printersAnswered, setPrintersAnswered] = useState(false);
   const [detectedDpi, setDetectedDpi] = useState<number | null>(null);
   const lastAskedPrinter = useRef('');
-  // The picture last drawn with what it was drawn from: shown only while that is what the canvas shows, so a
-  // reopened dialog never shows the picture of an earlier design. Print reads it after the question about
-  // fine barcodes, when the preview shown at the click may have been replaced meanwhile.
-  const [preview, setPreview] = useState<Preview | null>(null);
-  const previewRef = useRef<Preview | null>(null);
-  const rendering = useRef<Rendering | null>(null);
+  // What the chosen queue reports of itself, and the queue whose resolution the chosen one is: the stored
+  // printer's at first, whose stored resolution stays while the queue offers it.
+  const [queue, setQueue] = useState<{ name: string; details: QueueDetails } | null>(null);
+  const describedPrinter = useRef(settings.printerName);
   const [printing, setPrinting] = useState(false);
-  // Followed only while open: a closed dialog is not drawn again for every frame of a drag.
-  const shapes = useDesignStore((state) => (isOpen ? state.shapes : null));
-  const canvasSize = useDesignStore((state) => state.canvasSizePixels);
 
-  const latest = useRef({ isOpen, settings, onClose });
-  latest.current = { isOpen, settings, onClose };
+  const latest = useRef({ settings, onClose });
+  latest.current = { settings, onClose };
 
   const update = (patch: Partial<PrintSettings>) => setSettings((current) => ({ ...current, ...patch }));
 
@@ -168,85 +129,36 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     };
   }, [isOpen, printerName]);
 
-  const currentSource = (): PreviewSource => {
-    const { shapes: now, canvasSizePixels } = useDesignStore.getState();
-    return { shapes: now, canvasSize: canvasSizePixels, dpi: latest.current.settings.dpi };
-  };
-
-  /**
-   * Starts drawing the print picture of `source`: the printer's dots at one pixel a dot, drawn a few
-   * milliseconds at a time while the dialog stays responsive. Shown when done, if the dialog is still open.
-   */
-  const startRendering = (source: PreviewSource): Rendering => {
-    dropRendering(source);
-    const controller = new AbortController();
-    const picture = renderPrintPicture(source.dpi, { signal: controller.signal });
-    const job: Rendering = { source, picture, controller };
-    rendering.current = job;
-    const show = (image: string) => {
-      if (!latest.current.isOpen || controller.signal.aborted) return;
-      const drawn = (previewRef.current = { source, image });
-      // Shown once decoded away from the page's thread: a 600 dpi label is millions of pixels, which the
-      // first frame that shows them would otherwise decode itself, holding the page for hundreds of ms.
-      void decoded(image).then(() => {
-        if (latest.current.isOpen && previewRef.current === drawn) setPreview(drawn);
+  // The queue's own resolutions are offered, starting from its own when it has just been chosen; asked at
+  // every opening, since a queue's driver may have been set up anew meanwhile.
+  useEffect(() => {
+    if (!isOpen || printerName.trim() === '') return;
+    let current = true;
+    const apply = (details: QueueDetails) => {
+      if (!current) return;
+      setQueue({ name: printerName, details });
+      const justChosen = printerName !== describedPrinter.current;
+      describedPrinter.current = printerName;
+      setSettings((now) => {
+        if (now.printerName !== printerName) return now;
+        const dpi = resolutionForQueue(details, now.dpi, justChosen);
+        return dpi === now.dpi ? now : { ...now, dpi };
       });
     };
-    picture.then(
-      (image) => {
-        if (rendering.current === job) rendering.current = null;
-        show(image);
-      },
+    invokeCommand<unknown>('describe_print_queue', { printerName }).then(
+      (answer) => apply(readQueueDetails(answer)),
       (error) => {
-        if (rendering.current === job) rendering.current = null;
-        if (superseded(error)) return;
-        console.error('Failed to generate preview:', error);
-        show('');
+        if (current) console.warn('Failed to read the print queue:', error);
+        apply(NO_QUEUE_DETAILS);
       },
     );
-    return job;
-  };
+    // An answer for a printer no longer chosen, or after closing, is dropped.
+    return () => {
+      current = false;
+    };
+  }, [isOpen, printerName]);
 
-  /** Gives up a drawing of anything but `source` (of everything when null). */
-  const dropRendering = (source: PreviewSource | null) => {
-    const job = rendering.current;
-    if (!job || (source && sameSource(job.source, source))) return;
-    job.controller.abort();
-    rendering.current = null;
-  };
-
-  useEffect(() => () => dropRendering(null), []);
-
-  // The dialog shows itself first: drawing the label at the printer's resolution begins after the paint.
-  useEffect(() => {
-    if (!isOpen) {
-      dropRendering(null);
-      return;
-    }
-    const source = currentSource();
-    dropRendering(source);
-    return afterNextPaint(() => {
-      if (!rendering.current) startRendering(source);
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- a drawing starts for a new design, size or resolution, not for each render's functions
-  }, [isOpen, shapes, canvasSize, dpi]);
-
-  /** The picture of the design as it stands now: the preview when it is of it, else the one being drawn, else a new one. */
-  const printPicture = async (): Promise<string> => {
-    for (;;) {
-      const source = currentSource();
-      const shown = previewRef.current;
-      if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
-      const job = rendering.current && sameSource(rendering.current.source, source) ? rendering.current : startRendering(source);
-      try {
-        return await job.picture;
-      } catch (error) {
-        if (superseded(error) && latest.current.isOpen) continue;
-        if (!superseded(error)) console.error('Failed to generate preview:', error);
-        return '';
-      }
-    }
-  };
+  const { shown, printPicture } = usePrintPreview(isOpen, dpi);
 
   const printLabel = async () => {
     setPrinting(true);
@@ -280,13 +192,14 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
 
   if (!isOpen) return null;
 
-  const shown = preview && shapes && sameSource(preview.source, { shapes, canvasSize, dpi }) ? preview : null;
-
   const printerOptions = printers.map((name) => ({ value: name, label: name }));
   const copiesRefusal = copiesProblem(settings.copies);
   // The spooler's own settings for the printer place and darken a picture job; these fields reach only
   // the raw jobs.
   const systemPrinting = settings.protocol.toLowerCase() === SYSTEM_PRINTING;
+  const queueDetails = queue?.name === printerName ? queue.details : NO_QUEUE_DETAILS;
+  // Only a picture job is raised to the queue's smallest page; a raw job states its own label size.
+  const smallLabel = systemPrinting ? smallLabelNote(queueDetails.smallestPage, getLabelSize('mm'), settings.rotate90) : null;
 
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
@@ -331,7 +244,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                 <div>
                   <span className={fieldLabel}>DPI</span>
                   <SelectBox
-                    options={dpiOptions(detectedDpi)}
+                    options={dpiOptions(detectedDpi, queueDetails.resolutions)}
                     value={String(dpi)}
                     disabled={detectedDpi !== null}
                     onChange={(value) => update({ dpi: Number(value) })}
@@ -391,16 +304,24 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
                 <Switch label="Rotate 90°" checked={settings.rotate90} onChange={(rotate90) => update({ rotate90 })} />
               </div>
             </div>
-            <div className="flex min-h-[400px] w-[350px] shrink-0 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
-              {!shown ? (
-                <div className="flex flex-col items-center gap-2 text-[#6b7280]">
-                  <Loader2 size={32} className="animate-spin" aria-hidden="true" />
-                  <span>Generating Preview...</span>
-                </div>
-              ) : shown.image ? (
-                <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
-              ) : (
-                <span className="text-[#6b7280]">No Preview</span>
+            <div className="flex w-[350px] shrink-0 flex-col gap-2">
+              <div className="flex min-h-[400px] flex-1 items-center justify-center rounded-lg bg-[#f3f4f6] p-4" data-print-preview="">
+                {!shown ? (
+                  <div className="flex flex-col items-center gap-2 text-[#6b7280]">
+                    <Loader2 size={32} className="animate-spin" aria-hidden="true" />
+                    <span>Generating Preview...</span>
+                  </div>
+                ) : shown.image ? (
+                  <img src={shown.image} alt="preview" className="max-h-[60vh] max-w-full object-contain shadow" />
+                ) : (
+                  <span className="text-[#6b7280]">No Preview</span>
+                )}
+              </div>
+              {/* Under the preview, whose column has room for it: the fields keep their places. */}
+              {smallLabel && (
+                <p role="note" className="text-xs text-[#b45309]" data-small-label-note="">
+                  {smallLabel}
+                </p>
               )}
             </div>
           </div>

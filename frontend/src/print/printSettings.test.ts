@@ -32,13 +32,17 @@ describe('the stored print settings', () => {
 
 describe('the options', () => {
   it.each([
-    [null, ['203', '300', '600']],
-    [406, ['203', '300', '406', '600']],
-    [150, ['150', '203', '300', '600']],
-    [300, ['203', '300', '600']],
-    [0, ['203', '300', '600']],
-  ])('resolutions with the detected %s', (detected, values) => {
-    expect(dpiOptions(detected).map((o) => [o.value, o.label])).toEqual(values.map((v) => [v, v]));
+    [null, [], ['203', '300', '600']],
+    [406, [], ['203', '300', '406', '600']],
+    [150, [], ['150', '203', '300', '600']],
+    [300, [], ['203', '300', '600']],
+    [0, [], ['203', '300', '600']],
+    // The queue's own, in place of the usual three.
+    [null, [203], ['203']],
+    [null, [300, 600], ['300', '600']],
+    [406, [203, 300], ['203', '300', '406']],
+  ])('resolutions with the detected %s and the queue reporting %j', (detected, queue, values) => {
+    expect(dpiOptions(detected, queue).map((o) => [o.value, o.label])).toEqual(values.map((v) => [v, v]));
   });
 
   it.each([

@@ -106,9 +106,12 @@ export function protocolOptions(userAgent: string): SelectOption[] {
 
 export const STANDARD_DPIS: readonly number[] = [203, 300, 600];
 
-/** 203, 300 and 600, with a detected resolution above 0 added, ascending. */
-export function dpiOptions(detected: number | null): SelectOption[] {
-  const values = [...STANDARD_DPIS];
+/**
+ * The resolutions the queue reports, or 203, 300 and 600 where it reports none; with a detected resolution
+ * above 0 added, ascending.
+ */
+export function dpiOptions(detected: number | null, queueResolutions: readonly number[] = []): SelectOption[] {
+  const values = queueResolutions.length > 0 ? [...queueResolutions] : [...STANDARD_DPIS];
   if (detected !== null && detected > 0 && !values.includes(detected)) values.push(detected);
   return values.sort((a, b) => a - b).map((dpi) => ({ value: String(dpi), label: String(dpi) }));
 }

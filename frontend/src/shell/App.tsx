@@ -5,6 +5,7 @@ import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters
 import { loadLabelSettings } from '../designer/labelSettings';
 import { persistLabelSettings } from '../designer/persistLabelSettings';
 import { SaveServiceProvider } from '../library/SaveFlow';
+import { createPageRecoveryKeeper, installRecovery } from '../library/recoveryCopy';
 import { createSaveService, type SaveService } from '../library/saveService';
 import { navigation } from './header/useUnsavedChanges';
 import { AppMainWindow } from './layout/AppMainWindow';
@@ -149,14 +150,20 @@ export default function App() {
     settleLabelParameters();
     exposeForAutomation();
   }
-  // The page's one save flow, handed down to everything that saves or would leave the design on screen.
-  const [saveFlow] = useState(() =>
-    createSaveService({
+  // The page's one save flow, handed down to everything that saves or would leave the design on screen, and
+  // the recovery copy that follows what it has not saved.
+  const [{ saveFlow, recovery }] = useState(() => {
+    const keeper = createPageRecoveryKeeper(() => flow.hasUnsavedChanges());
+    const flow = createSaveService({
       navigate: (address) => navigation.load(address),
       onSaved: (saved) => console.log('Design saved successfully:', saved),
-    }),
-  );
+      onChanged: keeper.changed,
+      onDesignSafe: keeper.settled,
+    });
+    return { saveFlow: flow, recovery: keeper };
+  });
   useEffect(() => installSettingsPersistence(saveFlow), [saveFlow]);
+  useEffect(() => installRecovery(saveFlow, recovery), [saveFlow, recovery]);
   useEffect(() => scheduleReadySignal(), []);
   return (
     <div className="app-root-shell font-sans">

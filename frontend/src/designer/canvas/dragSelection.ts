@@ -20,7 +20,7 @@ export interface DragStore {
   getState(): {
     shapes: readonly Shape[];
     selectedShapes: readonly string[];
-    updateShapes(updates: readonly ShapeUpdate[], record?: boolean): void;
+    updateShapes(updates: readonly ShapeUpdate[]): void;
   };
 }
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { inflateSync } from 'node:zlib';
-import { DotPictureWriter, dotRowBytes, isDot, packDotRows } from './printDots';
+import { DotPictureWriter, discSpan, dotRowBytes, isDot, packDotRows } from './printDots';
 
 /** The chunks of a PNG data URL, and its rows inflated. */
 function readPng(url: string) {
@@ -96,5 +96,48 @@ describe('the 1-bit print picture', () => {
     expect(() => writer.add(white, 3)).toThrow(/More rows/);
     writer.add(white.subarray(2 * 5 * 4), 1);
     expect([...readPng(writer.finish()).rows]).toEqual([0, 0xf8, 0, 0xf8, 0, 0xf8]);
+  });
+});
+
+describe('the print picture of a round label', () => {
+  /** The 1-bit picture of an all-black label, written in bands of `band` rows, as rows of 0 (dot) and 1. */
+  function blackDisc(width: number, height: number, band: number) {
+    const writer = new DotPictureWriter(width, height, true);
+    for (let y = 0; y < height; y += band) {
+      const rows = Math.min(band, height - y);
+      writer.add(pixels(Array.from({ length: width * rows }, () => [0, 0, 0, 255])), rows);
+    }
+    const png = readPng(writer.finish());
+    const stride = dotRowBytes(width);
+    return Array.from({ length: height }, (_, y) => {
+      const bits = Array.from({ length: 8 * (stride - 1) }, (_, x) => (png.rows[y * stride + 1 + (x >> 3)]! >> (7 - (x & 7))) & 1);
+      return { bits: bits.slice(0, width), padding: bits.slice(width) };
+    });
+  }
+
+  it.each([
+    [1, 1, 1],
+    [9, 9, 4],
+    [16, 16, 16],
+    [40, 40, 3],
+    [41, 41, 7],
+    [23, 17, 5], // a picture one dot off square, as rounding can make it
+  ])('%i x %i (in bands of %i rows): a dot only where a pixel centre lies inside the disc, padding clear', (width, height, band) => {
+    const rows = blackDisc(width, height, band);
+    rows.forEach(({ bits, padding }, y) => {
+      const inside = bits.map((_, x) => ((x + 0.5 - width / 2) / (width / 2)) ** 2 + ((y + 0.5 - height / 2) / (height / 2)) ** 2 <= 1);
+      expect(bits, `row ${y}`).toEqual(inside.map((dot) => (dot ? 0 : 1)));
+      expect(padding.every((bit) => bit === 0)).toBe(true);
+      const { from, to } = discSpan(width, height, y);
+      expect(bits.flatMap((bit, x) => (bit ? [] : [x]))).toEqual(Array.from({ length: Math.max(0, to - from + 1) }, (_, i) => from + i));
+    });
+  });
+
+  it('keeps the label square in its corners blank and the disc whole', () => {
+    const rows = blackDisc(64, 64, 64);
+    expect(rows[0]!.bits.slice(0, 16).every((bit) => bit === 1)).toBe(true);
+    expect(rows[63]!.bits.slice(48).every((bit) => bit === 1)).toBe(true);
+    expect(rows[32]!.bits.every((bit) => bit === 0)).toBe(true);
+    expect(rows.map((r) => r.bits[32]).every((bit) => bit === 0)).toBe(true);
   });
 });

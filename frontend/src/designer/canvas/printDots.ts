@@ -71,6 +71,46 @@ export function packDotRows(rgba: Uint8ClampedArray | Uint8Array, width: number,
 }
 
 /**
+ * The pixels of row `y` that lie on a round label: those whose centre is inside the disc that touches the
+ * four edges of a `width` × `height` picture, from `from` to `to` inclusive (none when `from` > `to`). The
+ * canvas shades the rest as lying outside the label.
+ */
+export function discSpan(width: number, height: number, y: number): { from: number; to: number } {
+  const [rx, ry] = [width / 2, height / 2];
+  const dy = (y + 0.5 - ry) / ry;
+  if (!(Math.abs(dy) < 1)) return { from: 0, to: -1 };
+  const half = rx * Math.sqrt(1 - dy * dy);
+  return { from: Math.max(0, Math.ceil(rx - half - 0.5)), to: Math.min(width - 1, Math.floor(rx + half - 0.5)) };
+}
+
+/** Clears the dots of packed rows (as packDotRows writes them, from picture row `first`) outside the disc. */
+function blankOutsideDisc(packed: Uint8Array, width: number, height: number, first: number, rows: number): void {
+  const stride = dotRowBytes(width);
+  // White, a 1 bit, for pixels from..to-1 of a row starting at byte `at` (after its filter byte).
+  const whiten = (at: number, from: number, to: number) => {
+    for (let x = from; x < to; ) {
+      if ((x & 7) === 0 && x + 8 <= to) {
+        packed[at + (x >> 3)] = 0xff;
+        x += 8;
+      } else {
+        packed[at + (x >> 3)]! |= 0x80 >> (x & 7);
+        x++;
+      }
+    }
+  };
+  for (let r = 0; r < rows; r++) {
+    const { from, to } = discSpan(width, height, first + r);
+    const at = r * stride + 1;
+    if (from > to) {
+      whiten(at, 0, width);
+      continue;
+    }
+    whiten(at, 0, from);
+    whiten(at, to + 1, width);
+  }
+}
+
+/**
  * The fastest level: a label's dots are long runs, which it takes nearly as well as the others (a 600 dpi
  * label of 8 million pixels in some 95 KiB, against 79 KiB at level 6 for twice the time).
  */
@@ -103,9 +143,11 @@ export class DotPictureWriter {
   private pendingBytes = 0;
   private written = 0;
 
+  /** With `round`, the picture is of a round label: nothing prints outside its disc (discSpan). */
   constructor(
     readonly width: number,
     readonly height: number,
+    readonly round = false,
   ) {
     this.zlib = new Zlib({ level: DEFLATE_LEVEL }, (data) => this.parts.push(data));
   }
@@ -115,6 +157,7 @@ export class DotPictureWriter {
     if (this.written + rows > this.height) throw new Error('More rows than the picture has');
     this.written += rows;
     const packed = packDotRows(rgba, this.width, rows);
+    if (this.round) blankOutsideDisc(packed, this.width, this.height, this.written - rows, rows);
     this.pending.push(packed);
     this.pendingBytes += packed.length;
     const last = this.written === this.height;

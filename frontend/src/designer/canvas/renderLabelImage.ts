@@ -253,17 +253,22 @@ export const PICTURE_SUPERSEDED = 'The design changed while its print picture wa
 export interface PrintPictureOptions {
   /** Ends the drawing at its next step, which then rejects with the signal's reason. */
   signal?: AbortSignal;
+  /**
+   * Asked before each step: true once someone waits for the picture (a click on Print), from when on the
+   * rest is drawn in one piece, without letting the page go on between the steps.
+   */
+  awaited?: () => boolean;
 }
 
 /**
  * The print picture: the label at one pixel per printer dot over opaque white, as renderLabelImage draws it
- * for a printer, turned into the printer's dots by the rule of isDot and written as a 1-bit grey PNG data
- * URL, which the native side takes row by row as it is. The work is done a few milliseconds at a time, in
- * tasks of its own, so that the page goes on meanwhile; each step changes and restores the nodes it draws
- * within itself, unseen by the screen. It rejects with PICTURE_SUPERSEDED when the design changes before
- * it is done.
+ * for a printer, turned into the printer's dots by the rule of isDot (none outside a round label's disc, which
+ * the canvas shades) and written as a 1-bit grey PNG data URL, which the native side takes row by row as it
+ * is. Until it is awaited, the work is done a few milliseconds at a time, in tasks of its own, so that the
+ * page goes on meanwhile; each step changes and restores the nodes it draws within itself, unseen by the
+ * screen. It rejects with PICTURE_SUPERSEDED when the design changes before it is done.
  */
-export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOptions = {}): Promise<string> {
+export async function renderPrintPicture(dpi: number, { signal, awaited = () => false }: PrintPictureOptions = {}): Promise<string> {
   await whenAssetsSettled();
   const stage = getDesignStage();
   if (!stage) throw new Error(STAGE_NOT_FOUND);
@@ -285,13 +290,16 @@ export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOp
   // A raster of the kind the layer draws on; the half pixel as in renderLabelImage.
   const Raster = layer.getCanvas().constructor as new (config: { width: number; height: number; pixelRatio: number }) => SceneCanvas;
   const raster = new Raster({ width: (geometry.width + 0.5) / ratio, height: (geometry.height + 0.5) / ratio, pixelRatio: ratio });
+  // A step's end, and the pause after it, while nobody waits for the picture; none once somebody does.
+  const stepEnd = () => (awaited() ? Infinity : performance.now() + SLICE_MS);
+  const pause = () => (awaited() ? Promise.resolve() : nextTask());
   try {
     // The nodes in drawing order, each as stage.toCanvas draws it with the stage at scale 1 and at the
     // origin: relative to the layer, which has no transform of its own.
     for (let next = 0; next < nodes.length; ) {
-      await nextTask();
+      await pause();
       stillCurrent();
-      const until = performance.now() + SLICE_MS;
+      const until = stepEnd();
       unseenChanges(layer, () => {
         do {
           const node = nodes[next++]!;
@@ -304,17 +312,18 @@ export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOp
       });
     }
     (raster as unknown as { _releaseIsolationCanvas?: () => void })._releaseIsolationCanvas?.();
-    await nextTask();
+    await pause();
     stillCurrent();
     const context = raster._canvas.getContext('2d');
     if (!context) throw new Error('No raster could be made for the picture');
     const { width, height } = geometry;
-    const writer = new DotPictureWriter(width, height);
+    // A round label prints nothing outside its disc: those dots would land beside a die-cut label.
+    const writer = new DotPictureWriter(width, height, getLabelType() === 'circle');
     const band = Math.max(1, Math.floor(BAND_PIXELS / width));
     for (let y = 0; y < height; ) {
-      await nextTask();
+      await pause();
       signal?.throwIfAborted();
-      const until = performance.now() + SLICE_MS;
+      const until = stepEnd();
       do {
         const rows = Math.min(band, height - y);
         paintBackground(raster._canvas, false, { from: y, count: rows });
@@ -322,7 +331,7 @@ export async function renderPrintPicture(dpi: number, { signal }: PrintPictureOp
         y += rows;
       } while (y < height && performance.now() < until);
     }
-    await nextTask();
+    await pause();
     signal?.throwIfAborted();
     return writer.finish();
   } finally {

@@ -7,7 +7,7 @@ import { joinClassNames } from '../../kit/classNames';
 import type { ShapeUpdate } from '../designStore';
 import type { ShapeChanges } from '../shapes/types';
 
-export type UpdateShapes = (updates: readonly ShapeUpdate[], record?: boolean) => void;
+export type UpdateShapes = (updates: readonly ShapeUpdate[]) => void;
 
 export interface PanelControlsInput {
   selectedShapes: readonly string[];

@@ -43,7 +43,7 @@ export function history() {
 
 /** Closes the history's merge window, so the next edit is a step of its own. */
 export function separateSteps(): void {
-  history().past.closeMergeWindow();
+  history().closeMergeWindow();
 }
 
 /** A text inside a double-quoted attribute selector. */

@@ -1,11 +1,13 @@
-// The program's one table of shortcuts (shortcuts.json): every action a key does, its keys, the native menu
-// item that carries it, and the rows of the two help lists (the user guide's and the side panel's). The
-// page's key handling, the help lists and the native menu's accelerators (the shell reads the same file
-// when it is built) are all made from it, so none of them can name a key that does something else.
+// The program's one table of actions and shortcuts (shortcuts.json): every action a key or a menu does,
+// its keys, the native menu item that carries it, and the rows of the two help lists (the user guide's and
+// the side panel's). The page's key handling, its menus, the help lists and the native menu's accelerators
+// (the shell reads the same file when it is built) are all made from it, so none of them can name a key
+// that does something else. What each action does is the page's half of the table (shell/actions).
 //
 // An action of the table:
-//   id            the action's name; the page's key handling has one handler per id (none for `native`)
-//   keys          the chords that do it (see kit/keyChords); the first match in table order acts
+//   id            the action's name; the page has one action of that id (none for `native`)
+//   keys          the chords that do it (see kit/keyChords); the first match in table order acts; none for
+//                 an action that only a menu of the page offers
 //   listed        the chords the help lists name, when not all of `keys`
 //   anyModifiers  the key alone counts, whatever else is held (Delete, Escape, the arrows)
 //   fasterWith    the modifier that makes a move ten times as large
@@ -65,9 +67,9 @@ function readAction(entry: (typeof table.actions)[number]): ShortcutAction {
   const keys = entry.keys.map(parseChord);
   const listed = Array.isArray(raw.listed) ? (raw.listed as string[]).map(parseChord) : keys;
   const menuId = typeof raw.menu === 'string' ? raw.menu : null;
-  const menuKey = typeof raw.menuKey === 'string' ? parseChord(raw.menuKey) : keys[0];
-  const known = (chord: Chord) => keys.some((key) => chordText(key) === chordText(chord));
-  if (keys.length === 0 || !listed.every(known) || !known(menuKey)) throw new Error(`Shortcut "${entry.id}": a listed or menu key it does not have`);
+  const menuKey: Chord | undefined = typeof raw.menuKey === 'string' ? parseChord(raw.menuKey) : keys[0];
+  const known = (chord: Chord | undefined) => chord !== undefined && keys.some((key) => chordText(key) === chordText(chord));
+  if (!listed.every(known) || (menuId && !known(menuKey))) throw new Error(`Shortcut "${entry.id}": a listed or menu key it does not have`);
   return {
     id: entry.id,
     keys,
@@ -78,7 +80,7 @@ function readAction(entry: (typeof table.actions)[number]): ShortcutAction {
     inTextFields: raw.inTextFields === true,
     overDialogs: raw.overDialogs === true,
     native: raw.native === true,
-    menu: menuId ? { id: menuId, key: menuKey } : null,
+    menu: menuId && menuKey ? { id: menuId, key: menuKey } : null,
   };
 }
 
@@ -124,6 +126,7 @@ function rowKeys(row: TableRow, style: ListStyle): string {
   if (row.pointer !== undefined) return row.pointer;
   const actions = (row.actions ?? []).map(shortcut);
   const chords = actions.flatMap((action) => action.listed);
+  if (actions.some((action) => action.listed.length === 0)) throw new Error(`Help row "${row.description}": an action without keys`);
   const plain = chords.every((chord) => !chord.cmd && !chord.ctrl && !chord.alt && !chord.shift);
   const arrows = plain && chords.length === ARROWS.length && ARROWS.every((key) => chords.some((chord) => chord.key === key));
   const keys = arrows ? style.allArrows : chords.map((chord) => formatChord(chord, style)).join(' / ');

@@ -84,14 +84,14 @@ describe('AppSidebar', () => {
   });
 
   it('the open, about, layers and guide buttons reach the interface store; Layers keeps the selection', () => {
-    useUiStore.setState({ activePanel: 'properties', isOpenDialogOpen: false, isAboutDialogOpen: false, isShortcutsHelpOpen: false });
+    useUiStore.setState({ activePanel: 'properties', openDialogs: [] });
     render(<AppSidebar />);
     click(tool('Add QR Code'));
     click(tool('Open'));
     click(document.querySelector('button[title="About"]')!);
     click(tool('User Guide'));
     click(tool('Layers'));
-    expect(useUiStore.getState()).toMatchObject({ isOpenDialogOpen: true, isAboutDialogOpen: true, isShortcutsHelpOpen: true, activePanel: 'layers' });
+    expect(useUiStore.getState()).toMatchObject({ openDialogs: ['open', 'about', 'shortcutsHelp'], activePanel: 'layers' });
     expect(useDesignStore.getState().selectedShapes).toHaveLength(1);
   });
 

@@ -4,29 +4,47 @@
 
 import type { ReactNode, RefObject } from 'react';
 import { useLayoutEffect, useRef, useState } from 'react';
-import { ArrowDownToDot, ArrowDownToLine, ArrowUpFromDot, ArrowUpToLine, Copy, Lock, LockOpen, SquareCheck, Trash2 } from 'lucide-react';
 import { useDesignStore } from '../../designer/designStore';
 import { getShapeTypeName } from '../../designer/shapes/model';
 import type { Shape } from '../../designer/shapes/types';
 import { shiftIntoWindow } from '../../kit/windowFit';
 import { useUiStore } from '../../designer/uiStore';
-import { selectedInZOrder, type ContextMenuAction } from './contextMenuActions';
+import { pageAction, selectedInZOrder, type PageActionId } from '../actions/pageActions';
 import { useOutsidePress } from './useOutsidePress';
 
 export interface ContextMenuProps {
   /** Pixels added to the stored (window) position to place the menu in the workspace area. */
   offsetX: number;
   offsetY: number;
-  onAction: (action: ContextMenuAction) => void;
+  /** Told the id of the action of the chosen item. */
+  onAction: (action: PageActionId) => void;
 }
 
 export interface MenuItem {
-  action: ContextMenuAction;
+  action: PageActionId;
   label: string;
   icon: ReactNode;
   /** A divider line above the item. */
   dividerAbove?: boolean;
 }
+
+/** A place of the menu: the action it offers, shown as the actions table names it. */
+interface MenuPlace {
+  action: PageActionId;
+  dividerAbove?: boolean;
+}
+
+const BACKGROUND_MENU: readonly MenuPlace[] = [{ action: 'selectAll' }];
+
+const SELECTION_MENU: readonly MenuPlace[] = [
+  { action: 'duplicate' },
+  { action: 'delete' },
+  { action: 'lock' },
+  { action: 'bringForward', dividerAbove: true },
+  { action: 'sendBackward' },
+  { action: 'bringToFront' },
+  { action: 'sendToBack' },
+];
 
 /** "Background" with nothing selected, else the common type's name (plural for several) or Object(s). */
 export function contextMenuHeader(selected: readonly Pick<Shape, 'type'>[]): string {
@@ -36,21 +54,14 @@ export function contextMenuHeader(selected: readonly Pick<Shape, 'type'>[]): str
   return getShapeTypeName(type, selected.length > 1);
 }
 
-const icon = (Icon: typeof Copy) => <Icon size={16} aria-hidden="true" />;
-
-/** The items for a selection, in order. */
+/** The items for a selection, in order: the selection's commands, or "Select All" with nothing selected. */
 export function contextMenuItems(selected: readonly Pick<Shape, 'locked'>[]): MenuItem[] {
-  if (selected.length === 0) return [{ action: 'selectAll', label: 'Select All', icon: icon(SquareCheck) }];
-  const allLocked = selected.every((shape) => shape.locked);
-  return [
-    { action: 'duplicate', label: 'Duplicate', icon: icon(Copy) },
-    { action: 'delete', label: 'Delete', icon: icon(Trash2) },
-    { action: 'lock', label: allLocked ? 'Unlock' : 'Lock', icon: icon(allLocked ? LockOpen : Lock) },
-    { action: 'bringForward', label: 'Move Forward', icon: icon(ArrowUpFromDot), dividerAbove: true },
-    { action: 'sendBackward', label: 'Move Backward', icon: icon(ArrowDownToDot) },
-    { action: 'bringToFront', label: 'Move to Front', icon: icon(ArrowUpToLine) },
-    { action: 'sendToBack', label: 'Move to Back', icon: icon(ArrowDownToLine) },
-  ];
+  return (selected.length === 0 ? BACKGROUND_MENU : SELECTION_MENU).map(({ action, dividerAbove }) => {
+    const named = pageAction(action).label?.(selected);
+    if (!named) throw new Error(`The action "${action}" has no menu label`);
+    const Icon = named.icon;
+    return { action, label: named.text, icon: <Icon size={16} aria-hidden="true" />, dividerAbove };
+  });
 }
 
 /**

@@ -6,7 +6,7 @@ import { cleanup, click, mouse, render } from '../../kit/testing';
 import { useUiStore } from '../../designer/uiStore';
 import { ContextButton } from './ContextButton';
 import { ContextMenu, contextMenuHeader, contextMenuItems } from './ContextMenu';
-import { runContextMenuAction, type ContextMenuAction } from './contextMenuActions';
+import { runPageAction, type PageActionId } from '../actions/pageActions';
 
 describe('menu content', () => {
   it.each([
@@ -38,7 +38,7 @@ describe('menu actions', () => {
     designer.advance(5000);
   });
 
-  it.each<[ContextMenuAction, string[], string[]]>([
+  it.each<[PageActionId, string[], string[]]>([
     ['bringToFront', ['b', 'd'], ['a', 'c', 'e', 'b', 'd']],
     ['sendToBack', ['b', 'd'], ['b', 'd', 'a', 'c', 'e']],
     ['bringForward', ['b', 'c'], ['a', 'd', 'b', 'c', 'e']],
@@ -47,27 +47,27 @@ describe('menu actions', () => {
   ])('%s on %j leaves %j, in one history entry', (action, selected, order) => {
     designer.select(...selected);
     const before = designer.pastLength;
-    runContextMenuAction(action, designer.store);
+    runPageAction(action, { design: designer.store, ui: useUiStore });
     expect(designer.ids()).toEqual(order);
     expect(designer.pastLength).toBe(before + 1);
   });
 
   it('duplicate adds offset copies and selects them; select all selects every shape', () => {
     designer.select('a', 'b');
-    runContextMenuAction('duplicate', designer.store);
+    runPageAction('duplicate', { design: designer.store, ui: useUiStore });
     expect(designer.shapes).toHaveLength(7);
     expect(designer.state.selectedShapes).toEqual(designer.ids().slice(5));
     designer.select();
-    runContextMenuAction('selectAll', designer.store);
+    runPageAction('selectAll', { design: designer.store, ui: useUiStore });
     expect(designer.state.selectedShapes).toHaveLength(7);
   });
 
   it('Lock on one locked and one unlocked shape leaves both locked; Unlock then unlocks both', () => {
     designer.state.toggleShapesLocked(['b']);
     designer.select('a', 'b');
-    runContextMenuAction('lock', designer.store);
+    runPageAction('lock', { design: designer.store, ui: useUiStore });
     expect([designer.shape('a').locked, designer.shape('b').locked]).toEqual([true, true]);
-    runContextMenuAction('lock', designer.store);
+    runPageAction('lock', { design: designer.store, ui: useUiStore });
     expect([designer.shape('a').locked, designer.shape('b').locked]).toEqual([false, false]);
   });
 });

@@ -3,13 +3,14 @@
 // window's minimise, maximise and close buttons.
 
 import { useState } from 'react';
-import { FileOutput, Printer, Redo2, Undo2, X } from 'lucide-react';
+import { FileOutput, Printer, Redo2, Undo2, X, type LucideIcon } from 'lucide-react';
 import { getCurrentWindow } from '../../bridge';
 import { useDesignStore } from '../../designer/designStore';
 import { setLabelParameters } from '../../designer/labelParameters';
 import { NameInputDialog } from '../../library/NameInputDialog';
 import { SaveButton } from '../../library/SaveButton';
 import { useUiStore } from '../../designer/uiStore';
+import { canRunPageAction, runPageAction } from '../actions/pageActions';
 import { useShellWindow } from './useShellWindow';
 import { useUnsavedChanges } from './useUnsavedChanges';
 import { MaximizeIcon, MinimizeIcon, RestoreIcon } from './WindowIcons';
@@ -31,11 +32,19 @@ const windowButtonBase = 'no-drag flex h-8 w-10 items-center justify-center text
 const windowButton = `${windowButtonBase} hover:bg-[#f3f4f6]`;
 const closeButton = `${windowButtonBase} hover:bg-[#dc2626] hover:text-white`;
 
+/** Undo or Redo: the action of the actions table, not offered while it cannot act. */
+function HistoryButton({ action, title, icon: Icon }: { action: 'undo' | 'redo'; title: string; icon: LucideIcon }) {
+  // The flag, not the history itself: a drag writes a merged record every frame, which would redraw the
+  // button each time.
+  const enabled = useDesignStore((s) => canRunPageAction(action, s));
+  return (
+    <button type="button" className={historyButton} title={title} aria-label={title} disabled={!enabled} onClick={() => runPageAction(action)}>
+      <Icon size={18} aria-hidden="true" />
+    </button>
+  );
+}
+
 export function AppHeader({ title }: AppHeaderProps) {
-  // The two flags, not the history itself: a drag writes a merged record every frame, which would redraw
-  // the title bar each time.
-  const canUndo = useDesignStore((s) => s.history.canUndo());
-  const canRedo = useDesignStore((s) => s.history.canRedo());
   const openPrintDialog = useUiStore((s) => s.openPrintDialog);
   const openExportDialog = useUiStore((s) => s.openExportDialog);
   const [shell, setMaximized] = useShellWindow();
@@ -88,32 +97,8 @@ export function AppHeader({ title }: AppHeaderProps) {
 
         <div className="ml-auto flex items-center gap-2">
           <div className="flex rounded-lg border border-[#e5e7eb] bg-white shadow-[0_0_0_1px_rgba(0,0,0,0.02)]">
-            <button
-              type="button"
-              className={historyButton}
-              title="Undo"
-              aria-label="Undo"
-              disabled={!canUndo}
-              onClick={() => {
-                const { history } = useDesignStore.getState();
-                if (history.canUndo()) history.undo();
-              }}
-            >
-              <Undo2 size={18} aria-hidden="true" />
-            </button>
-            <button
-              type="button"
-              className={historyButton}
-              title="Redo"
-              aria-label="Redo"
-              disabled={!canRedo}
-              onClick={() => {
-                const { history } = useDesignStore.getState();
-                if (history.canRedo()) history.redo();
-              }}
-            >
-              <Redo2 size={18} aria-hidden="true" />
-            </button>
+            <HistoryButton action="undo" title="Undo" icon={Undo2} />
+            <HistoryButton action="redo" title="Redo" icon={Redo2} />
           </div>
 
           <SaveButton />

@@ -20,7 +20,7 @@ function fakeShell({ maximized = false, fail = [] as string[] } = {}) {
     if (fail.includes(cmd)) throw new Error(`${cmd} failed`);
     if (cmd === 'plugin:event|listen') {
       const id = nextId++;
-      listeners.set(String(args?.event), id);
+      listeners.set(String((args as Record<string, unknown> | undefined)?.event), id);
       return id;
     }
     if (cmd === 'plugin:window|is_maximized') return state.maximized;

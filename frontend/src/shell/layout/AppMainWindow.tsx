@@ -15,13 +15,13 @@ import { useSaveService } from '../../library/SaveFlow';
 import { ExportDialog } from '../../print/ExportDialog';
 import { PrintDialog } from '../../print/PrintDialog';
 import { AboutDialog } from '../about/AboutDialog';
+import { runPageAction } from '../actions/pageActions';
 import { ContextButton } from '../context/ContextButton';
 import { ContextMenu } from '../context/ContextMenu';
-import { runContextMenuAction } from '../context/contextMenuActions';
 import { ShortcutsHelp } from '../guide/ShortcutsHelp';
 import { AppHeader } from '../header/AppHeader';
 import { showErrorAlert } from '../../kit';
-import { useUiStore } from '../../designer/uiStore';
+import { useUiStore, type DialogName } from '../../designer/uiStore';
 import { installEditMenu } from './editMenu';
 import { installEditorKeyMap } from './editorKeyMap';
 import { loadFontFamilies } from './interfaceFonts';
@@ -76,15 +76,13 @@ export function useTitleText(): string {
   return currentTitleText(rulerUnit);
 }
 
-type DialogFlag = 'isShortcutsHelpOpen' | 'isOpenDialogOpen' | 'isPrintDialogOpen' | 'isExportDialogOpen' | 'isAboutDialogOpen';
-
 /**
- * A dialog that follows its own flag of the interface store: opening or closing it draws the dialog again
- * and nothing else of the editor, whose canvas would otherwise build its elements anew for every shape
- * (some 200 ms with 500 shapes before the dialog could show).
+ * A dialog that follows whether it is open in the interface store: opening or closing it draws the dialog
+ * again and nothing else of the editor, whose canvas would otherwise build its elements anew for every
+ * shape (some 200 ms with 500 shapes before the dialog could show), nor the other dialogs.
  */
-function EditorDialog({ flag, children }: { flag: DialogFlag; children: (isOpen: boolean) => ReactNode }) {
-  const isOpen = useUiStore((s) => s[flag]);
+export function EditorDialog({ name, children }: { name: DialogName; children: (isOpen: boolean) => ReactNode }) {
+  const isOpen = useUiStore((s) => s.openDialogs.includes(name));
   return <>{children(isOpen)}</>;
 }
 
@@ -117,15 +115,15 @@ export function AppMainWindow() {
             <CanvasStage width={canvas.width} height={canvas.height} />
             <GridControls />
             <ContextButton />
-            <ContextMenu offsetX={-(SIDEBAR_WIDTH + SIDE_PANEL_WIDTH)} offsetY={-TITLE_BAR_ALLOWANCE} onAction={(action) => runContextMenuAction(action)} />
+            <ContextMenu offsetX={-(SIDEBAR_WIDTH + SIDE_PANEL_WIDTH)} offsetY={-TITLE_BAR_ALLOWANCE} onAction={(action) => runPageAction(action)} />
           </div>
         </div>
       </div>
-      <EditorDialog flag="isShortcutsHelpOpen">{(isOpen) => <ShortcutsHelp isOpen={isOpen} onClose={ui.closeShortcutsHelp} />}</EditorDialog>
-      <EditorDialog flag="isOpenDialogOpen">{(isOpen) => <OpenDialog isOpen={isOpen} onClose={ui.closeOpenDialog} />}</EditorDialog>
-      <EditorDialog flag="isPrintDialogOpen">{(isOpen) => <PrintDialog isOpen={isOpen} onClose={ui.closePrintDialog} />}</EditorDialog>
-      <EditorDialog flag="isExportDialogOpen">{(isOpen) => <ExportDialog isOpen={isOpen} onClose={ui.closeExportDialog} />}</EditorDialog>
-      <EditorDialog flag="isAboutDialogOpen">{(isOpen) => <AboutDialog isOpen={isOpen} onClose={ui.closeAboutDialog} />}</EditorDialog>
+      <EditorDialog name="shortcutsHelp">{(isOpen) => <ShortcutsHelp isOpen={isOpen} onClose={ui.closeShortcutsHelp} />}</EditorDialog>
+      <EditorDialog name="open">{(isOpen) => <OpenDialog isOpen={isOpen} onClose={ui.closeOpenDialog} />}</EditorDialog>
+      <EditorDialog name="print">{(isOpen) => <PrintDialog isOpen={isOpen} onClose={ui.closePrintDialog} />}</EditorDialog>
+      <EditorDialog name="export">{(isOpen) => <ExportDialog isOpen={isOpen} onClose={ui.closeExportDialog} />}</EditorDialog>
+      <EditorDialog name="about">{(isOpen) => <AboutDialog isOpen={isOpen} onClose={ui.closeAboutDialog} />}</EditorDialog>
     </div>
   );
 }

@@ -7,7 +7,8 @@ import { useDesignStore, type DesignStore } from '../../designer/designStore';
 import { shortcutOfMenuItem } from '../../designer/shortcuts/shortcuts';
 import { useUiStore } from '../../designer/uiStore';
 import { keysHeldInFront } from '../../kit/keyHolders';
-import { isTextEntryTarget, runShortcutAction } from './editorKeyMap';
+import { runPageAction } from '../actions/pageActions';
+import { isTextEntryTarget } from './editorKeyMap';
 
 /** What the page did with an item: left it to the focused text field, or took it (acted or not). */
 export type EditMenuAnswer = 'field' | 'page';
@@ -26,7 +27,7 @@ interface StoreApi {
 export function runEditMenuItem(item: string, store: StoreApi = useDesignStore): EditMenuAnswer {
   const action = shortcutOfMenuItem(item);
   if (!action || action.native || isTextEntryTarget(document.activeElement)) return 'field';
-  if (!keysHeldInFront()) runShortcutAction(action.id, { design: store, ui: useUiStore });
+  if (!keysHeldInFront()) runPageAction(action.id, { design: store, ui: useUiStore });
   return 'page';
 }
 

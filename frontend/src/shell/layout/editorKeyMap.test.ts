@@ -157,9 +157,9 @@ describe('editor key map', () => {
     for (const key of ['a', 'z', 'y', 'x', 'c', 'v', ']', '[', 's', 'q']) expect(press(key).defaultPrevented).toBe(false);
     expect(designer.snapshot()).toEqual(before);
     expect(designer.state.selectedShapes).toEqual(['a']);
-    expect(ui.getState().isShortcutsHelpOpen).toBe(false);
+    expect(ui.getState().openDialogs.includes('shortcutsHelp')).toBe(false);
     expect(press('/', { ctrlKey: true }).defaultPrevented).toBe(true);
-    expect(ui.getState().isShortcutsHelpOpen).toBe(true);
+    expect(ui.getState().openDialogs.includes('shortcutsHelp')).toBe(true);
   });
 
   // With Caps Lock on the web view hands over the letters in capitals with Shift up, and with Shift held in
@@ -274,7 +274,7 @@ describe('editor key map', () => {
       }
       expect(designer.snapshot()).toEqual(before);
       expect(designer.state.selectedShapes).toEqual(['a', 'b']);
-      expect(ui.getState().isShortcutsHelpOpen).toBe(guideOpens);
+      expect(ui.getState().openDialogs.includes('shortcutsHelp')).toBe(guideOpens);
     });
 
     // The web view takes Ctrl+/ for Select All as well, as GTK's text fields do.

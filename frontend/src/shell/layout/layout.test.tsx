@@ -9,8 +9,8 @@ import { buildStageJson } from '../../library';
 import { tooManyShapesText } from '../../library/designLoader';
 import { showErrorAlert } from '../../kit/alerts';
 import { cleanup, render } from '../../kit/testing';
-import { defaultFontFamilies, useUiStore } from '../../designer/uiStore';
-import { canvasAreaSize, loadHandedInDesign, useTitleText } from './AppMainWindow';
+import { defaultFontFamilies, useUiStore, type DialogName } from '../../designer/uiStore';
+import { canvasAreaSize, EditorDialog, loadHandedInDesign, useTitleText } from './AppMainWindow';
 import { getInterfaceFonts, loadFontFamilies, parseFontList } from './interfaceFonts';
 import { buildTitleText, formatTitleNumber } from './titleText';
 
@@ -22,6 +22,7 @@ afterEach(() => {
   cleanup();
   setTransport(null);
   useUiStore.getState().setRulerUnit('mm');
+  useUiStore.setState({ openDialogs: [] });
   for (const name of globals) (window as unknown as Record<string, unknown>)[name] = undefined;
   document.documentElement.style.removeProperty('--font-interface');
   vi.restoreAllMocks();
@@ -69,6 +70,33 @@ describe('title text', () => {
       window.labelName = '';
     });
     expect(shown.at(-1)).toBe('New Design (3.94 \u00d7 1.97in)');
+  });
+});
+
+describe('the application dialogs', () => {
+  it('opening or closing one draws that dialog again and no other', () => {
+    const drawn: string[] = [];
+    const dialog = (name: DialogName) => (
+      <EditorDialog name={name}>
+        {(isOpen) => {
+          drawn.push(`${name} ${isOpen ? 'open' : 'closed'}`);
+          return null;
+        }}
+      </EditorDialog>
+    );
+    render(
+      <>
+        {dialog('export')}
+        {dialog('shortcutsHelp')}
+        {dialog('about')}
+      </>,
+    );
+    drawn.length = 0;
+    act(() => useUiStore.getState().openExportDialog());
+    act(() => useUiStore.getState().openShortcutsHelp());
+    act(() => useUiStore.getState().closeShortcutsHelp());
+    act(() => useUiStore.getState().setRulerUnit('in'));
+    expect(drawn).toEqual(['export open', 'shortcutsHelp open', 'shortcutsHelp closed']);
   });
 });
 

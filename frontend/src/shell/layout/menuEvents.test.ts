@@ -37,7 +37,7 @@ describe('the menu events', () => {
     setTransport(async (cmd, args) => {
       if (cmd !== 'plugin:event|listen') return null;
       const id = ids.size + 1;
-      ids.set(String(args?.event), id);
+      ids.set(String((args as Record<string, unknown> | undefined)?.event), id);
       return id;
     });
     return (event: string, payload: unknown) => deliverForTest({ event, payload, id: ids.get(event)! });
@@ -48,12 +48,12 @@ describe('the menu events', () => {
     const ui = createUiStore();
     const stop = listenToMenuEvents(ui);
     await vi.waitFor(() => expect(send('show-about', null)).toBe(true));
-    expect(ui.getState().isAboutDialogOpen).toBe(true);
+    expect(ui.getState().openDialogs).toEqual(['about']);
     expect(send('user-manual-failed', { path: '/x/README.html', found: false, error: '' })).toBe(true);
     expect(showErrorAlert).toHaveBeenCalledWith('Failed to Open User Manual', 'The user manual is missing. It belongs at /x/README.html');
     stop();
     ui.getState().closeAboutDialog();
     expect(send('show-about', null)).toBe(false);
-    expect(ui.getState().isAboutDialogOpen).toBe(false);
+    expect(ui.getState().openDialogs).toEqual([]);
   });
 });

@@ -11,7 +11,8 @@ import { NoSelectionHelp } from '../../designer/panels/NoSelectionHelp';
 import type { Chord } from '../../kit/keyChords';
 import { cleanup, render } from '../../kit/testing';
 import { ShortcutsHelp } from '../guide/ShortcutsHelp';
-import { editorKeyMap, PAGE_ACTION_IDS } from './editorKeyMap';
+import { PAGE_ACTION_IDS } from '../actions/pageActions';
+import { editorKeyMap } from './editorKeyMap';
 import { runEditMenuItem } from './editMenu';
 
 afterEach(() => {

@@ -140,7 +140,7 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
       const at = along(move);
       if (at === null) return;
       last = tableResizeChanges(drag, at);
-      useDesignStore.getState().updateShapes([{ id, props: last }], false);
+      useDesignStore.getState().updateShapes([{ id, props: last }], 'ignore');
     };
     const onUp = (up: MouseEvent | TouchEvent) => {
       const at = along(up);

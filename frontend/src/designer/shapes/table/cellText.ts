@@ -1,7 +1,8 @@
+import type { RecordMode } from '../../history';
 import type { Shape, ShapeChanges } from '../types';
 
 interface Updater {
-  updateShapes(updates: readonly { id: string; props: ShapeChanges }[], record?: boolean): void;
+  updateShapes(updates: readonly { id: string; props: ShapeChanges }[], mode?: RecordMode): void;
 }
 
 /**
@@ -13,5 +14,5 @@ export function commitCellText(store: Updater, table: Pick<Shape, 'id' | 'cells'
   const cell = cells[row]?.[col];
   if (!cell || cell.text === text) return;
   cell.text = text;
-  store.updateShapes([{ id: table.id, props: { cells } }], true);
+  store.updateShapes([{ id: table.id, props: { cells } }], 'record');
 }

@@ -1,6 +1,7 @@
 // Dragging an inner border of a table: the column (or row) before it and the one after it trade size, so
 // the table's total size stays as it was.
 
+import type { RecordMode } from '../../history';
 import type { Shape, ShapeChanges } from '../types';
 import { DEFAULT_COL_WIDTH, DEFAULT_ROW_HEIGHT } from './table.schema';
 import type { TrackType } from './tableLayout';
@@ -85,7 +86,7 @@ export function tableResizeOriginal(drag: TableResizeDrag): ShapeChanges {
 }
 
 interface Updater {
-  updateShapes(updates: readonly { id: string; props: ShapeChanges }[], record?: boolean): void;
+  updateShapes(updates: readonly { id: string; props: ShapeChanges }[], mode?: RecordMode): void;
 }
 
 /**
@@ -95,6 +96,6 @@ interface Updater {
  */
 export function finishTableResize(store: Updater, id: string, drag: TableResizeDrag, final: ShapeChanges | null): void {
   const original = tableResizeOriginal(drag);
-  store.updateShapes([{ id, props: original }], false);
-  if (final && JSON.stringify(final) !== JSON.stringify(original)) store.updateShapes([{ id, props: final }], true);
+  store.updateShapes([{ id, props: original }], 'ignore');
+  if (final && JSON.stringify(final) !== JSON.stringify(original)) store.updateShapes([{ id, props: final }], 'record');
 }

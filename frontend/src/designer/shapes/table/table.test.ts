@@ -177,7 +177,7 @@ describe('resizing columns and rows by their borders', () => {
     const d = new TestDesigner();
     const id = d.add('table');
     const drag = startTableResize(d.shape(id), 'col', 0, 100);
-    for (const at of [110, 120, 130]) d.state.updateShapes([{ id, props: tableResizeChanges(drag, at) }], false);
+    for (const at of [110, 120, 130]) d.state.updateShapes([{ id, props: tableResizeChanges(drag, at) }], 'ignore');
     finishTableResize(d.state, id, drag, tableResizeChanges(drag, 130));
     expect(d.shape(id)).toMatchObject({ colWidths: [90, 30, 60], width: 180 });
     expect(d.pastLength).toBe(2);

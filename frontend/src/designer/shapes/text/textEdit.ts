@@ -1,9 +1,9 @@
-import type { ShapeUpdate } from '../../designStore';
+import type { RecordMode, ShapeUpdate } from '../../designStore';
 import type { Shape, ShapeChanges } from '../types';
 import type { TextEditChange } from './editTextInPlace';
 
 interface Updater {
-  updateShapes(updates: readonly ShapeUpdate[], record?: boolean): void;
+  updateShapes(updates: readonly ShapeUpdate[], mode?: RecordMode): void;
 }
 
 /**
@@ -12,8 +12,8 @@ interface Updater {
  * first, unrecorded, and the final change is then recorded over them.
  */
 function commitOver(store: Updater, id: string, original: ShapeChanges, change: ShapeChanges): void {
-  store.updateShapes([{ id, props: original }], false);
-  store.updateShapes([{ id, props: change }], true);
+  store.updateShapes([{ id, props: original }], 'ignore');
+  store.updateShapes([{ id, props: change }], 'record');
 }
 
 /**
@@ -32,7 +32,7 @@ export function textBoxEditHandler(getStore: () => Updater, start: Shape): TextE
       change.x = left + size.width / 2;
       change.y = top + size.height / 2;
     }
-    if (live) getStore().updateShapes([{ id: start.id, props: change }], false);
+    if (live) getStore().updateShapes([{ id: start.id, props: change }], 'ignore');
     else commitOver(getStore(), start.id, original, change);
   };
 }
@@ -40,7 +40,7 @@ export function textBoxEditHandler(getStore: () => Updater, start: Shape): TextE
 /** The editor's change handler for a text on a path: only the text changes, never the box. */
 export function pathTextEditHandler(getStore: () => Updater, start: Shape): TextEditChange {
   return (text, _size, live) => {
-    if (live) getStore().updateShapes([{ id: start.id, props: { text } }], false);
+    if (live) getStore().updateShapes([{ id: start.id, props: { text } }], 'ignore');
     else commitOver(getStore(), start.id, { text: start.text }, { text });
   };
 }
