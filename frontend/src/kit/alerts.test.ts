@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import Swal from 'sweetalert2';
-import { RETURN_FOCUS_DELAY_MS, showConfirm, showErrorAlert, showSuccessToast } from './alerts';
+import { RETURN_FOCUS_DELAY_MS, showConfirm, showErrorAlert, showInfoAlert, showSuccessToast } from './alerts';
 
 const popup = () => document.querySelector<HTMLElement>('.swal2-popup');
 const title = () => document.querySelector<HTMLElement>('.swal2-title');
@@ -127,6 +127,7 @@ describe('the focus once an alert is gone', () => {
       expected: 'opener',
     },
     { case: 'stays in a field clicked at once after the answer', show: () => showErrorAlert('Print Failed', 'no printer'), meanwhile: () => control('field').focus(), expected: 'field' },
+    { case: 'goes back after a notice too', show: () => showInfoAlert('Design Recovered', 'from the copy'), meanwhile: () => undefined, expected: 'opener' },
   ])('$case', async ({ show, meanwhile, expected }) => {
     vi.useFakeTimers();
     control('opener').focus();

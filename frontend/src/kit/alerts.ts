@@ -73,7 +73,7 @@ export async function showErrorAlert(title: string, message: string): Promise<vo
 
 /** A modal notice with one "OK" button, for news the user must not miss; settles when it is dismissed. */
 export async function showInfoAlert(title: string, message: string): Promise<void> {
-  await Swal.fire({
+  await fireModal({
     icon: 'info',
     titleText: asText(title),
     text: asText(message),
