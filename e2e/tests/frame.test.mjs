@@ -188,6 +188,7 @@ test('closing the main window stores the label settings, and the next start rest
     await typeInto(s, 'input[name="width"]', '40');
     await typeInto(s, 'input[name="margin"]', '2');
     await clickButtonWithText(s, 'Apply Changes');
+    await s.waitFor(`return !document.querySelector('[data-label-setup]')`);
     await clickButtonWithText(s, 'inch', '[data-unit-switch]');
     // A zoom that shows the whole label in the window; one too large for it is not restored.
     await s.click('[data-zoom-level]');

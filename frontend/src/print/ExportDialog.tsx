@@ -126,7 +126,7 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
   };
 
   return (
-    <ModalWindow marker="data-export-dialog" aria-labelledby="export-dialog-title" className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
+    <ModalWindow marker="data-export-dialog" onEscape={onClose} aria-labelledby="export-dialog-title" className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
       <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
         <h2 id="export-dialog-title" className="text-lg font-semibold text-[#111827]">
           Export Design
