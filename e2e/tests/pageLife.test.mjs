@@ -240,7 +240,7 @@ test('a 10,000-text design imported beside busy processors: the page at work is 
     await until(() => messageWindows().length === 0, 'the question to go', { timeoutMs: 120_000 });
     await settle(s);
     await s.screenshot('page-life-import');
-    assert.equal(await page(s, 'return window.labelName'), 'Many');
+    assert.equal(await page(s, 'return window.__quorixTest?.label.get().labelName'), 'Many');
     assert.ok(webProcesses(app).includes(web), 'the page was never ended');
     const log = readFileSync(driver.log, 'utf8');
     assert.doesNotMatch(log, /ending its web process|The window main tells/);
