@@ -171,7 +171,7 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     await s.screenshot('frame-rename');
     await clickButtonWithText(s, 'Rename');
     await s.waitFor(`return !document.querySelector('#nameInput')`);
-    assert.equal(await s.execute('return window.labelName'), 'Shelf A');
+    assert.equal(await s.execute('return window.__quorixTest?.label.get().labelName'), 'Shelf A');
     assert.equal(await textOf(s, '[data-title-text]'), `Shelf A (1.57 ${TIMES} 1.57in)`);
     screenshotRoot('frame-renamed');
   });

@@ -300,10 +300,10 @@ test('a 10,000-text design imported beside busy processors: the page at work is 
     for (const question of shown(driver.log, 'asks')) assert.match(question, /^The editor is not responding It is busy with long work/);
     await until(() => messageWindows().length === 0, 'the question to go', { timeoutMs: 120_000 });
     // Drawing 10,000 texts beside busy processors may keep the page from answering for minutes.
-    await waitLong(s, 'return window.labelName', 'the page to answer after the import');
+    await waitLong(s, 'return window.__quorixTest?.label.get().labelName', 'the page to answer after the import');
     await s.cmd('POST', '/execute/async', { script: 'requestAnimationFrame(() => requestAnimationFrame(() => arguments[0](true)))', args: [] }, 600_000);
     screenshotRoot('page-life-import');
-    assert.equal(await waitLong(s, 'return window.labelName', 'the label name'), 'Many');
+    assert.equal(await waitLong(s, 'return window.__quorixTest?.label.get().labelName', 'the label name'), 'Many');
     assert.ok(webProcesses(app).includes(web), 'the page was never ended');
     const log = readFileSync(driver.log, 'utf8');
     assert.doesNotMatch(log, /ending its web process|The window main tells/);

@@ -2,6 +2,7 @@
 // design as a JSON design file, written where the user says in the native save dialog.
 
 import { useState, type ReactNode } from 'react';
+import { getLabelParameters } from '../designer/labelParameters';
 import { FileCode, FileImage, FileText, X, type LucideIcon } from 'lucide-react';
 import { shellSaveDialog, shellWriteFile } from '../bridge';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
@@ -64,7 +65,7 @@ async function exportTo(settings: ExportSettings): Promise<string | null> {
   if (format !== 'json' && refuseUnprintableLabel('Export Failed', dpi)) return null;
   if (format !== 'json' && !(await confirmFineBarcodes(dpi, 'Export Anyway'))) return null;
   const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
-  const base = exportBaseName(window.labelName, dpi);
+  const base = exportBaseName(getLabelParameters().labelName, dpi);
   const bytes =
     format === 'png'
       ? pngWithResolution(pngBytes(picture), dpi)

@@ -1,13 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
-import { beginWork, getCurrentWindow, invokeCommand, isInsideShell, reportUnsaved, type UnlistenFn } from '../bridge';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { beginWork, invokeCommand, isInsideShell, reportUnsaved } from '../bridge';
 import { exposeForAutomation } from '../designer/canvas/automation';
-import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
+import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, takeHandedInIdentity, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
 import { persistLabelSettings } from '../designer/persistLabelSettings';
 import { SaveServiceProvider } from '../library/SaveFlow';
 import { createPageRecoveryKeeper, installRecovery } from '../library/recoveryCopy';
 import { createSaveService, type SaveService } from '../library/saveService';
 import { navigation } from './header/useUnsavedChanges';
+import { installPageClose } from './pageClose';
 import { AppMainWindow } from './layout/AppMainWindow';
 
 /** How long after mounting the page tells the native side that it is ready. */
@@ -38,6 +39,7 @@ function numberOr(value: unknown, fallback: number): number {
  * is handed in, then the defaults for what is still missing, and the default name.
  */
 export function settleLabelParameters(): LabelParameters {
+  takeHandedInIdentity();
   const page = getLabelParameters();
   const handedIn =
     (typeof page.designKey === 'string' && page.designKey.trim() !== '') ||
@@ -71,21 +73,6 @@ export function settleLabelParameters(): LabelParameters {
   return { ...getLabelParameters() } as LabelParameters;
 }
 
-/** Resolves once no save of the flow is running. */
-function saveSettled(flow: SaveService): Promise<void> {
-  return new Promise((resolve) => {
-    if (!flow.view().saving) {
-      resolve();
-      return;
-    }
-    const stop = flow.subscribe(() => {
-      if (flow.view().saving) return;
-      stop();
-      resolve();
-    });
-  });
-}
-
 /**
  * Tells the native side, for as long as the flow runs a save, that the page is at work: a large design's
  * save keeps the page from answering for a while, and must not be taken for a hung page. The returned
@@ -94,8 +81,8 @@ function saveSettled(flow: SaveService): Promise<void> {
 export function reportSavesAsWork(flow: SaveService): () => void {
   let end: (() => void) | null = null;
   const follow = () => {
-    if (flow.view().saving && !end) end = beginWork();
-    else if (!flow.view().saving && end) {
+    if (flow.isSaving() && !end) end = beginWork();
+    else if (!flow.isSaving() && end) {
       end();
       end = null;
     }
@@ -109,83 +96,13 @@ export function reportSavesAsWork(flow: SaveService): () => void {
 }
 
 /**
- * Stores the label settings when the page unloads and, inside the shell, when the main window is asked
- * to close. The first request is held back: the settings are stored, and then the window is closed again
- * at once, or, while the design has unsaved changes, after the "Unsaved Changes" question allows it. The
- * request that this second close raises is let through so the shell destroys the window. A request that
- * arrives while the question is on screen leaves it there. A request that comes while a save runs waits
- * for that save: the window never closes under it, and its outcome decides as if the request came after.
- * The returned function removes both.
+ * Stores the label settings when the page unloads (a close of the window stores them too, see
+ * `installPageClose`). The returned function stops that.
  */
-export function installSettingsPersistence(saveFlow: SaveService): () => void {
+export function installSettingsPersistence(): () => void {
   const onBeforeUnload = () => persistLabelSettings();
   window.addEventListener('beforeunload', onBeforeUnload);
-  if (!isInsideShell()) return () => window.removeEventListener('beforeunload', onBeforeUnload);
-
-  const shellWindow = getCurrentWindow();
-  let phase: 'open' | 'asking' | 'closing' = 'open';
-  let ended = false;
-  let unlisten: UnlistenFn | null = null;
-
-  const closeNow = async () => {
-    phase = 'closing';
-    // The close goes out on the next turn: the shell ignores a close request that arrives while it still
-    // waits for the page to take the first one, and it learns that only when this delivery returns.
-    await new Promise((resolve) => window.setTimeout(resolve, 0));
-    try {
-      await shellWindow.close();
-    } catch {
-      // Nothing else to do; the shell closes a window whose page does not answer.
-    }
-  };
-
-  shellWindow
-    .onCloseRequested(async (event) => {
-      if (phase === 'closing') return;
-      try {
-        event.preventDefault();
-      } catch {
-        // The shell still waits for this handler before it destroys the window, so the settings are kept.
-      }
-      if (phase === 'asking') return;
-      try {
-        persistLabelSettings();
-      } catch {
-        // The window closes all the same.
-      }
-      if (saveFlow.view().saving) {
-        phase = 'asking';
-        shellWindow.holdClose().catch(() => undefined);
-        await saveSettled(saveFlow);
-      }
-      if (!saveFlow.hasUnsavedChanges()) {
-        await closeNow();
-        return;
-      }
-      if (phase !== 'asking') {
-        phase = 'asking';
-        shellWindow.holdClose().catch(() => undefined);
-      }
-      saveFlow.guard({
-        proceed: () => void closeNow(),
-        stayed: () => {
-          phase = 'open';
-          shellWindow.releaseClose().catch(() => undefined);
-        },
-      });
-    })
-    .then(
-      (stop) => {
-        if (ended) stop();
-        else unlisten = stop;
-      },
-      () => undefined,
-    );
-  return () => {
-    ended = true;
-    window.removeEventListener('beforeunload', onBeforeUnload);
-    unlisten?.();
-  };
+  return () => window.removeEventListener('beforeunload', onBeforeUnload);
 }
 
 export default function App() {
@@ -209,7 +126,13 @@ export default function App() {
     });
     return { saveFlow: flow, recovery: keeper };
   });
-  useEffect(() => installSettingsPersistence(saveFlow), [saveFlow]);
+  // From before any part below draws a design: a design handed in counts as unsaved, as it is in no library.
+  useLayoutEffect(() => saveFlow.trackChanges(), [saveFlow]);
+  useEffect(() => installSettingsPersistence(), []);
+  useEffect(
+    () => installPageClose(saveFlow, { beforeClose: () => persistLabelSettings(), beforeDestroy: () => recovery.carriedOut() }),
+    [saveFlow, recovery],
+  );
   useEffect(() => reportSavesAsWork(saveFlow), [saveFlow]);
   useEffect(() => installRecovery(saveFlow, recovery), [saveFlow, recovery]);
   useEffect(() => scheduleReadySignal(), []);
