@@ -12,15 +12,19 @@
 // 60 x 30 mm label (each changed shape lies under and over count / 200 others), which times how many
 // shapes share the place of the changed one. Its peer, in the same run: a bare scene-graph stage over the
 // canvas holding copies of the same nodes, one node changed and its layer drawn at the next frame. Loading
-// is linear when the per-shape figure stays level.
+// is linear when the per-shape figure stays level. Each loaded design is checked to be on the canvas, every
+// shape with its node; a count over the editor's limit of 10,000 is refused with an alert, which the line
+// of that count shows, with the design before it still there. A step that a busy machine fails is tried
+// again, and a figure given up on says so.
 
 import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { sleep, withApp } from '../e2e/wd.mjs';
 import { openCanvas, settle } from '../e2e/tests/canvas.helpers.mjs';
-import { clickButtonWithText, pageStill } from '../e2e/tests/frame.helpers.mjs';
+import { clickButtonWithText, confirmAlert, pageStill } from '../e2e/tests/frame.helpers.mjs';
 import { mean, median as med, uptime } from './figures.mjs';
+import { MAX_DESIGN_SHAPES, allowLongScripts, longAsync, retried, shapesOnCanvas, waitOnCanvas } from './steps.mjs';
 
 const counts = (process.argv[2] ?? '1000,2500,5000,10000').split(',').map(Number);
 const MM = 3.779528;
@@ -96,83 +100,126 @@ const PEER_CHANGE = `const [changed, done] = arguments;
     done({ times, nodes });
   })();`;
 
+/** The alert on screen, as "title: text", or null. */
+const ALERT = `const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
+  return p ? [p.querySelector('.swal2-title')?.textContent, p.querySelector('.swal2-html-container')?.textContent].join(': ') : null;`;
+
+/** One change of one shape, timed ten times in the page after a frame with no change: see the head of this file. */
+const CHANGE = `const [changed, done] = arguments;
+  const store = window.__quorixTest.design;
+  const layer = window.__quorixTest.stage().getLayers()[0];
+  const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+  let drawing = 0;
+  const drawScene = layer.drawScene;
+  layer.drawScene = function (...args) { const t0 = performance.now(); try { return drawScene.apply(this, args); } finally { drawing += performance.now() - t0; } };
+  (async () => {
+    await frame();
+    const x0 = store.getState().shapes.find((shape) => shape.id === changed).x;
+    const idle = [];
+    for (let i = 0; i < 11; i++) { const t0 = performance.now(); await frame(); idle.push(performance.now() - t0); }
+    const times = [], updates = [], draws = [];
+    for (let i = 0; i < 11; i++) {
+      drawing = 0;
+      const t0 = performance.now();
+      store.getState().updateShapes([{ id: changed, props: { x: x0 + 1 + i } }]);
+      await Promise.resolve();
+      await Promise.resolve();
+      updates.push(performance.now() - t0);
+      await frame();
+      times.push(performance.now() - t0);
+      draws.push(drawing);
+    }
+    if (Object.prototype.hasOwnProperty.call(layer, 'drawScene') && layer.drawScene !== drawScene) layer.drawScene = drawScene;
+    done({ times, updates, draws, idle });
+  })();`;
+
+/**
+ * Opens the library's import with a click on the sidebar's "Open" (unless it is open) and chooses the file,
+ * each tried again when a busy machine fails it; then answers the unsaved-changes question when it comes.
+ * Answers the alert when the import refused the design, else null once the store holds `n` shapes.
+ */
+async function importDesign(s, file, n) {
+  const open = async () => !!(await s.execute(`return !!document.querySelector('[data-import-input]')`));
+  // A refused import leaves the library open, its import there to use again.
+  if (!(await open())) await retried('the click on "Open"', () => s.click('[data-sidebar-button="Open"]'), { done: open });
+  await s.waitFor(`return !!document.querySelector('[data-import-input]')`);
+  // The load starts when the file is chosen, or, when the design on screen is unsaved work, when the
+  // question that comes first is answered.
+  await s.execute(`window.__loadBench = { started: 0 };
+    const mark = () => { window.__loadBench.started = performance.now(); };
+    document.querySelector('[data-import-input]').addEventListener('change', mark, { capture: true, once: true });
+    document.addEventListener('click', (e) => { if (e.target.closest('[data-unsaved-changes-dialog] button')) mark(); }, { capture: true });`);
+  await retried('choosing the design file', () => s.type('[data-import-input]', file), {
+    done: async () => (await s.execute(`return window.__loadBench.started > 0`)) === true,
+  });
+  const outcome = `const d = window.__quorixTest.design.getState();
+    if (document.querySelector('[data-unsaved-changes-dialog]')) return 'asked';
+    if (d.shapes.length === arguments[0]) return 'loaded';
+    const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
+    return p ? 'alert' : null;`;
+  let seen = await s.waitFor(outcome, { timeoutMs: 600000, intervalMs: 20, args: [n] });
+  if (seen === 'asked') {
+    await clickButtonWithText(s, "Don't Save", '[data-unsaved-changes-dialog]');
+    seen = await s.waitFor(outcome.replace("if (document.querySelector('[data-unsaved-changes-dialog]')) return 'asked';", ''), { timeoutMs: 600000, intervalMs: 20, args: [n] });
+  }
+  if (seen === 'alert') {
+    const alert = await s.execute(ALERT);
+    await confirmAlert(s);
+    return alert;
+  }
+  return null;
+}
+
 console.log(`before: ${uptime()}`);
 const dir = mkdtempSync(join(tmpdir(), 'quorix-load-bench-'));
 await withApp('design-load-bench', async (s) => {
   await openCanvas(s);
+  // Scripts of the page that may take minutes at 10,000 shapes on a busy machine.
+  await allowLongScripts(s);
   for (const n of counts) for (const layout of Object.keys(LAYOUTS)) {
     const file = join(dir, `design-${n}-${layout.replace(' ', '-')}.json`);
     writeFileSync(file, JSON.stringify(designFile(n, layout)));
-    // From an empty design each time, so that only the loading is measured.
-    await s.execute(`window.__quorixTest.design.getState().loadDesign([])`);
-    await settle(s);
-    await s.click('[data-sidebar-button="Open"]');
-    await s.waitFor(`return !!document.querySelector('[data-import-input]')`);
-    // The load starts when the file is chosen, or, when the design on screen is unsaved work, when the
-    // question that comes first is answered.
-    await s.execute(`window.__loadBench = { started: 0 };
-      const mark = () => { window.__loadBench.started = performance.now(); };
-      document.querySelector('[data-import-input]').addEventListener('change', mark, { capture: true, once: true });
-      document.addEventListener('click', (e) => { if (e.target.closest('[data-unsaved-changes-dialog] button')) mark(); }, { capture: true });`);
-    const t0 = Date.now();
-    await s.type('[data-import-input]', file);
-    const asked = await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]') || window.__quorixTest.design.getState().shapes.length === arguments[0] ? [!!document.querySelector('[data-unsaved-changes-dialog]')] : null`, {
-      timeoutMs: 600000, intervalMs: 20, args: [n],
-    });
-    if (asked[0]) await clickButtonWithText(s, "Don't Save", '[data-unsaved-changes-dialog]');
-    await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === arguments[0]`, {
-      timeoutMs: 600000,
-      intervalMs: 20,
-      args: [n],
-    });
-    // From the page's clock: the moment of the start, when the store was seen full, and when drawn.
-    const stored = await s.execute(`return performance.now() - window.__loadBench.started`);
-    const storedAt = Date.now();
-    await settle(s);
-    const drawn = stored + (Date.now() - storedAt);
-    void t0;
-    // The change is timed once nothing on the page animates any more (the load's toast): a frame of the
-    // toast's animation takes 20 ms and more here with no change at all, and so would every change in it.
-    await pageStill(s);
-    // Beside the time to the next frame, the page's own work in it: the store and what renders for the change
-    // until the frame (the microtasks after the update), and the layer's drawing in the frame. The clock is
-    // 1 ms coarse here, so these are means over the ten changes, not medians.
-    const changed = `s${changedShape(n, layout)}`;
-    const change = await s.executeAsync(`const [changed, done] = arguments;
-      const store = window.__quorixTest.design;
-      const layer = window.__quorixTest.stage().getLayers()[0];
-      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-      let drawing = 0;
-      const drawScene = layer.drawScene;
-      layer.drawScene = function (...args) { const t0 = performance.now(); try { return drawScene.apply(this, args); } finally { drawing += performance.now() - t0; } };
-      (async () => {
-        await frame();
-        const x0 = store.getState().shapes.find((shape) => shape.id === changed).x;
-        const idle = [];
-        for (let i = 0; i < 11; i++) { const t0 = performance.now(); await frame(); idle.push(performance.now() - t0); }
-        const times = [], updates = [], draws = [];
-        for (let i = 0; i < 11; i++) {
-          drawing = 0;
-          const t0 = performance.now();
-          store.getState().updateShapes([{ id: changed, props: { x: x0 + 1 + i } }]);
-          await Promise.resolve();
-          await Promise.resolve();
-          updates.push(performance.now() - t0);
-          await frame();
-          times.push(performance.now() - t0);
-          draws.push(drawing);
-        }
-        if (Object.prototype.hasOwnProperty.call(layer, 'drawScene') && layer.drawScene !== drawScene) layer.drawScene = drawScene;
-        done({ times, updates, draws, idle });
-      })();`, changed);
-    const peer = await s.executeAsync(PEER_CHANGE, changed);
-    console.log(
-      `${String(n).padStart(6)} shapes ${layout} (the changed one overlaps ${sharing(n, layout)}): in the store after ${stored.toFixed(0)} ms, drawn after ${drawn.toFixed(0)} ms ` +
-        `(${((drawn * 1000) / n).toFixed(0)} us per shape); one change then takes ${med(change.times.slice(1)).toFixed(1)} ms (median of 10; the first ${change.times[0].toFixed(0)} ms); ` +
-        `its work: ${mean(change.updates.slice(1)).toFixed(1)} ms store and rendering, ${mean(change.draws.slice(1)).toFixed(1)} ms the layer's drawing (means of 10); ` +
-        `a frame with no change ${med(change.idle.slice(1)).toFixed(1)} ms; ` +
-        `peer (bare scene graph, ${peer.nodes} nodes): ${med(peer.times.slice(1)).toFixed(1)} ms (the first ${peer.times[0].toFixed(0)} ms)`,
-    );
+    const what = `${String(n).padStart(6)} shapes ${layout}`;
+    try {
+      // From an empty design each time, so that only the loading is measured; over the limit, from the
+      // design before, which must stay when the import is refused.
+      if (n <= MAX_DESIGN_SHAPES) {
+        await s.execute(`window.__quorixTest.design.getState().loadDesign([])`);
+        await settle(s);
+      }
+      const before = (await shapesOnCanvas(s)).stored;
+      const refused = await importDesign(s, file, n);
+      if (refused) {
+        const left = await shapesOnCanvas(s);
+        const stays = left.stored === before ? `the design before it (${before} shapes) stays` : `the design before it held ${before} shapes and now holds ${left.stored}`;
+        console.log(`${what}: refused${n > MAX_DESIGN_SHAPES ? ` (over the editor's limit of ${MAX_DESIGN_SHAPES})` : ''} with "${refused}"; ${stays}`);
+        continue;
+      }
+      // From the page's clock: the moment of the start, when the store was seen full, and when drawn with
+      // every shape's node on the canvas.
+      const stored = await s.execute(`return performance.now() - window.__loadBench.started`);
+      const storedAt = Date.now();
+      await waitOnCanvas(s, n, { timeoutMs: 600000 });
+      const drawn = stored + (Date.now() - storedAt);
+      // The change is timed once nothing on the page animates any more (the load's toast): a frame of the
+      // toast's animation takes 20 ms and more here with no change at all, and so would every change in it.
+      await pageStill(s);
+      // Beside the time to the next frame, the page's own work in it: the store and what renders for the
+      // change until the frame (the microtasks after the update), and the layer's drawing in the frame. The
+      // clock is 1 ms coarse here, so these are means over the ten changes, not medians.
+      const changed = `s${changedShape(n, layout)}`;
+      const change = await retried(`${what}: one change`, () => longAsync(s, CHANGE, changed));
+      const peer = await retried(`${what}: the peer's change`, () => longAsync(s, PEER_CHANGE, changed));
+      console.log(
+        `${what} (the changed one overlaps ${sharing(n, layout)}): in the store after ${stored.toFixed(0)} ms, drawn after ${drawn.toFixed(0)} ms ` +
+          `(${((drawn * 1000) / n).toFixed(0)} us per shape); one change then takes ${med(change.times.slice(1)).toFixed(1)} ms (median of 10; the first ${change.times[0].toFixed(0)} ms); ` +
+          `its work: ${mean(change.updates.slice(1)).toFixed(1)} ms store and rendering, ${mean(change.draws.slice(1)).toFixed(1)} ms the layer's drawing (means of 10); ` +
+          `a frame with no change ${med(change.idle.slice(1)).toFixed(1)} ms; ` +
+          `peer (bare scene graph, ${peer.nodes} nodes): ${med(peer.times.slice(1)).toFixed(1)} ms (the first ${peer.times[0].toFixed(0)} ms)`,
+      );
+    } catch (error) {
+      console.log(`${what}: no figures (${String(error.message).split('\n')[0]})`);
+    }
     await sleep(1000);
   }
 });

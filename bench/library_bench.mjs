@@ -8,12 +8,14 @@
 // design's number), so that no two cards share one. For each of several starts of the
 // application it prints the time from the click on the sidebar's "Open" to the 16 cards painted, at the
 // first and at the second opening, and from Enter in the search box to the found cards painted; the peer is
-// the list_labels call of the same page alone, timed from the page in the same run.
+// the list_labels call of the same page alone, timed from the page in the same run. A start or a seeding
+// that a busy machine failed is made again, afresh, and one given up on says so.
 
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { freshHome, withApp } from '../e2e/wd.mjs';
 import { openCanvas, page } from '../e2e/tests/canvas.helpers.mjs';
+import { retried } from './steps.mjs';
 
 const starts = Number(process.argv[2] ?? 3);
 const ROWS = 10000;
@@ -125,27 +127,20 @@ async function closeDialog(s) {
   await s.waitFor(`return !document.querySelector('[data-open-dialog]')`);
 }
 
-const home = freshHome('bench-library');
-const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
-console.log(`before: ${uptime()}`);
-const rows = await seed(home);
-const first = [];
-const second = [];
-const searched = [];
-const listing = [];
-const listingKeyword = [];
-for (let run = 0; run < starts; run++) {
+/** One start of the application on the seeded library: its figures, kept only when the whole start ran. */
+async function timedStart(run, home) {
+  let figures;
   await withApp(`bench-library-${run}`, async (s) => {
     await openCanvas(s);
     await s.execute(RECORD_START);
     await s.click('[data-sidebar-button="Open"]');
-    first.push(await s.executeAsync(CARDS_PAINTED, 16, NEWEST));
+    const first = await s.executeAsync(CARDS_PAINTED, 16, NEWEST);
     await closeDialog(s);
     await s.click('[data-sidebar-button="Open"]');
-    second.push(await s.executeAsync(CARDS_PAINTED, 16, NEWEST));
+    const second = await s.executeAsync(CARDS_PAINTED, 16, NEWEST);
     await s.type('[data-open-dialog] input[type="text"]', KEYWORD);
     await s.type('[data-open-dialog] input[type="text"]', '\uE007');
-    searched.push(await s.executeAsync(CARDS_PAINTED, 16, NEWEST_FOUND));
+    const searched = await s.executeAsync(CARDS_PAINTED, 16, NEWEST_FOUND);
     await closeDialog(s);
     // The peer: the same pages' command alone, from the page.
     const times = await s.executeAsync(`const [keyword, done] = arguments; (async () => {
@@ -158,10 +153,23 @@ for (let run = 0; run < starts; run++) {
       }
       done(out);
     })();`, KEYWORD);
-    listing.push(median(times.plain));
-    listingKeyword.push(median(times.keyword));
+    figures = { first, second, searched, listing: median(times.plain), listingKeyword: median(times.keyword) };
   }, { env: home.env });
+  return figures;
 }
+
+const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
+console.log(`before: ${uptime()}`);
+// Seeded afresh, in a home of its own, when a busy machine failed a step of the seeding.
+let home;
+const rows = await retried('seeding the library', async () => {
+  home = freshHome('bench-library');
+  return seed(home);
+});
+const runs = [];
+// A start that a busy machine failed is made again, from the start.
+for (let run = 0; run < starts; run++) runs.push(await retried(`start ${run + 1} of the application`, () => timedStart(run, home)));
+const [first, second, searched, listing, listingKeyword] = ['first', 'second', 'searched', 'listing', 'listingKeyword'].map((key) => runs.map((r) => r[key]));
 
 console.log(`${rows} designs; ${starts} starts of the application`);
 console.log(`dialog open -> 16 cards painted, first opening:  median ${median(first).toFixed(0)} ms (${list(first)})`);

@@ -14,6 +14,8 @@
 // the hold as the kernel counts it, beside its time waiting for a processor (the machine is shared). Its peers, in the same run: the export dialog opened the same way (a
 // dialog of the same kind without a preview), the old way of drawing the preview, the label's RGBA picture
 // in one piece, with the longest hold while it is drawn, and the printer list's command alone from the page.
+// Each label's 500 shapes are checked to be on the canvas before its openings. A step that a busy machine
+// fails is tried again (an opening from its start, the dialog closed first), and one given up on says so.
 
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync } from 'node:fs';
@@ -25,6 +27,7 @@ import { mouse, moveTo, openCanvas, page, press, release, settle } from '../e2e/
 import { busyLabel } from './designs.mjs';
 import { HELD_PROBE, longestHolds, quantile, uptime } from './figures.mjs';
 import { processes, withScheduleSamples } from './pageThreads.mjs';
+import { allowLongScripts, longAsync, retried, waitOnCanvas } from './steps.mjs';
 
 const openings = Number(process.argv[2] ?? 5);
 const SERVER = join(resolve(import.meta.dirname, '..'), 'scripts', 'cups-test-server.sh');
@@ -66,7 +69,7 @@ async function openAndTime(s, procs, button, dialog) {
   await s.execute(WATCH, button, dialog);
   const { result: figures, samples } = await withScheduleSamples(procs, async () => {
     await mouse(s, [moveTo(...centre), press, release]);
-    return s.executeAsync(`const done = arguments[0]; window.__dialogBench.then(done);`);
+    return longAsync(s, `const done = arguments[0]; window.__dialogBench.then(done);`);
   });
   figures[3] = longestHolds(figures[3], samples);
   await clickButtonWithText(s, 'Cancel', dialog);
@@ -87,8 +90,26 @@ const OLD_PREVIEW = `const [dpi, done] = arguments;
   });`;
 
 async function oldPreview(s, procs, dpi) {
-  const { result, samples } = await withScheduleSamples(procs, () => s.executeAsync(OLD_PREVIEW, dpi));
+  const { result, samples } = await withScheduleSamples(procs, () => longAsync(s, OLD_PREVIEW, dpi));
   return [result[0], longestHolds(result[1], samples)];
+}
+
+/**
+ * An opening timed, made again when a busy machine failed a step of it; the dialog of a failed try is
+ * closed first, so that the next try opens it afresh.
+ */
+function timedOpening(s, procs, button, dialog) {
+  return retried(`an opening of ${dialog}`, async () => {
+    try {
+      return await openAndTime(s, procs, button, dialog);
+    } catch (error) {
+      await retried(`closing ${dialog} after a failed try`, async () => {
+        if (await s.execute(`return !!document.querySelector(arguments[0])`, dialog)) await clickButtonWithText(s, 'Cancel', dialog);
+        await s.waitFor(`return !document.querySelector(arguments[0])`, { args: [dialog] });
+      }).catch(() => undefined);
+      throw error;
+    }
+  });
 }
 
 /** The longest holds of several openings, of one kind: by the clock, with the main thread's own share of it, and by that share alone. */
@@ -106,6 +127,7 @@ console.log(`before: ${uptime()}`);
 try {
   await withApp('bench-print-dialog', async (s, { driver }) => {
     await openCanvas(s);
+    await allowLongScripts(s);
     const procs = processes(driver);
     console.log(`${openings} openings of each dialog`);
     for (const { width, height, dpi } of LABELS) {
@@ -114,11 +136,13 @@ try {
         window.__reloading = true; location.reload();`, dpi);
       await s.waitFor(`return !window.__reloading`, { timeoutMs: 60000 });
       await openCanvas(s);
+      await allowLongScripts(s);
+      const design = busyLabel(width, height);
       await page(s, `t.label.set({ labelWidth: arguments[0], labelHeight: arguments[1], labelMargin: 0 }); t.label.changed({ width: arguments[0], height: arguments[1], margin: 0 });
-        d.loadDesign([]); for (const [type, props] of arguments[2]) d.addShape(type, props); d.clearSelection();`, width, height, busyLabel(width, height));
-      await settle(s);
+        d.loadDesign([]); for (const [type, props] of arguments[2]) d.addShape(type, props); d.clearSelection();`, width, height, design);
+      await waitOnCanvas(s, design.length);
       await pageStill(s);
-      const shapes = await page(s, `return d.shapes.length`);
+      const shapes = design.length;
       const print = { painted: [], listed: [], preview: [], held: [] };
       const exported = { painted: [], held: [] };
       const old = { took: [], held: [] };
@@ -126,15 +150,15 @@ try {
         // A change since the last opening, so that each opening draws its preview.
         await page(s, `d.updateShapes([{ id: 's0', props: { x: 10 + (arguments[0] % 2) } }]);`, i);
         await settle(s);
-        const [p, l, v, h] = await openAndTime(s, procs, 'button[title="Print"]', '[data-print-dialog]');
+        const [p, l, v, h] = await timedOpening(s, procs, 'button[title="Print"]', '[data-print-dialog]');
         print.painted.push(p);
         print.listed.push(l);
         print.preview.push(v);
         print.held.push(h);
-        const [e, , , eh] = await openAndTime(s, procs, 'button[title="Export"]', '[data-export-dialog]');
+        const [e, , , eh] = await timedOpening(s, procs, 'button[title="Export"]', '[data-export-dialog]');
         exported.painted.push(e);
         exported.held.push(eh);
-        const [took, held] = await oldPreview(s, procs, dpi);
+        const [took, held] = await retried(`the old preview at ${dpi} dpi`, () => oldPreview(s, procs, dpi));
         old.took.push(took);
         old.held.push(held);
         await settle(s);
@@ -147,11 +171,11 @@ try {
       console.log(`    peer: export dialog, click -> painted: ${fmt(exported.painted)}; ${holdsText(exported.held)}`);
       console.log(`    peer: old preview, the RGBA picture in one piece: ${fmt(old.took)}; ${holdsText(old.held)}`);
     }
-    const alone = await s.executeAsync(`const done = arguments[0]; (async () => {
+    const alone = await retried('list_printers alone', () => s.executeAsync(`const done = arguments[0]; (async () => {
       const out = [];
       for (let i = 0; i < 7; i++) { const a = performance.now(); await window.webkit.messageHandlers.ipc.postMessage({ cmd: 'list_printers' }); out.push(performance.now() - a); }
       done(out);
-    })();`);
+    })();`));
     console.log(`peer: list_printers alone, from the page:      ${fmt(alone)}`);
   }, { env: { CUPS_SERVER: join(dir, 'run', 'cups.sock') } });
 } finally {

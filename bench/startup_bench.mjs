@@ -13,12 +13,14 @@
 // (ours: the "frontend" report; the peer's: its first script), with the ratio of each pair; and ours from
 // the start of its load to the main window shown.
 // Seconds from process start come from the kernel's record of the start (/proc, 10 ms ticks).
+// A start that a busy machine failed is made again, afresh, and one given up on says so.
 
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { Driver, freshHome, withApp } from '../e2e/wd.mjs';
 import { appPid, secondsSinceStart } from '../e2e/x11.mjs';
 import { median, uptime } from './figures.mjs';
+import { retried } from './steps.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
 const PEER = join(import.meta.dirname, '..', 'build', 'quorix_webview_peer');
@@ -53,7 +55,8 @@ async function appRun(i) {
     const [origin, reported, shown] = await s.waitFor(`
       const mark = performance.getEntriesByName('quorix:frontend-reported')[0];
       return mark && window.__shownAt !== null ? [performance.timeOrigin, mark.startTime, window.__shownAt] : null;`, { timeoutMs: 60000 });
-    if (shown < 0) throw new Error('the main window was visible before the benchmark looked');
+    // On a busy machine the driver may answer only after the hand-over: that start cannot time the showing.
+    if (shown < 0) throw Object.assign(new Error('the main window was shown before the benchmark looked'), { busyMachine: true });
     // The round trips once the window has settled after the hand-over.
     await s.executeAsync(`const done = arguments[0]; setTimeout(() => requestAnimationFrame(() => requestAnimationFrame(done)), 1000);`);
     const trips = await s.executeAsync(ROUND_TRIPS);
@@ -75,7 +78,7 @@ async function peerRun(i) {
   const driver = await Driver.start({ env: home.env, name: `bench-peer-${i}` });
   let session;
   try {
-    session = await driver.session([], PEER);
+    session = await driver.session([], PEER, { origin: 'peer://localhost' });
     const started = startedAtMs(childOf(driver.proc.pid));
     const [origin, ready, trip] = await session.waitFor(
       `return window.__peer && window.__peer.trip !== null ? [performance.timeOrigin, window.__peer.ready, window.__peer.trip] : null;`,
@@ -91,9 +94,10 @@ async function peerRun(i) {
 console.log(`before: ${uptime()}`);
 const app = [];
 const peer = [];
+// A start that a busy machine failed (a wait for its page that ran out) is made again, afresh.
 for (let i = 0; i < runs; i++) {
-  app.push(await appRun(i));
-  peer.push(await peerRun(i));
+  app.push(await retried(`start ${i + 1} of the application`, () => appRun(i)));
+  peer.push(await retried(`start ${i + 1} of the peer`, () => peerRun(i)));
 }
 const col = (rows, key) => rows.map((r) => r[key]);
 console.log(`runs: ${runs} of each`);

@@ -5,10 +5,12 @@
 //   xvfb-run -a node bench/startup_profile.mjs [runs]
 //
 // Prints, per run, the moments of the navigation, the first paint and every mark, the ready report among
-// them, in milliseconds from the start of the page's load; and the medians over the runs.
+// them, in milliseconds from the start of the page's load; and the medians over the runs. A start that a
+// busy machine failed is made again, and one given up on says so.
 
 import { execFileSync } from 'node:child_process';
 import { freshHome, withApp } from '../e2e/wd.mjs';
+import { retried } from './steps.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
 const uptime = () => execFileSync('uptime', { encoding: 'utf8' }).trim();
@@ -35,16 +37,21 @@ const COLLECT = `
 console.log(`before: ${uptime()}`);
 const all = new Map();
 for (let i = 0; i < runs; i++) {
-  await withApp(`bench-profile-${i}`, async (s) => {
-    const rows = await s.waitFor(COLLECT, { timeoutMs: 60000 });
-    console.log(`run ${i + 1}:`);
-    for (const [name, t] of rows.sort((a, b) => a[1] - b[1])) {
-      console.log(`  ${t.toFixed(1).padStart(8)}  ${name.replace(/-[\w]{8}\.(js|css)/, '.$1')}`);
-      const key = name.replace(/-[\w]{8}\.(js|css)/, '.$1');
-      if (!all.has(key)) all.set(key, []);
-      all.get(key).push(t);
-    }
-  }, { env: freshHome(`bench-profile-${i}`).env });
+  // A start that a busy machine failed (its page not ready in time) is made again, afresh.
+  const rows = await retried(`start ${i + 1}`, async () => {
+    let entries;
+    await withApp(`bench-profile-${i}`, async (s) => {
+      entries = await s.waitFor(COLLECT, { timeoutMs: 60000 });
+    }, { env: freshHome(`bench-profile-${i}`).env });
+    return entries;
+  });
+  console.log(`run ${i + 1}:`);
+  for (const [name, t] of rows.sort((a, b) => a[1] - b[1])) {
+    console.log(`  ${t.toFixed(1).padStart(8)}  ${name.replace(/-[\w]{8}\.(js|css)/, '.$1')}`);
+    const key = name.replace(/-[\w]{8}\.(js|css)/, '.$1');
+    if (!all.has(key)) all.set(key, []);
+    all.get(key).push(t);
+  }
 }
 console.log(`medians over ${runs} runs (ms from the start of the page's load):`);
 for (const [name, ts] of [...all].sort((a, b) => median(a[1]) - median(b[1]))) console.log(`  ${median(ts).toFixed(1).padStart(8)}  ${name}`);

@@ -178,6 +178,10 @@ def page_figures(home, rows, reps, keyword):
     if done.returncode != 0:
         return None, "the page's run (bench/store_page_calls.mjs) ended with status %d: %s" % (
             done.returncode, done.stderr.strip()[-2000:])
+    # The steps a busy machine failed and the run tried again, which it says on its error output.
+    for line in done.stderr.splitlines():
+        if "trying again" in line:
+            print(f"(the page's run: {line.strip()})")
     return json.loads(done.stdout.strip().splitlines()[-1]), None
 
 

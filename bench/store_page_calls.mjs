@@ -10,6 +10,7 @@
 
 import { withApp } from '../e2e/wd.mjs';
 import { openCanvas } from '../e2e/tests/canvas.helpers.mjs';
+import { allowLongScripts, longAsync, retried } from './steps.mjs';
 import { join } from 'node:path';
 
 const [home, rows, reps, keyword] = process.argv.slice(2);
@@ -69,11 +70,14 @@ const TIME = `const [name, samples, keyword, done] = arguments;
 
 await withApp('store-page-calls', async (s) => {
   await openCanvas(s);
-  await s.execute(SETUP, Number(rows));
+  // A busy machine may hold a command's timing past the driver's usual 30 s; the driver's other failures
+  // of a step (an "unknown error") are tried again, and one given up on is said on the error output.
+  await allowLongScripts(s);
+  await retried('setting up the calls', () => s.execute(SETUP, Number(rows)), { say: console.error });
   const samples = Math.max(5, Math.floor(Number(reps) / 10));
   const figures = {};
   for (const name of ['list_labels', 'list_labels_keyword', 'get_label_by_key', 'save_label', 'update_label', 'get_platform_info']) {
-    const figure = await s.executeAsync(TIME, name, samples, keyword);
+    const figure = await retried(`timing ${name}`, () => longAsync(s, TIME, name, samples, keyword), { say: console.error });
     if (figure?.error) throw new Error(`${name}: ${figure.error}`);
     figures[name] = figure;
   }

@@ -13,6 +13,8 @@ add_library(quorix_framework STATIC
   src/framework/runtime.cpp
   src/framework/window_geometry.cpp
   src/framework/window_life.cpp
+  src/framework/life_messages.cpp
+  src/framework/process_stats.cpp
 )
 target_link_libraries(quorix_framework
   PUBLIC quorix_common Threads::Threads

@@ -110,7 +110,11 @@ export class Driver {
     throw new Error('WebKitWebDriver did not start');
   }
 
-  async session(args = [], binary = APP) {
+  /**
+   * Starts `binary` with `args` and answers its session once its page is at `origin` (another program than
+   * the application, such as a benchmark's peer, names the origin of its own page).
+   */
+  async session(args = [], binary = APP, { origin = 'app://localhost' } = {}) {
     const value = await request(
       this.base,
       'POST',
@@ -121,7 +125,7 @@ export class Driver {
     const session = new Session(this.base, value.sessionId, value.capabilities);
     // The program asks for its main page once the splash's page has loaded; until then the view holds the
     // empty document it was made with, whose scripts the bridge does not answer.
-    await session.waitFor(`return location.origin === 'app://localhost'`, { timeoutMs: 60000 });
+    await session.waitFor(`return location.origin === arguments[0]`, { timeoutMs: 60000, args: [origin] });
     return session;
   }
 

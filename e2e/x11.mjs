@@ -66,3 +66,17 @@ export function appPid(driverPid) {
   if (!line) throw new Error('application process not found');
   return Number(line.trim().split(/\s+/)[0]);
 }
+
+/** Whether a menu of the application is open: GTK shows it as a top-level window named after the program. */
+export function menuShown() {
+  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
+  return tree.split('\n').some((line) => {
+    const id = line.match(/^\s*(0x[0-9a-f]+) "quorix"/)?.[1];
+    if (!id) return false;
+    try {
+      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
+    } catch {
+      return false; // closed meanwhile
+    }
+  });
+}

@@ -25,7 +25,8 @@ struct CommandRow {
     const char* name;
     RunMode mode;
     const char* valid_args;
-    // Argument keys with their kind: s string, i integer, n number, oi optional i32, ob optional bool, r record.
+    // Argument keys with their kind: s string, i integer, n number, b bool, oi optional i32, ob optional bool,
+    // r record.
     std::vector<std::pair<const char*, const char*>> keys;
 };
 
@@ -48,6 +49,7 @@ std::vector<CommandRow> table() {
     // clang-format off
     return {
         {"set_complete", spawned, R"({"task":"frontend"})", {{"task", "s"}}},
+        {"set_page_state", once, R"({"unsaved":true,"atWork":false})", {{"unsaved", "b"}, {"atWork", "b"}}},
         {"list_system_fonts", once, "{}", {}},
         {"hide_app", once, "{}", {}},
         {"show_all", once, "{}", {}},
@@ -168,7 +170,7 @@ TEST_F(Dispatch, TheTableIsClosedAndEachNameRunsInItsMode) {
     std::map<std::string, RunMode> actual;
     for (const auto& spec : quorix_lib::command_table()) actual[spec.name] = spec.mode;
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(actual.size(), 33u);
+    EXPECT_EQ(actual.size(), 34u);
 }
 
 TEST_F(Dispatch, NamesOutsideTheTableAreNotHandled) {
@@ -187,7 +189,7 @@ TEST_F(Dispatch, EveryBadArgumentIsRefusedBeforeTheBodyRuns) {
         std::function<bool(const std::string& kind)> applies;
         std::function<void(json& args, const std::string& key)> make;
     };
-    auto required = [](const std::string& k) { return k == "s" || k == "i" || k == "n" || k == "r"; };
+    auto required = [](const std::string& k) { return k == "s" || k == "i" || k == "n" || k == "b" || k == "r"; };
     std::vector<Variant> variants = {
         {"missing", required, [](json& a, const std::string& k) { a.erase(k); }},
         {"null", required, [](json& a, const std::string& k) { a[k] = nullptr; }},
@@ -375,6 +377,9 @@ TEST_F(Dispatch, WindowCommandsActOnTheCallingWindowAndMain) {
     EXPECT_EQ(call("minimize_window", "{}").text, "null");
     EXPECT_EQ(call("hide_app", "{}").text, "null");
     EXPECT_EQ(call("show_all", "{}").text, "null");
+    // What a page holds is said of its own window.
+    EXPECT_EQ(call_with("set_page_state", json::parse(R"({"unsaved":true,"atWork":false})")).text, "null");
+    EXPECT_EQ(call_with("set_page_state", json::parse(R"({"unsaved":false,"atWork":true})"), "second").text, "null");
 
     std::vector<std::string> events;
     app.core->events().set_delivery(
@@ -389,9 +394,10 @@ TEST_F(Dispatch, WindowCommandsActOnTheCallingWindowAndMain) {
     // Without a main window the commands still answer.
     EXPECT_EQ(call("hide_app", "{}").text, "null");
     EXPECT_EQ(call("hide_app", "{}").text, "null");
-    EXPECT_EQ(app.windows->calls_copy(),
-              (std::vector<std::string>{"maximize main", "unmaximize main", "minimize main", "minimize main",
-                                        "show main", "focus main", "close main"}));
+    EXPECT_EQ(
+        app.windows->calls_copy(),
+        (std::vector<std::string>{"maximize main", "unmaximize main", "minimize main", "minimize main", "show main",
+                                  "focus main", "holds main unsaved", "holds second at-work", "close main"}));
 }
 
 TEST_F(Dispatch, RecoveryCopiesAreKeptTakenAndDroppedInTheOrderAskedAndTheWindowIsTold) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <unistd.h>
@@ -66,6 +67,40 @@ TEST(MenuBar, ReadsAnItemsKeyFromATable) {
     EXPECT_EQ(accelerators, (std::map<std::string, std::string>{{"redo", "cmd+shift+z"}, {"undo", "cmd+z"}}));
     for (const char* junk : {"", "[]", "{\"actions\": 3}", "{\"actions\": [1, \"x\"]}"})
         EXPECT_TRUE(menu::accelerators_of_table(junk).empty()) << junk;
+}
+
+// The items whose keys act while the page does not answer are the ones the table marks as the menu's own, and
+// no others.
+TEST(MenuBar, KeepsItsOwnKeysForTheItemsTheTableMarks) {
+    std::ifstream file(QUORIX_SHORTCUT_TABLE);
+    ASSERT_TRUE(file) << QUORIX_SHORTCUT_TABLE;
+    std::stringstream text;
+    text << file.rdbuf();
+    std::set<std::string> own;
+    for (const auto& sub : menu::menu_bar())
+        for (const auto& e : sub.entries)
+            if (e.own_key) own.insert(e.id);
+    EXPECT_EQ(own, menu::own_items_of_table(text.str()));
+    EXPECT_EQ(own, (std::set<std::string>{"hide", "hide_others", "minimize", "quit"}));
+}
+
+TEST(MenuBar, ReadsTheMenusOwnItemsFromATable) {
+    struct Case {
+        const char* table;
+        std::set<std::string> own;
+    };
+    const Case cases[] = {
+        {R"({"actions": [{"id": "quit", "keys": ["cmd+q"], "menu": "quit", "native": true}]})", {"quit"}},
+        {R"({"actions": [{"id": "undo", "keys": ["cmd+z"], "menu": "undo"}]})", {}},
+        {R"({"actions": [{"id": "undo", "keys": ["cmd+z"], "menu": "undo", "native": false}]})", {}},
+        {R"({"actions": [{"id": "odd", "keys": ["cmd+o"], "menu": "odd", "native": "yes"}]})", {}},
+        {R"({"actions": [{"id": "quit", "keys": ["cmd+q"], "native": true}]})", {}},
+        {"", {}},
+        {"[]", {}},
+        {R"({"actions": 3})", {}},
+        {R"({"actions": [1, "x"]})", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(menu::own_items_of_table(c.table), c.own) << c.table;
 }
 
 TEST(MenuBar, AcceleratorsBecomeControlKeys) {

@@ -170,6 +170,26 @@ TEST_F(HandOver, TheDeadlineDoesNothingAfterANormalHandOver) {
     EXPECT_EQ(count("show main"), 1);
 }
 
+// A message over main during the start (its page failed before it reported ready) hands over at once, before
+// the minimum splash time; a message over another window, or one after the hand-over, changes nothing.
+TEST_F(HandOver, AMessageOverMainHandsOverAtOnce) {
+    start_at(1s);
+    splash::hand_over_for_messages(app.handle);
+    app.core->notify_window_brought_up("splashscreen");
+    settle();
+    EXPECT_EQ(count("show main"), 0);
+    app.core->notify_window_brought_up("main");
+    settle();
+    EXPECT_EQ(app.windows->calls_copy(),
+              (std::vector<std::string>{"show main", "focus main", "hide splashscreen", "close splashscreen"}));
+    EXPECT_TRUE(snapshot().finalized);
+    app.core->notify_window_brought_up("main");
+    EXPECT_TRUE(splash::set_complete(app.handle, "frontend").ok());
+    EXPECT_TRUE(splash::set_complete(app.handle, "backend").ok());
+    settle();
+    EXPECT_EQ(count("show main"), 1);
+}
+
 TEST_F(HandOver, WithoutASplashMainIsStillShownAndNoCloseIsScheduled) {
     start_at(10s);
     app.windows->destroy("splashscreen");

@@ -27,6 +27,13 @@ after(() => execFileSync(CUPS, ['stop', cups], { stdio: 'inherit' }));
 const DPIS = [203, 300, 600];
 const WIDE = 200;
 
+/**
+ * How long a step that is sure to end may take before the test calls it a fault: a picture at 600 dpi, the
+ * spooler's answer, a job through the private queue. A busy machine takes many times the usual for each;
+ * only a step that never ends should fail, and it fails saying what it waited for.
+ */
+const FAULT_MS = 300000;
+
 // [format, value, what zbar reports (type and text), or null where zbar has no reader for the format]
 const SYMBOLS = [
   ['CODE39', 'ABC-123456', 'CODE-39:ABC-123456'],
@@ -48,11 +55,12 @@ const SYMBOLS = [
 async function renderAlone(s, fields, dpi) {
   await page(s, `d.loadDesign([{ ...d.shapes[0], ...arguments[0], id: d.shapes[0].id }]);`, fields);
   await settle(s);
-  return s.executeAsync(
-    `const [dpi, done] = arguments;
+  // With the driver's limit on a script raised (see the test), and this client waiting as long.
+  return s.cmd('POST', '/execute/async', {
+    script: `const [dpi, done] = arguments;
      window.__quorixTest.renderLabelImage({ dpi, background: 'white' }).then(done, (e) => done('error: ' + e.message));`,
-    dpi,
-  );
+    args: [dpi],
+  }, FAULT_MS + 10000);
 }
 
 /**
@@ -87,6 +95,7 @@ test('every valid barcode of the thirteen formats decodes from the label picture
   mkdirSync(dir, { recursive: true });
   await withApp('barcodes', async (s) => {
     await openCanvas(s);
+    await s.cmd('POST', '/timeouts', { script: FAULT_MS });
     // The default box, as "Add Barcode" makes it on the default 60 x 30 mm label.
     await s.click('[data-sidebar-button="Add Barcode"]');
     const created = await s.waitFor(`const d = window.__quorixTest.design.getState(); const b = d.shapes[0];
@@ -151,8 +160,9 @@ async function clickText(s, css, text) {
 
 /** The alert on screen as [title, text], once it shows; it is then closed with its OK button. */
 async function alertShown(s, shot) {
+  // The export's and the print's checks come first, and may draw the label.
   const shown = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
-    return p && [p.querySelector('.swal2-title')?.textContent, p.querySelector('.swal2-html-container')?.textContent];`);
+    return p && [p.querySelector('.swal2-title')?.textContent, p.querySelector('.swal2-html-container')?.textContent];`, { timeoutMs: FAULT_MS });
   if (shot) {
     await alertOpened(s);
     await settle(s);
@@ -190,7 +200,8 @@ async function refusals(s) {
   await clickText(s, '[data-export-dialog] button', 'Cancel');
 
   await s.click('button[title="Print"]');
-  await s.waitFor(`return [...document.querySelectorAll('[data-print-dialog] button')].some((b) => b.textContent.trim() === 'Print' && !b.disabled)`, { timeoutMs: 15000 });
+  // Print is offered once the spooler has named its printers.
+  await s.waitFor(`return [...document.querySelectorAll('[data-print-dialog] button')].some((b) => b.textContent.trim() === 'Print' && !b.disabled)`, { timeoutMs: FAULT_MS });
   const before = jobs().length;
   await clickText(s, '[data-print-dialog] button', 'Print');
   assert.deepEqual(await alertShown(s, 'barcodes-print-refused'), ['Print Failed', refused]);
@@ -209,7 +220,7 @@ async function refusals(s) {
   await s.cmd('POST', `/element/${dpi[ELEMENT]}/click`, {});
   await clickText(s, 'li[role="option"]', '300');
   await clickText(s, '[data-print-dialog] button', 'Print');
-  const asked = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)'); return p && p.querySelector('.swal2-title')?.textContent;`);
+  const asked = await s.waitFor(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)'); return p && p.querySelector('.swal2-title')?.textContent;`, { timeoutMs: FAULT_MS });
   assert.equal(asked, 'Barcode May Not Scan');
   // A click while the question still grows in can miss its button on a slow machine.
   await alertOpened(s);
@@ -219,8 +230,8 @@ async function refusals(s) {
     if (toast) return toast.textContent;
     const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
     const title = p?.querySelector('.swal2-title')?.textContent;
-    return title && title !== 'Barcode May Not Scan' && [title, p.querySelector('.swal2-html-container')?.textContent].join(': ');`, { timeoutMs: 15000 });
+    return title && title !== 'Barcode May Not Scan' && [title, p.querySelector('.swal2-html-container')?.textContent].join(': ');`, { timeoutMs: FAULT_MS });
   assert.equal(outcome, 'Print job sent successfully');
-  await until(() => jobs().length > before && held() === '', 'the job to reach the queue');
+  await until(() => jobs().length > before && held() === '', 'the job to reach the queue', { timeoutMs: FAULT_MS });
   assert.equal(jobs().length, before + 1);
 }

@@ -145,7 +145,7 @@ function differsFromFullRedraw(s) {
     done(differ); });`);
 }
 
-const redGuides = `return t.stage().getLayers()[0].getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points());`;
+const redGuides = `return t.stage().getLayers()[0].find((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points());`;
 
 test('a drag snaps to the margin and shows its red guide; releasing leaves one undo step, also among 500 shapes', async () => {
   await withApp('canvas-drag', async (s) => {
@@ -165,7 +165,7 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     // The guides follow the drag on the next frame; in the full editor a frame can take longer than a fixed wait.
     await settle(s);
     const during = await page(s, `const layer = t.stage().getLayers()[0];
-      return { x: d.shapes.find((x) => x.id === 'box').x, guides: layer.getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points()) };`);
+      return { x: d.shapes.find((x) => x.id === 'box').x, guides: layer.find((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').map((n) => n.points()) };`);
     await s.screenshot('canvas-drag-snapped-to-margin');
     // While dragging, the still shapes come from pictures made at the start, and each frame draws only what
     // changed; the screen must show what a full redraw shows, the text above the dragged box and the circle
@@ -186,7 +186,7 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     await mouse(s, [release]);
     await settle(s);
     const done = await page(s, `const box = d.shapes.find((x) => x.id === 'box'); return { x: box.x, y: box.y, past: d.history.past.length,
-      guides: t.stage().getLayers()[0].getChildren().filter((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').length };`);
+      guides: t.stage().getLayers()[0].find((n) => n.getClassName() === 'Line' && n.stroke() === '#ef4444').length };`);
     assert.ok(Math.abs(done.x - (margin + 20)) < 1e-6);
     assert.equal(done.y, 50);
     assert.equal(done.guides, 0, 'the guide goes with the drag');

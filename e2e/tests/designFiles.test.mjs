@@ -47,7 +47,7 @@ test('a design file of too many shapes is refused, one at the bound loads, and o
     await openCanvas(s);
     await page(s, `d.addShape('text', { id: 'mine', text: 'Before the import', x: 110, y: 56, width: 150, height: 30, fontSize: 16 }); d.clearSelection(); return true;`);
     await settle(s);
-    const screen = () => page(s, `return [d.shapes.map((x) => x.id), window.labelName, window.labelWidth, t.stage().getLayers()[0].getChildren().filter((n) => n.id() === 'mine').length]`);
+    const screen = () => page(s, `return [d.shapes.map((x) => x.id), window.__quorixTest?.label.get().labelName, window.labelWidth, t.stage().getLayers()[0].getChildren().filter((n) => n.id() === 'mine').length]`);
     const before = await screen();
     // A refused file leaves the library open, as a person would find it after the alert.
     const importFile = async (path) => {

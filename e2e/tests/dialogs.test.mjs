@@ -77,7 +77,7 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     await s.type('#nameInput', '  Shelf <A> & B  ');
     await clickButton(s, '[data-name-input-dialog]', 'Save');
     assert.equal(await toast(s), 'Design "Shelf <A> & B" saved successfully!');
-    const saved = await s.execute(`return [window.designId, window.designKey, window.labelName, window.isNewDesign]`);
+    const saved = await s.execute(`return [window.designId, window.designKey, window.__quorixTest?.label.get().labelName, window.__quorixTest?.label.get().isNewDesign]`);
     assert.equal(saved[0], 1);
     assert.match(saved[1], /^[A-Za-z0-9]{10}$/);
     assert.deepEqual(saved.slice(2), ['Shelf <A> & B', false]);
@@ -106,7 +106,7 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     await clickButton(s, '[data-unsaved-changes-dialog]', "Don't Save");
     assert.equal(await toast(s), 'Successfully loaded "Shelf <A> & B"');
     await settle(s);
-    const opened = await page(s, `return [d.shapes.map((x) => x.type + ':' + (x.text ?? '')), window.designId, window.labelName, window.labelWidth, window.labelHeight, window.isNewDesign, !!document.querySelector('[data-open-dialog]')]`);
+    const opened = await page(s, `return [d.shapes.map((x) => x.type + ':' + (x.text ?? '')), window.designId, window.__quorixTest?.label.get().labelName, window.labelWidth, window.labelHeight, window.__quorixTest?.label.get().isNewDesign, !!document.querySelector('[data-open-dialog]')]`);
     assert.deepEqual(opened, [['rectangle:', 'text:Shelf label'], 1, 'Shelf <A> & B', 60, 30, false, false]);
     await s.screenshot('dialogs-library-opened');
 
@@ -145,7 +145,7 @@ test('a design saved through the name prompt is listed with its thumbnail and re
     await hoverCard();
     await s.click('[data-design-card] button[title="Duplicate"]');
     assert.equal(await toast(s), 'Duplicated "Shelf <A> & B" as new label');
-    assert.deepEqual(await s.execute(`return [window.labelName, window.designKey, window.designId ?? null, window.isNewDesign]`), ['Shelf <A> & B (Copy)', '', null, true]);
+    assert.deepEqual(await s.execute(`return [window.__quorixTest?.label.get().labelName, window.designKey, window.designId ?? null, window.__quorixTest?.label.get().isNewDesign]`), ['Shelf <A> & B (Copy)', '', null, true]);
     assert.equal((await s.invoke('list_labels', { args: { keyword: null, offset: 0, limit: 16 } })).value[1], 1);
 
     // Deleting asks, then removes the row; the design on the canvas stays.
@@ -197,7 +197,7 @@ test('a design file is imported from the library dialog', async () => {
     await s.waitFor(`return !!document.querySelector('[data-unsaved-changes-dialog]')`);
     await clickButton(s, '[data-unsaved-changes-dialog]', "Don't Save");
     await s.waitFor(`return !document.querySelector('[data-open-dialog]')`);
-    assert.deepEqual(await page(s, `return [d.shapes.length, window.labelName, window.isNewDesign, window.designKey]`), [0, '', true, '']);
+    assert.deepEqual(await page(s, `return [d.shapes.length, window.__quorixTest?.label.get().labelName, window.__quorixTest?.label.get().isNewDesign, window.designKey]`), [0, '', true, '']);
 
     await s.click('[data-sidebar-button="Open"]');
     await s.waitFor(`return !!document.querySelector('[data-new-design]')`);
@@ -207,7 +207,7 @@ test('a design file is imported from the library dialog', async () => {
     await clickButton(s, '[data-unsaved-changes-dialog]', "Don't Save");
     assert.equal(await toast(s), 'Successfully loaded design from Crate-203dpi-2025-03-05.json');
     await settle(s);
-    const state = await page(s, `return [d.shapes.map((x) => x.id + ':' + x.type), window.labelName, window.designKey, window.labelWidth, window.labelHeight, window.labelMargin, window.isNewDesign, window.designId ?? null, !!document.querySelector('[data-open-dialog]')]`);
+    const state = await page(s, `return [d.shapes.map((x) => x.id + ':' + x.type), window.__quorixTest?.label.get().labelName, window.designKey, window.labelWidth, window.labelHeight, window.labelMargin, window.__quorixTest?.label.get().isNewDesign, window.designId ?? null, !!document.querySelector('[data-open-dialog]')]`);
     // An import is new to the library: its first save draws a key of its own.
     assert.deepEqual(state, [['r1:rectangle', 't1:text'], 'Crate', '', 80, 40, 0, true, null, false]);
     await s.screenshot('dialogs-imported');

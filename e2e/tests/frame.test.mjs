@@ -171,7 +171,7 @@ test('the label setup changes the label; zoom buttons, the zoom menu and the uni
     await s.screenshot('frame-rename');
     await clickButtonWithText(s, 'Rename');
     await s.waitFor(`return !document.querySelector('#nameInput')`);
-    assert.equal(await s.execute('return window.labelName'), 'Shelf A');
+    assert.equal(await s.execute('return window.__quorixTest?.label.get().labelName'), 'Shelf A');
     assert.equal(await textOf(s, '[data-title-text]'), `Shelf A (1.57 ${TIMES} 1.57in)`);
     screenshotRoot('frame-renamed');
   });
@@ -188,6 +188,7 @@ test('closing the main window stores the label settings, and the next start rest
     await typeInto(s, 'input[name="width"]', '40');
     await typeInto(s, 'input[name="margin"]', '2');
     await clickButtonWithText(s, 'Apply Changes');
+    await s.waitFor(`return !document.querySelector('[data-label-setup]')`);
     await clickButtonWithText(s, 'inch', '[data-unit-switch]');
     // A zoom that shows the whole label in the window; one too large for it is not restored.
     await s.click('[data-zoom-level]');

@@ -11,6 +11,7 @@ import { appWindows } from '../x11.mjs';
 import { activateWindow, windowState } from '../keys.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
 import { alertOpened, clickButtonWithText, pageStill, screenshotRoot } from './frame.helpers.mjs';
+import { pressKeys as keys } from './typing.helpers.mjs';
 
 /** Every dialog's mark, and the alert's; what is open is read by them. */
 const DIALOGS = {
@@ -47,18 +48,6 @@ async function watchKeysAndFocus(s) {
       const el = e.target;
       window.__focusLog.push({ inside: !!(window.__holder && el.closest?.(window.__holder)), what: el.tagName + ' ' + (el.getAttribute?.('aria-label') || el.textContent || '').trim().slice(0, 30) });
     }, true);`);
-}
-
-/**
- * Real key presses, 30 ms apart, as a user types them; waits until the page has been handed every one
- * (modifiers included) and has drawn what they did. The modifiers are left as they are: Caps Lock stays.
- */
-async function keys(s, ...names) {
-  const seen = await s.execute('return window.__keysSeen');
-  execFileSync('xdotool', ['key', '--delay', '30', ...names]);
-  const expected = seen + names.reduce((n, name) => n + name.split('+').length, 0);
-  await s.waitFor(`return window.__keysSeen >= arguments[0]`, { args: [expected] });
-  await settle(s);
 }
 
 /** Presses Tab until `reached` (a page expression over `el`, the focused element) holds; at most 30 times. */

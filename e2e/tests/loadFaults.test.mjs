@@ -111,13 +111,13 @@ test('stored designs open whole, or with a warning, or are refused leaving the d
     // afterwards stores the design on screen in its own row, not an empty design over the refused one.
     await noAlert(s);
     await openCardDropping(s, 'Versioned');
-    await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 11 && window.labelName === 'Versioned'`);
+    await s.waitFor(`return window.__quorixTest.design.getState().shapes.length === 11 && window.__quorixTest?.label.get().labelName === 'Versioned'`);
     await noAlert(s);
     await openCard(s, 'Broken');
     assert.equal(await alertText(s), 'All 2 shapes of this design are invalid, so it was not opened. The design on screen is unchanged.');
     assert.equal(await alertTitle(s), 'Open Failed');
     await confirmAlert(s);
-    assert.deepEqual([await page(s, `return d.shapes.length`), await s.execute(`return window.labelName`)], [11, 'Versioned']);
+    assert.deepEqual([await page(s, `return d.shapes.length`), await s.execute(`return window.__quorixTest?.label.get().labelName`)], [11, 'Versioned']);
     await s.click('[data-open-dialog] button[aria-label="Close"]');
     await focusMain();
     pressKeys('ctrl+s');

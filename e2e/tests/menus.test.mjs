@@ -97,14 +97,17 @@ test('keys, lists, menus, the guide and the save dialog act on what is in front'
       await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 1`);
       const start = await designState(s);
 
-      // The export dialog (a modal window): Delete, the arrows, Escape and the Ctrl keys change nothing.
+      // The export dialog (a modal window): Delete, the arrows and the Ctrl keys change nothing; Escape
+      // closes it, as it closes the other dialogs, and changes nothing either.
       await s.click('button[title="Export"]');
       await s.waitFor(`return !!document.querySelector('[data-export-dialog]')`);
       await s.click('[data-export-format="pdf"]');
-      await keys('Delete', 'BackSpace', 'Down', 'shift+Right', 'Escape', 'ctrl+z', 'ctrl+x');
+      await keys('Delete', 'BackSpace', 'Down', 'shift+Right', 'ctrl+z', 'ctrl+x');
       assert.deepEqual(await designState(s), start);
-      assert.equal(await isOpen(s, '[data-export-dialog]'), true, 'Escape does not close the export dialog');
-      await clickButtonWithText(s, 'Cancel', '[data-export-dialog]');
+      assert.equal(await isOpen(s, '[data-export-dialog]'), true);
+      await keys('Escape');
+      assert.equal(await isOpen(s, '[data-export-dialog]'), false, 'Escape closes the export dialog');
+      assert.deepEqual(await designState(s), start);
 
       // The print dialog (the dialog kit), with the alert that no printers could be listed in front of
       // it: the keys change nothing; Escape closes the alert, the next Escape the dialog, and only that.

@@ -64,7 +64,7 @@ async function makeUnsavedWork(s, pointer, name) {
   pressKeys('ctrl+a');
   execFileSync('xdotool', ['type', '--delay', '30', name]);
   pressKeys('Return');
-  await s.waitFor(`return window.labelName === arguments[0]`, { args: [name] });
+  await s.waitFor(`return window.__quorixTest?.label.get().labelName === arguments[0]`, { args: [name] });
   await settle(s);
 }
 
@@ -114,7 +114,7 @@ test('the program killed with unsaved work: the next start brings it back with i
     await settle(s);
     screenshotRoot('recovery-copy-recovered-message');
     assert.deepEqual(await page(s, `return d.shapes.map((x) => x.type)`), THREE);
-    assert.equal(await s.execute(`return window.labelName`), 'Shelf 7');
+    assert.equal(await s.execute(`return window.__quorixTest?.label.get().labelName`), 'Shelf 7');
     assert.match(await textOf(s, '[data-title-text]'), /^Shelf 7 /);
 
     const pointer = await xPointer(s);

@@ -44,7 +44,7 @@ const noToast = (s) =>
   s.execute(`document.querySelectorAll('.swal2-container').forEach((c) => c.remove());
     document.body.classList.remove('swal2-toast-shown', 'swal2-shown', 'swal2-height-auto');
     document.documentElement.classList.remove('swal2-toast-shown', 'swal2-shown', 'swal2-height-auto');`);
-const onScreen = (s) => page(s, `return { name: window.labelName, id: window.designId, shapes: d.shapes.map((x) => x.id) }`);
+const onScreen = (s) => page(s, `return { name: window.__quorixTest?.label.get().labelName, id: window.designId, shapes: d.shapes.map((x) => x.id) }`);
 
 async function openCard(s, name) {
   // An alert on its way out still covers the page.

@@ -81,3 +81,21 @@ export function centreOf(s, css) {
   return s.execute(`const el = document.querySelector(arguments[0]); el.scrollIntoView({ block: 'center' });
     const r = el.getBoundingClientRect(); return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)];`, css);
 }
+
+/** Counts the key presses the page is handed, on the window in the capture phase, for `pressKeys`. */
+export async function countKeys(s) {
+  await s.execute(`window.__keysSeen = 0; window.addEventListener('keydown', () => { window.__keysSeen += 1; }, true);`);
+}
+
+/**
+ * Real key presses, 30 ms apart, as a user types them; waits until the page has been handed every one
+ * (modifiers included; counted by `countKeys` or a watch of its own that counts in `window.__keysSeen`)
+ * and has drawn what they did. The modifiers are left as they are: Caps Lock stays.
+ */
+export async function pressKeys(s, ...names) {
+  const seen = await s.execute('return window.__keysSeen');
+  execFileSync('xdotool', ['key', '--delay', '30', ...names]);
+  const expected = seen + names.reduce((n, name) => n + name.split('+').length, 0);
+  await s.waitFor(`return window.__keysSeen >= arguments[0]`, { args: [expected] });
+  await settle(s);
+}

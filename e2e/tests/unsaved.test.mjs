@@ -9,7 +9,7 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ELEMENT, sleep } from '../wd.mjs';
-import { appWindows } from '../x11.mjs';
+import { appWindows, menuShown } from '../x11.mjs';
 import { activateWindow, pressKeys } from '../keys.mjs';
 import { mouse, moveTo, openCanvas, page, press, release, settle, toScreen } from './canvas.helpers.mjs';
 import { clickButtonWithText, freshHome, runOnce, screenshotRoot, textOf, typeInto, waitForExit } from './frame.helpers.mjs';
@@ -18,20 +18,6 @@ const MM = 3.779528;
 const PROMPT = '[data-unsaved-changes-dialog]';
 
 const mainWindow = () => appWindows().find((w) => w.width >= 1000 && w.viewable);
-
-/** Whether a menu of the application is open: GTK shows it as a top-level window named after the program. */
-function menuShown() {
-  const tree = execFileSync('xwininfo', ['-root', '-children'], { encoding: 'utf8' });
-  return tree.split('\n').some((line) => {
-    const id = line.match(/^\s*(0x[0-9a-f]+) "quorix"/)?.[1];
-    if (!id) return false;
-    try {
-      return /Map State: IsViewable/.test(execFileSync('xwininfo', ['-id', id], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }));
-    } catch {
-      return false; // closed meanwhile
-    }
-  });
-}
 
 /** Gives the main window the input focus, so that the next X key presses reach it. */
 async function focusMain() {
@@ -281,7 +267,7 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     await pressOnCard(s, 'Stored A', 'Duplicate');
     await promptShown(s);
     await answer(s, 'Save & Continue');
-    await s.waitFor(`return window.labelName === 'Stored A (Copy)'`);
+    await s.waitFor(`return window.__quorixTest?.label.get().labelName === 'Stored A (Copy)'`);
     let [list, total] = await rows(s);
     assert.equal(total, 16, 'nothing was added');
     assert.match(list.find((r) => r[1] === 'Stored A')[2], /v2/);
@@ -293,7 +279,7 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     await promptShown(s);
     await answer(s, "Don't Save");
     assert.equal(await toast(s), 'Successfully loaded design from Crate.json');
-    assert.deepEqual(await page(s, `return [window.labelName, window.designKey, window.labelWidth, window.labelHeight, window.labelMargin, window.isNewDesign]`), ['Crate', '', 80, 40, 3, true]);
+    assert.deepEqual(await page(s, `return [window.__quorixTest?.label.get().labelName, window.designKey, window.labelWidth, window.labelHeight, window.labelMargin, window.__quorixTest?.label.get().isNewDesign]`), ['Crate', '', 80, 40, 3, true]);
 
     // Renamed in the title bar, then saved with Ctrl+S: the name dialog offers the new name, and the first
     // save stores a row of its own. A second Ctrl+S while that save runs stores nothing more.
@@ -309,7 +295,7 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     assert.equal(await s.execute(`return document.getElementById('nameInput').value`), 'Crate label');
     await s.type('#nameInput', '\uE007');
     pressKeys('ctrl+s');
-    await s.waitFor(`return window.isNewDesign === false && !!document.querySelector('.swal2-toast')`);
+    await s.waitFor(`return window.__quorixTest?.label.get().isNewDesign === false && !!document.querySelector('.swal2-toast')`);
     await settle(s);
     assert.equal(await s.execute(`return !!document.querySelector('[data-name-input-dialog]')`), false);
     [list, total] = await rows(s);
@@ -345,7 +331,7 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     await promptShown(s);
     await answer(s, 'Cancel');
     assert.equal((await shapeTexts(s)).length, 2);
-    assert.equal(await s.execute(`return window.labelName`), 'Crate label');
+    assert.equal(await s.execute(`return window.__quorixTest?.label.get().labelName`), 'Crate label');
 
     // A file whose label the setup would refuse: the alert names the value, nothing changes, nothing is asked.
     await noToast(s);
@@ -358,7 +344,7 @@ test('the library asks before it replaces unsaved work; imported, renamed and de
     await sleep(500);
     screenshotRoot('unsaved-refused-file');
     await s.click('.swal2-confirm');
-    assert.deepEqual(await page(s, `return [window.labelName, window.labelWidth, d.shapes.length]`), ['Crate label', 80, 2]);
+    assert.deepEqual(await page(s, `return [window.__quorixTest?.label.get().labelName, window.labelWidth, d.shapes.length]`), ['Crate label', 80, 2]);
 
     // Deleting the last design of the last page shows the last page that has designs.
     await s.waitFor(`return !document.querySelector('.swal2-container')`);
@@ -387,7 +373,7 @@ test('a design opened from the library and left as it is asks nothing: not befor
     await openLibrary(s);
     await clickCard(s, name);
     return s.waitFor(`if (document.querySelector('${PROMPT}')) return 'asked';
-      return !document.querySelector('[data-open-dialog]') && window.labelName === arguments[0] ? 'opened' : null;`, { args: [name] });
+      return !document.querySelector('[data-open-dialog]') && window.__quorixTest?.label.get().labelName === arguments[0] ? 'opened' : null;`, { args: [name] });
   };
 
   await runOnce(home, 'unsaved-opened-1', async (s, driver) => {

@@ -113,6 +113,7 @@ template <class T> Result<T> Reader::convert(std::string_view key, Result<T> (*c
 Result<std::string> Reader::string(std::string_view key) const { return convert<std::string>(key, as_string); }
 Result<double> Reader::number(std::string_view key) const { return convert<double>(key, as_f64); }
 Result<std::int64_t> Reader::integer(std::string_view key) const { return convert<std::int64_t>(key, as_i64); }
+Result<bool> Reader::boolean(std::string_view key) const { return convert<bool>(key, as_bool); }
 
 Result<std::string_view> Reader::bytes() const {
     const Bytes* bytes = std::get_if<Bytes>(&payload_);

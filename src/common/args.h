@@ -46,6 +46,7 @@ class Reader {
     Result<std::string> string(std::string_view key) const;
     Result<double> number(std::string_view key) const;
     Result<std::int64_t> integer(std::string_view key) const;
+    Result<bool> boolean(std::string_view key) const;
     // The raw bytes the call carries (the text of a string the page passed as the whole of its arguments,
     // with no JSON between); refused when it carries a JSON value.
     Result<std::string_view> bytes() const;

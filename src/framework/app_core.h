@@ -51,6 +51,15 @@ class AppCore {
         for (auto& l : destroyed_listeners_) l(label);
     }
 
+    // Told, on the main thread, when the shell shows a hidden window by itself, so that the message it puts
+    // over the window is seen (a page that failed before its window was shown).
+    void on_window_brought_up(std::function<void(const std::string&)> listener) {
+        brought_up_listeners_.push_back(std::move(listener));
+    }
+    void notify_window_brought_up(const std::string& label) {
+        for (auto& l : brought_up_listeners_) l(label);
+    }
+
   private:
     StateStore state_;
     std::shared_ptr<WindowService> windows_;
@@ -61,6 +70,7 @@ class AppCore {
     std::unique_ptr<Runtime> runtime_;
     std::function<void()> quit_;
     std::vector<std::function<void(const std::string&)>> destroyed_listeners_;
+    std::vector<std::function<void(const std::string&)>> brought_up_listeners_;
 };
 
 } // namespace quorix_lib::framework

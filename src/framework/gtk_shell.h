@@ -53,6 +53,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     GtkBox* content_box(const std::string& label);
     GtkWindow* gtk_window(const std::string& label);
     WebKitWebView* web_view(const std::string& label);
+    // Whether the window's page is up and its web process answers: a key sent to it is answered.
+    bool page_answers(const std::string& label);
     // The label of the window that has the focus, or empty.
     std::string focused_label();
 
@@ -73,6 +75,8 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool hold_close(const std::string& label) override;
     void release_close(const std::string& label) override;
     void page_ready(const std::string& label) override;
+    void set_page_holds(const std::string& label, bool unsaved, bool at_work) override;
+    void set_recovery_copy_kept(const std::string& label, bool kept) override;
     void minimize(const std::string& label) override;
     void maximize(const std::string& label) override;
     void unmaximize(const std::string& label) override;
@@ -80,13 +84,10 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool is_maximized(const std::string& label) override;
     bool is_visible(const std::string& label) override;
 
-    // How the pages of the windows are watched as they come up: the windows made so far and those made later.
-    // Tests shorten the times.
+    // How the pages of the windows are watched (their start, their silence, their close): the windows made
+    // so far and those made later. Tests shorten the times.
     void set_page_policy(const PagePolicy& policy);
-
-    // How often a held close asks the page whether it still answers, and how long it may stay silent
-    // before its window is closed. Tests shorten both.
-    void set_close_hold_timing(guint probe_ms, guint silent_limit_ms);
+    const PagePolicy& page_policy() const { return page_policy_; }
 
     // Called when a window is gone; the loop ends after the last one.
     void set_on_window_destroyed(std::function<void(const std::string&)> fn) { on_destroyed_ = std::move(fn); }
@@ -99,29 +100,32 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     void with_window(const std::string& label, std::function<void(Window&)> fn);
     // Starts the close round trip with the page; answers whether GTK should go on destroying now.
     bool begin_close(Window& window);
-    // The page's web process has died: a held close goes through; otherwise the recovery hears of it.
+    // The page's web process has died: the machine hears of it.
     void page_died(Window& window, WebKitWebProcessTerminationReason reason);
-    // Feeds the window's life one event and carries out what it answers; returns the transition's answer.
-    bool page_event(Window& window, PageEvent event, PageFault fault = PageFault::None);
-    // Loads the window's page and starts watching it.
+    // Feeds the window's life one event and carries out what it answers; returns the transition.
+    PageTransition page_event(Window& window, PageEvent event, const PageInput& input = {});
+    // Asks for the window's page to be loaded (now, or once its turn at the load gate has come).
     void load_page(Window& window);
-    // Asks the web view for the window's page, once no other window's page is between its request and its
-    // end: two pages of one web context that start loading at once can lose one of them.
+    // The load gate's side: asks for the window's turn, and lets the next page waiting load.
     void request_load(Window& window);
-    // The page of `label` is no longer between its request and its end: the next page waiting may load.
     void release_load_gate(const std::string& label);
-    // Carries out a transition's effects: those of the page (page_watch.cpp), then those of the close.
+    // Hands the gate to `label`, and on past each page that no longer waits for it.
+    void grant_load(std::string label);
+    // Carries out a transition's effects, in their order (page_watch.cpp).
     void apply(Window& window, const PageTransition& transition);
-    void apply_close(Window& window, const PageTransition& transition);
+    void arm_timer(Window& window, PageTimer timer, std::chrono::milliseconds delay);
+    void cancel_timer(Window& window, PageTimer timer);
+    void timer_fired(Window& window, PageTimer timer);
+    // Sends the close request to the page and feeds its answer back (close_handshake.cpp).
+    void send_close_request(Window& window);
     // Asks the page that holds a close whether it still answers.
     void send_hold_probe(Window& window);
-    // Loads the page again once the process that died is gone; polls until then.
-    void retry_when_gone(const std::string& label, guint delay_ms);
-    void arm_ready_deadline(Window& window);
-    // The page has not reported ready in time: asks it whether it is at work before it is taken for failed.
-    void probe_slow_page(Window& window);
-    void show_restarted_message(Window& window);
-    void show_gave_up_message(Window& window);
+    // The questions and notices over the window (page_watch.cpp).
+    // Shows a hidden window, for a message over it, and tells the application so.
+    void bring_up(Window& window);
+    void show_question(Window& window, PageQuestion question);
+    void hide_question(Window& window);
+    void tell(Window& window, PageNotice notice);
     void window_gone(const std::string& label);
 
     static void on_app_scheme(WebKitURISchemeRequest* request, gpointer self);
@@ -138,12 +142,9 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;
     std::function<void(const std::string&)> on_destroyed_;
-    guint hold_probe_ms_ = 1000;
-    guint hold_silent_limit_ms_ = 10000;
     PagePolicy page_policy_;
-    // The window whose page load the others wait for, the windows waiting in order, and the bound on the wait.
-    std::string load_gate_;
-    std::deque<std::string> queued_loads_;
+    // One page of the web context loading at a time, and the bound on the others' wait for it.
+    LoadGate load_gate_;
     guint load_gate_timer_ = 0;
 };
 

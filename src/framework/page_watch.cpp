@@ -1,12 +1,16 @@
-// Loading a window's page and watching it: the load gate that asks for one page of the web context at a
-// time, and the GTK side of the page's recovery, which carries out what the state machine answers.
+// The GTK side of a window's page life: feeding the state machine, carrying out what it answers in its
+// order, its timers, the load gate that asks for one page of the web context at a time, and the questions
+// and notices over the window.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "framework/app_core.h"
+#include "framework/life_messages.h"
+#include "framework/process_stats.h"
 #include "framework/shell_window.h"
+
+// Every effect the machine names is carried out here: one added and not handled must not build.
+#pragma GCC diagnostic error "-Wswitch"
 
 namespace quorix_lib::framework {
 
@@ -17,40 +21,9 @@ PageFault termination_fault(WebKitWebProcessTerminationReason reason) {
     case WEBKIT_WEB_PROCESS_CRASHED: return PageFault::Crashed;
     case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return PageFault::MemoryLimit;
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return PageFault::None;
-    default: return PageFault::Killed;
     }
+    return PageFault::Killed;
 }
-
-// Whether a child of this process has ended and not yet been reaped. A web process is started anew only
-// once the one that died is gone: WebKit's process launcher ends the whole program when a process it is
-// starting dies within moments, and a restart beside a dying one is where that is met. Seen with
-// WebKitGTK 2.50.6 (Debian 12); we know of no upstream report. The wait can go once a release lets a
-// launch fail without ending the program: check by restarting at once (retry_when_gone loading without
-// looking) and running the end-to-end test that kills the web processes right after each restart; the
-// program must stay up.
-bool has_exiting_child() {
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-        std::ifstream children(task.path() / "children");
-        long pid = 0;
-        while (children >> pid) {
-            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-            auto close = text.rfind(')');
-            if (close != std::string::npos && close + 2 < text.size()) {
-                char state = text[close + 2];
-                if (state == 'Z' || state == 'X') return true;
-            }
-        }
-    }
-    return false;
-}
-
-// How long a process the shell ended may take to be reported gone before the page is loaded anyway.
-constexpr guint kEndGraceMs = 3000;
-// How often the retry looks again whether the dead process is gone, and for how long at most.
-constexpr guint kGonePollMs = 50;
-constexpr int kGonePolls = 100;
 
 } // namespace
 
@@ -59,120 +32,134 @@ void GtkShell::page_ready(const std::string& label) {
     with_window(label, [self](Window& w) { self->page_event(w, PageEvent::ReportedReady); });
 }
 
-void GtkShell::load_page(Window& w) {
-    request_load(w);
-    // Watched from the request on: a web process that never comes up never reports the load started.
-    page_event(w, PageEvent::LoadStarted);
+void GtkShell::set_page_holds(const std::string& label, bool unsaved, bool at_work) {
+    auto self = shared_from_this();
+    with_window(label, [self, unsaved, at_work](Window& w) {
+        self->page_event(w, PageEvent::HoldsReported, {.unsaved = unsaved, .at_work = at_work});
+    });
 }
 
-namespace {
+void GtkShell::set_recovery_copy_kept(const std::string& label, bool kept) {
+    auto self = shared_from_this();
+    with_window(label, [self, kept](Window& w) { self->page_event(w, PageEvent::CopyReported, {.copy_kept = kept}); });
+}
 
-// How long a page between its request and its end keeps the others waiting: one that never ends (a web
-// process that does not come up) must not keep another window's page from loading.
-constexpr guint kLoadGateMs = 10000;
+void GtkShell::load_page(Window& w) { page_event(w, PageEvent::LoadWanted); }
 
-} // namespace
-
-// The engine fault the gate keeps from the user, and when the gate can go: Window::on_is_loading.
 void GtkShell::request_load(Window& w) {
-    if (!load_gate_.empty() && load_gate_ != w.label && find(load_gate_)) {
-        if (!w.load_queued) queued_loads_.push_back(w.label);
-        w.load_queued = true;
-        // Another window's slow load is no fault of this page: its time starts when it is asked for.
-        if (w.ready_deadline) {
-            g_source_remove(w.ready_deadline);
-            w.ready_deadline = 0;
-            w.deadline_waits = true;
-        }
-        return;
+    if (load_gate_.request(w.label)) grant_load(w.label);
+}
+
+void GtkShell::release_load_gate(const std::string& label) { grant_load(load_gate_.release(label)); }
+
+void GtkShell::grant_load(std::string label) {
+    // A page that no longer waits for its turn (its window gone, or its load asked for otherwise) passes
+    // the gate on.
+    while (!label.empty()) {
+        Window* next = find(label);
+        if (next && page_event(*next, PageEvent::LoadGranted).has(EffectKind::Load)) break;
+        label = load_gate_.release(label);
     }
-    load_gate_ = w.label;
     if (load_gate_timer_) g_source_remove(load_gate_timer_);
+    load_gate_timer_ = 0;
+    if (label.empty()) return;
+    // A load that never ends (a web process that does not come up) must not keep another window's page from
+    // loading.
     load_gate_timer_ = g_timeout_add(
-        kLoadGateMs,
+        static_cast<guint>(LoadGate::bound.count()),
         +[](gpointer data) -> gboolean {
             auto* self = static_cast<GtkShell*>(data);
             self->load_gate_timer_ = 0;
-            self->release_load_gate(self->load_gate_);
+            self->release_load_gate(self->load_gate_.holder());
             return G_SOURCE_REMOVE;
         },
         this);
-    w.load_queued = false;
-    w.load_finished = false;
-    if (w.deadline_waits) {
-        w.deadline_waits = false;
-        arm_ready_deadline(w);
-    }
-    webkit_web_view_load_uri(w.view, w.page_url.c_str());
 }
 
-void GtkShell::release_load_gate(const std::string& label) {
-    if (label.empty() || label != load_gate_) return;
-    load_gate_.clear();
-    if (load_gate_timer_) g_source_remove(load_gate_timer_);
-    load_gate_timer_ = 0;
-    while (!queued_loads_.empty()) {
-        Window* next = find(queued_loads_.front());
-        queued_loads_.pop_front();
-        if (next && next->load_queued) return request_load(*next);
-    }
-}
-
-bool GtkShell::page_event(Window& w, PageEvent event, PageFault fault) {
-    auto step = w.life->on(event, std::chrono::steady_clock::now(), fault);
+PageTransition GtkShell::page_event(Window& w, PageEvent event, const PageInput& input) {
+    auto step = w.life->on(event, std::chrono::steady_clock::now(), input);
     apply(w, step);
-    return step.answer;
+    return step;
 }
 
 void GtkShell::apply(Window& w, const PageTransition& t) {
     if (!t.log.empty())
         std::fprintf(stderr, "The page of window %s: %s (%s -> %s)\n", w.label.c_str(), t.log.c_str(),
                      to_string(t.from), to_string(t.to));
-    const auto& e = t.effects;
-    if ((e.cancel_deadline || e.arm_ready_deadline) && w.ready_deadline) {
-        g_source_remove(w.ready_deadline);
-        w.ready_deadline = 0;
+    if (!t.close_log.empty()) std::fprintf(stderr, "The page of window %s %s\n", w.label.c_str(), t.close_log.c_str());
+    const std::string label = w.label;
+    // An effect may reach the web view, whose signals come back here at once: the record is looked up again
+    // before each effect, and none is carried out once it is gone.
+    auto still_here = [this, &label, &w] {
+        auto it = windows_.find(label);
+        return it != windows_.end() && it->second.get() == &w;
+    };
+    for (const PageEffect& e : t.effects) {
+        if (!still_here()) return;
+        switch (e.kind) {
+        case EffectKind::CancelTimer: cancel_timer(w, e.timer); break;
+        case EffectKind::EndProcess: webkit_web_view_terminate_web_process(w.view); break;
+        case EffectKind::ReleaseGate: release_load_gate(label); break;
+        case EffectKind::RequestLoad: request_load(w); break;
+        case EffectKind::Load: webkit_web_view_load_uri(w.view, w.page_url.c_str()); break;
+        case EffectKind::ArmTimer: arm_timer(w, e.timer, e.delay); break;
+        case EffectKind::ShowWord:
+            gtk_label_set_text(GTK_LABEL(w.word), word_text(e.word));
+            gtk_widget_show(w.word);
+            break;
+        case EffectKind::HideWord: gtk_widget_hide(w.word); break;
+        case EffectKind::HideQuestion: hide_question(w); break;
+        case EffectKind::ShowQuestion: show_question(w, e.question); break;
+        case EffectKind::Tell: tell(w, e.notice); break;
+        case EffectKind::PostProcessEnded:
+            // Not from inside the view's own signal: a load started there would meet the process being torn down.
+            post_to_main([self = shared_from_this(), label, fault = e.fault] {
+                if (Window* win = self->find(label)) self->page_event(*win, PageEvent::ProcessEnded, {.fault = fault});
+            });
+            break;
+        case EffectKind::SendHoldProbe: send_hold_probe(w); break;
+        // Each of the last four may end the window's record: nothing of it is touched after them.
+        case EffectKind::SendCloseRequest: send_close_request(w); return;
+        case EffectKind::AskAgain:
+            if (begin_close(w)) destroy(label);
+            return;
+        case EffectKind::PostDestroy:
+            post_to_main([self = shared_from_this(), label] { self->destroy(label); });
+            return;
+        case EffectKind::Destroy: gtk_widget_destroy(GTK_WIDGET(w.window)); return;
+        }
     }
-    if (e.cancel_deadline || e.arm_ready_deadline) w.deadline_waits = false;
-    if (e.arm_ready_deadline) {
-        w.deadline_extensions = 0;
-        arm_ready_deadline(w);
-    }
-    if (e.show_restarting) gtk_widget_show(w.restarting_word);
-    if (e.hide_restarting) gtk_widget_hide(w.restarting_word);
-    if (e.end_process) {
-        webkit_web_view_terminate_web_process(w.view);
-        // A process that never came up may never be reported ended: the page is loaded anyway after a while.
-        if (w.end_timer) g_source_remove(w.end_timer);
-        w.end_timer = g_timeout_add(
-            kEndGraceMs,
-            +[](gpointer data) -> gboolean {
-                auto* win = static_cast<Window*>(data);
-                win->end_timer = 0;
-                if (win->life->state() == PageState::Ending) {
-                    std::fprintf(stderr, "The page of window %s: its web process was not reported ended; going on\n",
-                                 win->label.c_str());
-                    win->shell->page_event(*win, PageEvent::ProcessEnded);
-                }
-                return G_SOURCE_REMOVE;
-            },
-            &w);
-    }
-    if (e.schedule_retry) retry_when_gone(w.label, static_cast<guint>(e.retry_delay.count()));
-    if (e.load) request_load(w);
-    if (e.tell_restarted) show_restarted_message(w);
-    if (e.tell_gave_up) show_gave_up_message(w);
-    if (e.cancel_end_wait && w.end_timer) {
-        g_source_remove(w.end_timer);
-        w.end_timer = 0;
-    }
-    if (e.post_process_ended) {
-        // Not from inside the view's own signal: a load started there would meet the process being torn down.
-        post_to_main([self = shared_from_this(), label = w.label, fault = e.process_fault] {
-            if (Window* win = self->find(label)) self->page_event(*win, PageEvent::ProcessEnded, fault);
-        });
-    }
-    apply_close(w, t);
+}
+
+void GtkShell::arm_timer(Window& w, PageTimer which, std::chrono::milliseconds delay) {
+    cancel_timer(w, which);
+    auto& timer = w.timers[static_cast<int>(which)];
+    timer.window = &w;
+    timer.which = which;
+    timer.source = g_timeout_add(
+        static_cast<guint>(delay.count()),
+        +[](gpointer data) -> gboolean {
+            auto* timer = static_cast<Window::Timer*>(data);
+            timer->source = 0;
+            timer->window->shell->timer_fired(*timer->window, timer->which);
+            return G_SOURCE_REMOVE;
+        },
+        &timer);
+}
+
+void GtkShell::cancel_timer(Window& w, PageTimer which) {
+    auto& timer = w.timers[static_cast<int>(which)];
+    if (timer.source) g_source_remove(timer.source);
+    timer.source = 0;
+}
+
+void GtkShell::timer_fired(Window& w, PageTimer which) {
+    PageInput input;
+    // What the machine needs to know at that moment, read now.
+    if (which == PageTimer::StartCheck)
+        input.sample = {web_processes_cpu_ms(), webkit_web_view_get_estimated_load_progress(w.view)};
+    if (which == PageTimer::Retry) input.dead_process_lingers = has_exiting_child();
+    page_event(w, timer_event(which), input);
 }
 
 void GtkShell::set_page_policy(const PagePolicy& policy) {
@@ -180,169 +167,112 @@ void GtkShell::set_page_policy(const PagePolicy& policy) {
     for (auto& [label, w] : windows_) w->life->set_policy(policy);
 }
 
-void GtkShell::arm_ready_deadline(Window& w) {
-    if (w.load_queued) {
-        w.deadline_waits = true;
-        return;
-    }
-    auto ms = static_cast<guint>(w.life->policy().ready_deadline.count());
-    w.ready_deadline = g_timeout_add(
-        ms,
-        +[](gpointer data) -> gboolean {
-            auto* win = static_cast<Window*>(data);
-            win->ready_deadline = 0;
-            win->shell->probe_slow_page(*win);
-            return G_SOURCE_REMOVE;
-        },
-        &w);
-}
-
-namespace {
-
-struct SlowProbe {
-    std::weak_ptr<GtkShell> shell;
-    std::string label;
-    bool settled = false;
-};
-
-} // namespace
-
-void GtkShell::probe_slow_page(Window& w) {
-    // Our own page, its scripts still running: it answers. A hung process or a page that never came does not
-    // (or answers from another document).
-    auto probe = std::make_shared<SlowProbe>(SlowProbe{shared_from_this(), w.label});
-    auto settle = [](const std::shared_ptr<SlowProbe>& p, bool at_work) {
-        if (p->settled) return;
-        p->settled = true;
-        auto shell = p->shell.lock();
-        Window* win = shell ? shell->find(p->label) : nullptr;
-        if (!win || win->life->state() != PageState::Loading) return;
-        if (at_work && ++win->deadline_extensions <= win->life->policy().extensions_at_work) {
-            std::fprintf(stderr, "The page of window %s has not reported ready but is at work; it gets more time\n",
-                         p->label.c_str());
-            shell->arm_ready_deadline(*win);
-            return;
-        }
-        shell->page_event(*win, PageEvent::ReadyDeadline);
-    };
-    auto* timer_ref = new std::shared_ptr<SlowProbe>(probe);
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(w.life->policy().at_work_answer.count()),
-        +[](gpointer data) -> gboolean {
-            auto& p = *static_cast<std::shared_ptr<SlowProbe>*>(data);
-            if (!p->settled) {
-                p->settled = true;
-                auto shell = p->shell.lock();
-                Window* win = shell ? shell->find(p->label) : nullptr;
-                if (win && win->life->state() == PageState::Loading) shell->page_event(*win, PageEvent::ReadyDeadline);
-            }
-            return G_SOURCE_REMOVE;
-        },
-        timer_ref, +[](gpointer data) { delete static_cast<std::shared_ptr<SlowProbe>*>(data); });
-    auto* call_ref = new std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>(probe, settle);
-    webkit_web_view_call_async_javascript_function(
-        w.view, "return window.location.origin === 'app://localhost' && !!window.__QUORIX_WINDOW__;", -1, nullptr,
-        nullptr, nullptr, nullptr,
-        +[](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>> ref(
-                static_cast<std::pair<std::shared_ptr<SlowProbe>, decltype(settle)>*>(data));
-            ref->second(ref->first, is_true(finish_script(source, result)));
-        },
-        call_ref);
-}
-
-void GtkShell::retry_when_gone(const std::string& label, guint delay_ms) {
-    Window* w = find(label);
-    if (!w) return;
-    if (w->retry_timer) g_source_remove(w->retry_timer);
-    struct Wait {
-        std::weak_ptr<GtkShell> shell;
-        std::string label;
-        int polls = 0;
-    };
-    // One tick for the wait and for the polls after it: the first comes after the delay; while the dead
-    // process is still there it looks again every kGonePollMs, up to kGonePolls times.
-    static GSourceFunc tick = +[](gpointer data) -> gboolean {
-        auto* wait = static_cast<Wait*>(data);
-        auto shell = wait->shell.lock();
-        Window* win = shell ? shell->find(wait->label) : nullptr;
-        if (!win) return G_SOURCE_REMOVE;
-        if (has_exiting_child() && ++wait->polls < kGonePolls) {
-            if (wait->polls > 1) return G_SOURCE_CONTINUE;
-            win->retry_timer = g_timeout_add_full(
-                G_PRIORITY_DEFAULT, kGonePollMs, tick, new Wait(*wait),
-                +[](gpointer d) { delete static_cast<Wait*>(d); });
-            return G_SOURCE_REMOVE;
-        }
-        win->retry_timer = 0;
-        shell->page_event(*win, PageEvent::RetryDue);
-        return G_SOURCE_REMOVE;
-    };
-    w->retry_timer = g_timeout_add_full(
-        G_PRIORITY_DEFAULT, delay_ms, tick, new Wait{shared_from_this(), label},
-        +[](gpointer d) { delete static_cast<Wait*>(d); });
-}
-
 void GtkShell::page_died(Window& w, WebKitWebProcessTerminationReason reason) {
-    w.load_finished = true;
-    release_load_gate(w.label);
     app_.core()->events().forget_window(w.label);
-    page_event(w, PageEvent::ProcessTerminated, termination_fault(reason));
+    page_event(w, PageEvent::ProcessTerminated, {.fault = termination_fault(reason)});
 }
 
 namespace {
 
-// One message at a time over a window; the window keeps it until the user answers or the window goes.
-GtkWidget* window_message(GtkWindow* parent, const std::string& title, const char* headline, const std::string& text) {
-    GtkWidget* dialog =
-        gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR, GTK_BUTTONS_NONE, "%s", headline);
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", text.c_str());
+// The answers of the questions and notices.
+constexpr gint kWait = 1;
+constexpr gint kRestart = 2;
+constexpr gint kCloseAnyway = 3;
+constexpr gint kTryAgain = 4;
+
+GtkWidget* message_dialog(GtkWindow* parent, const std::string& title, GtkMessageType type, bool modal,
+                          const LifeMessage& message) {
+    GtkWidget* dialog = gtk_message_dialog_new(parent, modal ? GTK_DIALOG_MODAL : GtkDialogFlags(0), type,
+                                               GTK_BUTTONS_NONE, "%s", message.headline.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", message.text.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+    gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
     return dialog;
 }
 
-constexpr gint kTryAgain = 1;
+// Forgets the widget a record keeps once it is destroyed, by whatever means.
+void forget_on_destroy(GtkWidget* widget, GtkWidget** slot) {
+    g_signal_connect(widget, "destroy",
+                     G_CALLBACK(+[](GtkWidget*, gpointer data) { *static_cast<GtkWidget**>(data) = nullptr; }), slot);
+}
 
 } // namespace
 
-void GtkShell::show_restarted_message(Window& w) {
-    if (w.death_message) return;
-    // Without a word the user would not know that the changes on screen a moment ago are gone.
-    GtkWidget* dialog =
-        window_message(w.window, product_name_, "The editor stopped",
-                       std::string("The editor stopped working and has been started again (") +
-                           fault_cause(w.life->last_fault()) + "). Changes that were not saved could not be kept.");
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
-    w.death_message = dialog;
-    g_signal_connect(dialog, "response",
-                     G_CALLBACK(+[](GtkDialog* d, gint, gpointer) { gtk_widget_destroy(GTK_WIDGET(d)); }), nullptr);
-    g_signal_connect(
-        dialog, "destroy",
-        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Window*>(data)->death_message = nullptr; }), &w);
+void GtkShell::bring_up(Window& w) {
+    if (gtk_widget_get_visible(GTK_WIDGET(w.window))) return;
+    gtk_widget_show(GTK_WIDGET(w.window));
+    gtk_window_present(w.window);
+    app_.core()->notify_window_brought_up(w.label);
+}
+
+void GtkShell::show_question(Window& w, PageQuestion question) {
+    const LifeMessage message = question_message(question, *w.life);
+    if (w.question && w.question_kind == question) {
+        // Brought up to date: what becomes of the unsaved changes may have changed meanwhile.
+        g_object_set(w.question, "secondary-text", message.text.c_str(), nullptr);
+        return;
+    }
+    hide_question(w);
+    // A message over a window that is not shown would be a small window alone on the screen.
+    bring_up(w);
+    // Not modal: the window stays as it is under the question, and the question goes by itself when the
+    // page answers again.
+    GtkWidget* dialog = message_dialog(w.window, product_name_, GTK_MESSAGE_WARNING, false, message);
+    if (question == PageQuestion::NotResponding) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Restart the Editor", kRestart);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Wait", kWait);
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Close Anyway", kCloseAnyway);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Wait", kWait);
+    }
+    // Waiting loses nothing: it is what Return and Escape choose.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), kWait);
+    std::fprintf(stderr, "The window %s asks: %s %s\n", w.label.c_str(), message.headline.c_str(),
+                 message.text.c_str());
+    w.question = dialog;
+    w.question_kind = question;
+    forget_on_destroy(dialog, &w.question);
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog*, gint response, gpointer data) {
+                         auto* win = static_cast<Window*>(data);
+                         const bool closing = win->question_kind == PageQuestion::CloseAnyway;
+                         PageEvent answer = closing ? PageEvent::CloseWaitChosen : PageEvent::WaitChosen;
+                         if (response == kRestart) answer = PageEvent::RestartChosen;
+                         if (response == kCloseAnyway) answer = PageEvent::CloseAnywayChosen;
+                         win->shell->page_event(*win, answer);
+                     }),
+                     &w);
     gtk_widget_show(dialog);
 }
 
-void GtkShell::show_gave_up_message(Window& w) {
-    if (w.death_message) gtk_widget_destroy(w.death_message);
-    GtkWidget* dialog = window_message(
-        w.window, product_name_, "The editor cannot run",
-        "The editor failed " + std::to_string(w.life->recent_failures()) + " times in a short time (" +
-            fault_cause(w.life->last_fault()) +
-            "), so it is not started again. Changes that were not saved could not be kept. Try again, or close the "
-            "window and start the program again.");
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "Close", GTK_RESPONSE_CLOSE);
-    gtk_dialog_add_button(GTK_DIALOG(dialog), "Try Again", kTryAgain);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), kTryAgain);
-    w.death_message = dialog;
+void GtkShell::hide_question(Window& w) {
+    if (w.question) gtk_widget_destroy(w.question);
+    w.question = nullptr;
+    w.question_kind = PageQuestion::None;
+}
+
+void GtkShell::tell(Window& w, PageNotice notice) {
+    if (w.notice) gtk_widget_destroy(w.notice);
+    bring_up(w);
+    const LifeMessage message = notice_message(notice, *w.life);
+    GtkWidget* dialog = message_dialog(w.window, product_name_, GTK_MESSAGE_ERROR, true, message);
+    if (notice == PageNotice::GaveUp) {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Close", GTK_RESPONSE_CLOSE);
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "Try Again", kTryAgain);
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), kTryAgain);
+    } else {
+        gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    }
+    std::fprintf(stderr, "The window %s tells: %s %s\n", w.label.c_str(), message.headline.c_str(),
+                 message.text.c_str());
+    w.notice = dialog;
+    forget_on_destroy(dialog, &w.notice);
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint response, gpointer data) {
                          auto* win = static_cast<Window*>(data);
                          gtk_widget_destroy(GTK_WIDGET(d));
                          if (response == kTryAgain) win->shell->page_event(*win, PageEvent::RetryRequested);
                      }),
                      &w);
-    g_signal_connect(
-        dialog, "destroy",
-        G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<Window*>(data)->death_message = nullptr; }), &w);
     gtk_widget_show(dialog);
 }
+
 } // namespace quorix_lib::framework

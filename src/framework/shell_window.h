@@ -21,32 +21,30 @@ struct GtkShell::Window {
     GtkWindow* window = nullptr;
     GtkBox* box = nullptr;
     WebKitWebView* view = nullptr;
-    // The window's page and its close as a state machine; the timers below carry out what it answers.
+    // The window's page and its close as a state machine; the glue carries out what it answers.
     std::unique_ptr<WindowLife> life;
-    // Waits for the page to take a close request; asks a page that holds one whether it still answers.
-    guint close_watchdog = 0;
-    guint hold_probe = 0;
+    // The machine's timers, each firing its own event; `source` is 0 while the timer is not armed.
+    struct Timer {
+        Window* window = nullptr;
+        PageTimer which = PageTimer::StartCheck;
+        guint source = 0;
+    };
+    Timer timers[kPageTimers];
     int last_width = 0;
     int last_height = 0;
     // The page of a window created hidden, until load_hidden_pages asks for it.
     std::string hidden_page;
     // The address of the window's page, loaded again when the page fails.
     std::string page_url;
-    // The page's last load has finished (or failed); it waits for its turn to be asked for.
-    bool load_finished = false;
-    bool load_queued = false;
+    // Looks, once this turn's signals have come, whether the view stopped loading without a word.
     guint lost_check = 0;
-    guint ready_deadline = 0;
-    // The ready deadline is due but the page waits for its turn to load: it runs once the load is asked for.
-    bool deadline_waits = false;
-    guint unresponsive_grace = 0;
-    // How often a page at work but not yet ready was given more time since its load began.
-    int deadline_extensions = 0;
-    guint retry_timer = 0;
-    guint end_timer = 0;
-    // The short word over the web view while the page is being started again.
-    GtkWidget* restarting_word = nullptr;
-    GtkWidget* death_message = nullptr;
+    // The short word over the web view while the page is not there.
+    GtkWidget* word = nullptr;
+    // The question waiting for the user's answer (one at a time, of the kind the machine names), and the
+    // last notice of what happened.
+    GtkWidget* question = nullptr;
+    PageQuestion question_kind = PageQuestion::None;
+    GtkWidget* notice = nullptr;
 
     // The handlers of the web view's and the window's signals (shell_windows.cpp); `data` is the Window.
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer);

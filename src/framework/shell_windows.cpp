@@ -14,8 +14,6 @@ namespace quorix_lib::framework {
 namespace {
 
 constexpr const char* kResizedEvent = "quorix://resize";
-// How long a web process the web view says stopped answering may stay so before it is ended.
-constexpr guint kUnresponsiveGraceMs = 10000;
 
 gboolean run_closure(gpointer data) {
     (*static_cast<std::function<void()>*>(data))();
@@ -86,8 +84,6 @@ void GtkShell::Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
         win->shell->page_event(*win, PageEvent::LoadCommitted);
         win->shell->app_.core()->events().forget_window(win->label);
     } else if (event == WEBKIT_LOAD_FINISHED) {
-        win->load_finished = true;
-        win->shell->release_load_gate(win->label);
         win->shell->page_event(*win, PageEvent::LoadFinished);
     }
 }
@@ -97,44 +93,30 @@ void GtkShell::Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
 // word the window would stay white until the ready deadline; the page is asked for again at once. The
 // state is looked at again once the signals of this turn have all come, a finished load among them.
 // Seen with 2.50.6 (Debian 12) on a busy machine, the splash's page and the main page asked for together;
-// we know of no upstream report. This and the load gate (page_watch.cpp) can go once an engine release
-// keeps both loads: check by letting request_load ask for every page at once and starting the program
-// many times under stress-ng; no window may stay white nor the log say "its load stopped before the page
-// was there".
+// we know of no upstream report. This and the load gate (LoadGate, window_life.h) can go once an engine
+// release keeps both loads: check by letting the gate grant every request at once and starting the
+// program many times under stress-ng; no window may stay white nor the log say "its load stopped before
+// the page was there".
 void GtkShell::Window::on_is_loading(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* win = static_cast<Window*>(data);
-    if (webkit_web_view_is_loading(view) || win->load_finished || win->lost_check) return;
+    if (webkit_web_view_is_loading(view) || win->life->load_ended() || win->lost_check) return;
     win->lost_check = g_idle_add(
         +[](gpointer d) -> gboolean {
             auto* target = static_cast<Window*>(d);
             target->lost_check = 0;
-            if (webkit_web_view_is_loading(target->view) || target->load_finished) return G_SOURCE_REMOVE;
-            target->load_finished = true;
-            target->shell->release_load_gate(target->label);
+            if (webkit_web_view_is_loading(target->view) || target->life->load_ended()) return G_SOURCE_REMOVE;
             target->shell->page_event(*target, PageEvent::LoadLost);
             return G_SOURCE_REMOVE;
         },
         win);
 }
 
-// The web view's own word that the page's process stopped answering (it asks it now and then).
-// A busy machine makes a page that loads slow to answer for a few seconds: only one that stays silent
-// for a while longer is taken for hung.
+// The web view's own word that the page's process stopped answering (it asks it only when input arrives),
+// or answers again.
 void GtkShell::Window::on_responsive(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* win = static_cast<Window*>(data);
-    if (win->unresponsive_grace) g_source_remove(win->unresponsive_grace);
-    win->unresponsive_grace = 0;
-    if (webkit_web_view_get_is_web_process_responsive(view)) return;
-    win->unresponsive_grace = g_timeout_add(
-        kUnresponsiveGraceMs,
-        +[](gpointer d) -> gboolean {
-            auto* target = static_cast<Window*>(d);
-            target->unresponsive_grace = 0;
-            if (!webkit_web_view_get_is_web_process_responsive(target->view))
-                target->shell->page_event(*target, PageEvent::Unresponsive);
-            return G_SOURCE_REMOVE;
-        },
-        win);
+    win->shell->page_event(*win, webkit_web_view_get_is_web_process_responsive(view) ? PageEvent::Responsive
+                                                                                     : PageEvent::Unresponsive);
 }
 
 // window.close() from the page, and WebDriver ending its session.
@@ -185,8 +167,6 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     auto w = std::make_unique<Window>();
     w->shell = this;
     w->label = def.label;
-    w->life = std::make_unique<WindowLife>(def.reports_ready, page_policy_);
-    w->life->set_hold_silent_limit(std::chrono::milliseconds(hold_silent_limit_ms_));
 
     Owned<WebKitUserContentManager> held_ucm(webkit_user_content_manager_new());
     WebKitUserContentManager* ucm = held_ucm.get();
@@ -204,6 +184,8 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     bool automated = automation_ && def.automation_target;
     Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
     if (sharing && sharing->life->process_dead()) sharing = nullptr;
+    w->life =
+        std::make_unique<WindowLife>(def.reports_ready, page_policy_, sharing ? PageProcess::Shared : PageProcess::Own);
     // A related view takes its context from the view it is related to. Its settings are that view's too:
     // with settings of its own, the shared web process crashed (WebKitGTK 2.50.6; no upstream report known
     // to us). It can go once a release keeps that process up: check by giving the related view settings
@@ -227,52 +209,54 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     g_signal_connect(w->view, "notify::is-loading", G_CALLBACK(&Window::on_is_loading), w.get());
     g_signal_connect(w->view, "notify::is-web-process-responsive", G_CALLBACK(&Window::on_responsive), w.get());
     g_signal_connect(w->view, "close", G_CALLBACK(&Window::on_view_close), w.get());
+    // The record is among the windows before the load is asked for: what the load starts may come back at
+    // once, and its word is there to be shown.
+    w->word = gtk_label_new("");
+    Window* raw = w.get();
+    windows_.emplace(def.label, std::move(w));
 
     // A shown window's page loads (and the web process starts) as soon as the view can answer for it, while the
     // window around it is still being made: that process's start is the longest wait of start-up.
     std::string url = std::string(kAppOrigin) + (def.url.empty() || def.url.front() != '/' ? "/" : "") + def.url;
-    w->page_url = url;
+    raw->page_url = url;
     if (def.visible || hidden_pages_loaded_)
-        load_page(*w);
+        load_page(*raw);
     else
-        w->hidden_page = url;
+        raw->hidden_page = url;
 
-    w->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-    gtk_window_set_title(w->window, def.title.c_str());
-    size_to_screen(w->window, def);
-    gtk_window_set_resizable(w->window, def.resizable);
-    gtk_window_set_decorated(w->window, def.decorations);
-    gtk_window_set_keep_above(w->window, def.always_on_top);
-    gtk_window_set_position(w->window, def.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
-    gtk_window_set_accept_focus(w->window, TRUE);
-    gtk_window_set_focus_on_map(w->window, def.focus);
+    raw->window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(raw->window, def.title.c_str());
+    size_to_screen(raw->window, def);
+    gtk_window_set_resizable(raw->window, def.resizable);
+    gtk_window_set_decorated(raw->window, def.decorations);
+    gtk_window_set_keep_above(raw->window, def.always_on_top);
+    gtk_window_set_position(raw->window, def.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+    gtk_window_set_accept_focus(raw->window, TRUE);
+    gtk_window_set_focus_on_map(raw->window, def.focus);
     if (!icon_asset_.empty()) {
         if (auto icon = assets_->get(icon_asset_)) {
             Owned<GInputStream> in(g_memory_input_stream_new_from_data(icon->data(), icon->size(), nullptr));
             if (Owned<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_stream(in.get(), nullptr, nullptr)); pixbuf)
-                gtk_window_set_icon(w->window, pixbuf.get());
+                gtk_window_set_icon(raw->window, pixbuf.get());
         }
     }
 
-    w->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
+    raw->box = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
     GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(w->view));
-    w->restarting_word = gtk_label_new("Starting the editor again\u2026");
-    gtk_widget_set_halign(w->restarting_word, GTK_ALIGN_CENTER);
-    gtk_widget_set_valign(w->restarting_word, GTK_ALIGN_CENTER);
-    gtk_widget_set_no_show_all(w->restarting_word, TRUE);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), w->restarting_word);
-    gtk_box_pack_end(w->box, overlay, TRUE, TRUE, 0);
-    gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->box));
-    gtk_widget_show_all(GTK_WIDGET(w->box));
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(raw->view));
+    gtk_widget_set_halign(raw->word, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(raw->word, GTK_ALIGN_CENTER);
+    gtk_widget_set_no_show_all(raw->word, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), raw->word);
+    gtk_box_pack_end(raw->box, overlay, TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(raw->window), GTK_WIDGET(raw->box));
+    gtk_widget_show_all(GTK_WIDGET(raw->box));
 
-    g_signal_connect(w->window, "delete-event", G_CALLBACK(&Window::on_delete_event), w.get());
-    g_signal_connect(w->window, "show", G_CALLBACK(&Window::on_show), w.get());
-    g_signal_connect(w->window, "destroy", G_CALLBACK(&Window::on_destroy), w.get());
-    g_signal_connect(w->window, "configure-event", G_CALLBACK(&Window::on_configure), w.get());
-    g_signal_connect(w->window, "window-state-event", G_CALLBACK(&Window::on_window_state), w.get());
-    Window* raw = w.get();
-    windows_.emplace(def.label, std::move(w));
+    g_signal_connect(raw->window, "delete-event", G_CALLBACK(&Window::on_delete_event), raw);
+    g_signal_connect(raw->window, "show", G_CALLBACK(&Window::on_show), raw);
+    g_signal_connect(raw->window, "destroy", G_CALLBACK(&Window::on_destroy), raw);
+    g_signal_connect(raw->window, "configure-event", G_CALLBACK(&Window::on_configure), raw);
+    g_signal_connect(raw->window, "window-state-event", G_CALLBACK(&Window::on_window_state), raw);
     if (def.visible) {
         gtk_widget_show(GTK_WIDGET(raw->window));
         if (def.focus) gtk_window_present(raw->window);
@@ -319,6 +303,12 @@ WebKitWebView* GtkShell::web_view(const std::string& label) {
     return w ? w->view : nullptr;
 }
 
+bool GtkShell::page_answers(const std::string& label) {
+    Window* w = find(label);
+    return w && w->life->state() == PageState::Ready && !w->life->process_dead() &&
+           webkit_web_view_get_is_web_process_responsive(w->view);
+}
+
 std::string GtkShell::focused_label() {
     for (auto& [label, w] : windows_) {
         if (!w->life->closing() && gtk_window_is_active(w->window)) return label;
@@ -340,17 +330,18 @@ void GtkShell::window_gone(const std::string& gone) {
     auto it = windows_.find(label);
     if (it == windows_.end()) return;
     Window* w = it->second.get();
-    for (guint source : {w->close_watchdog, w->hold_probe, w->ready_deadline, w->retry_timer, w->end_timer,
-                         w->unresponsive_grace, w->lost_check})
-        if (source) g_source_remove(source);
-    w->load_queued = false;
-    release_load_gate(label);
-    if (w->death_message) gtk_widget_destroy(w->death_message);
+    for (auto& timer : w->timers)
+        if (timer.source) g_source_remove(timer.source);
+    if (w->lost_check) g_source_remove(w->lost_check);
+    if (w->question) gtk_widget_destroy(w->question);
+    if (w->notice) gtk_widget_destroy(w->notice);
     // The web view may outlive this record for a moment; it must not call back into it.
     g_signal_handlers_disconnect_by_data(w->view, w);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(w->view), w);
     g_signal_handlers_disconnect_by_data(w->window, w);
     windows_.erase(it);
+    // Its turn at the load gate, or its place in the queue, goes with it.
+    release_load_gate(label);
     if (app_) {
         app_.core()->events().forget_window(label);
         app_.core()->notify_window_destroyed(label);

@@ -31,6 +31,13 @@ class WindowService {
     virtual void release_close(const std::string& label) { (void)label; }
     // The window's page has reported that it is up and working.
     virtual void page_ready(const std::string& label) { (void)label; }
+    // What the window's page said it holds that a restart of it or a close would lose: unsaved changes, and
+    // long work under way (an import or an open of a large design, during which it may not answer for a while).
+    virtual void set_page_holds(const std::string& label, bool unsaved, bool at_work) {
+        (void)label;
+        (void)unsaved;
+        (void)at_work;
+    }
     // Whether a recovery copy of the page's unsaved design is on disk now (the shell's recovery store says so).
     virtual void set_recovery_copy_kept(const std::string& label, bool kept) {
         (void)label;

@@ -41,6 +41,17 @@ Result<ordered_json> set_complete(const CommandCall& call) {
     return null_answer();
 }
 
+// What the page holds that a restart of it or a close would lose: the shell asks before either, and says
+// what becomes of it.
+Result<ordered_json> set_page_state(const CommandCall& call) {
+    auto unsaved = call.args.boolean("unsaved");
+    if (!unsaved.ok()) return Err(unsaved.error());
+    auto at_work = call.args.boolean("atWork");
+    if (!at_work.ok()) return Err(at_work.error());
+    call.app.core()->windows().set_page_holds(call.window_label, unsaved.value(), at_work.value());
+    return null_answer();
+}
+
 Result<ordered_json> list_system_fonts(const CommandCall&) {
     auto names = fonts::list_system_fonts();
     if (!names.ok()) return Err(names.error());
@@ -119,6 +130,7 @@ std::vector<CommandSpec> build_table() {
     const auto in_order = RunMode::in_order;
     return {
         {"set_complete", spawned, set_complete},
+        {"set_page_state", at_once, set_page_state},
         {"list_system_fonts", at_once, list_system_fonts},
         {"hide_app", at_once, [](const CommandCall& c) -> R { return done(window::hide_main_window(c.app)); }},
         {"show_all", at_once,

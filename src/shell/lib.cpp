@@ -63,6 +63,7 @@ Result<void> setup_app(framework::AppHandle app) {
     if (auto menu = menu::build_app_menu(app); !menu.ok()) return menu;
     splash::backend_startup_task(app);
     splash::arm_hand_over_deadline(app);
+    splash::hand_over_for_messages(app);
     return {};
 }
 

@@ -28,7 +28,25 @@ std::map<std::string, std::string> accelerators_of_table(std::string_view table_
     return accelerators;
 }
 
+std::set<std::string> own_items_of_table(std::string_view table_json) {
+    std::set<std::string> items;
+    auto table = nlohmann::json::parse(table_json, nullptr, false);
+    if (!table.is_object() || !table.contains("actions") || !table["actions"].is_array()) return items;
+    for (const auto& action : table["actions"]) {
+        if (!action.is_object() || !action.contains("menu") || !action["menu"].is_string()) continue;
+        const auto native = action.find("native");
+        if (native != action.end() && native->is_boolean() && native->get<bool>())
+            items.insert(action["menu"].get<std::string>());
+    }
+    return items;
+}
+
 namespace {
+
+const std::set<std::string>& table_own_items() {
+    static const auto items = own_items_of_table(shortcut_table_json);
+    return items;
+}
 
 const std::map<std::string, std::string>& table_accelerators() {
     static const auto accelerators = [] {
@@ -42,10 +60,12 @@ const std::map<std::string, std::string>& table_accelerators() {
 // Every item takes its key from the shortcut table, which the page's keys and help lists come from too.
 MenuEntry item(const char* id, const char* title, const char* failure) {
     auto key = table_accelerators().find(id);
-    return MenuEntry{false, id, title, key == table_accelerators().end() ? "" : key->second, failure};
+    return MenuEntry{
+        false,  id, title, key == table_accelerators().end() ? "" : key->second, table_own_items().count(id) > 0,
+        failure};
 }
 
-MenuEntry separator() { return MenuEntry{true, "", "", "", ""}; }
+MenuEntry separator() { return MenuEntry{true, "", "", "", false, ""}; }
 
 } // namespace
 

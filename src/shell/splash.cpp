@@ -137,6 +137,23 @@ void finalize_startup(AppHandle app) {
     });
 }
 
+namespace {
+
+// Hands over now, once: the main window comes whatever the page said.
+void hand_over_now(AppHandle app, const char* why) {
+    auto state = setup_state(app);
+    if (!state) return;
+    {
+        auto lock = state->lock();
+        if (lock.poisoned() || lock->finalized) return;
+        lock->finalized = true;
+    }
+    std::fprintf(stderr, "%s; showing the main window anyway\n", why);
+    finalize_startup(app);
+}
+
+} // namespace
+
 void arm_hand_over_deadline(AppHandle app) {
     auto state = setup_state(app);
     if (!state) return;
@@ -147,16 +164,12 @@ void arm_hand_over_deadline(AppHandle app) {
         start = lock->start;
     }
     auto wait = start + kHandOverDeadline - MonotonicClock::now();
-    app.core()->runtime().spawn_after(wait, [app] {
-        auto state = setup_state(app);
-        if (!state) return;
-        {
-            auto lock = state->lock();
-            if (lock.poisoned() || lock->finalized) return;
-            lock->finalized = true;
-        }
-        std::fprintf(stderr, "The page did not report ready in time; showing the main window anyway\n");
-        finalize_startup(app);
+    app.core()->runtime().spawn_after(wait, [app] { hand_over_now(app, "The page did not report ready in time"); });
+}
+
+void hand_over_for_messages(AppHandle app) {
+    app.core()->on_window_brought_up([app](const std::string& label) {
+        if (label == "main") hand_over_now(app, "A message is shown over the main window");
     });
 }
 

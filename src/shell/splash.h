@@ -55,6 +55,9 @@ void maybe_finalize_after_min_splash(framework::AppHandle app, MonotonicClock::t
 void finalize_startup(framework::AppHandle app);
 // Arms the deadline after which the hand-over happens whatever has been reported.
 void arm_hand_over_deadline(framework::AppHandle app);
+// Hands over at once when the shell shows the main window by itself for a message over it (its page failed
+// during the start): the user sees the window the message is about, whole, with no splash over it.
+void hand_over_for_messages(framework::AppHandle app);
 
 } // namespace splash
 } // namespace quorix_lib

@@ -1,7 +1,7 @@
-// A window whose page never says it is ready, under an X server: the shell ends its web process and loads
-// it again, a few times, then gives up with its message; "Try Again" loads it once more, and a page that
-// then reports ready is left to work. Beside it, a second window's page, asked for while the first one
-// loads, starts loading only once the first load has ended.
+// A window whose page never says it is ready and makes no progress, under an X server: the shell ends its
+// web process and loads it again, saying so each time, a few times, then gives up with its message; "Try
+// Again" loads it once more, and a page that then reports ready is left to work. Beside it, a second
+// window's page, asked for while the first one loads, starts loading only once the first load has ended.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "framework/app.h"
 #include "framework/app_core.h"
 #include "framework/gtk_shell.h"
+#include "messages.h"
 #include "shell/context.h"
 #include "shell/dispatcher.h"
 #include "shell/splash.h"
@@ -20,45 +21,13 @@
 
 using namespace quorix_lib;
 using framework::GtkShell;
+using gui_test::click_button;
+using gui_test::find_widget;
+using gui_test::message_over;
 using gui_test::run_for;
 using gui_test::wait_until;
 
 namespace {
-
-GtkWidget* find_widget(GtkWidget* root, const std::function<bool(GtkWidget*)>& match) {
-    if (match(root)) return root;
-    if (!GTK_IS_CONTAINER(root)) return nullptr;
-    GtkWidget* found = nullptr;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(root));
-    for (GList* c = children; c && !found; c = c->next) found = find_widget(GTK_WIDGET(c->data), match);
-    g_list_free(children);
-    // A dialog's buttons sit in its internal children, which the list above leaves out.
-    if (!found && GTK_IS_DIALOG(root)) {
-        GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(root));
-        found = find_widget(gtk_widget_get_parent(area), match);
-    }
-    return found;
-}
-
-// The message the shell shows over `parent`, with its title and its text; nullptr while there is none.
-GtkWidget* message_over(GtkWindow* parent, std::string* title, std::string* text) {
-    GtkWidget* found = nullptr;
-    GList* tops = gtk_window_list_toplevels();
-    for (GList* t = tops; t && !found; t = t->next) {
-        if (!GTK_IS_MESSAGE_DIALOG(t->data) || !gtk_widget_get_visible(GTK_WIDGET(t->data))) continue;
-        if (gtk_window_get_transient_for(GTK_WINDOW(t->data)) != parent) continue;
-        found = GTK_WIDGET(t->data);
-        gchar* primary = nullptr;
-        gchar* secondary = nullptr;
-        g_object_get(found, "text", &primary, "secondary-text", &secondary, nullptr);
-        *title = primary ? primary : "";
-        *text = secondary ? secondary : "";
-        g_free(primary);
-        g_free(secondary);
-    }
-    g_list_free(tops);
-    return found;
-}
 
 struct Seen {
     // When the first page's first load ended: finished, or its process gone.
@@ -67,7 +36,7 @@ struct Seen {
     int loads = 0;
     int ends = 0;
     int ends_with_word_shown = 0;
-    std::string title;
+    int notices_of_restart = 0;
     std::string text;
     int loads_at_give_up = -1;
     int ends_at_give_up = -1;
@@ -78,6 +47,7 @@ struct Seen {
     bool word_shown_after_ready = true;
     bool window_stays = false;
     bool gave_up = false;
+    bool try_again_clicked = false;
     bool try_again_loaded = false;
     std::string build_error;
     int exit_code = -1;
@@ -85,10 +55,11 @@ struct Seen {
 
 // Runs the application with the stuck page and its neighbour to the end, noting what it sees on the way.
 void run_stuck_page(Seen& seen) {
-    // One window that expects its page to report ready, showing a page of ours that never does.
+    // One window that expects its page to report ready, showing a file of ours that never does, and that
+    // uses no processor time once it is shown.
     framework::AppContext context = build_app_context();
     framework::WindowDefinition stuck = context.windows.front();
-    stuck.url = "/splashscreen.html";
+    stuck.url = "/logo.png";
     stuck.visible = true;
     stuck.reports_ready = true;
     framework::WindowDefinition second = stuck;
@@ -96,12 +67,10 @@ void run_stuck_page(Seen& seen) {
     second.reports_ready = false;
     context.windows = {stuck, second};
 
-    // Times short enough for a test, with the shell's way of watching unchanged: a page at work gets
-    // more time once before it is taken for failed.
+    // Times short enough for a test, with the shell's way of watching unchanged.
     framework::PagePolicy policy;
-    policy.ready_deadline = std::chrono::milliseconds(3000);
-    policy.at_work_answer = std::chrono::milliseconds(1500);
-    policy.extensions_at_work = 1;
+    policy.start_check = std::chrono::milliseconds(500);
+    policy.start_silence_limit = std::chrono::milliseconds(3000);
     policy.first_retry_delay = std::chrono::milliseconds(200);
     policy.max_retry_delay = std::chrono::milliseconds(800);
 
@@ -154,33 +123,32 @@ void run_stuck_page(Seen& seen) {
             new Ends{&seen, window}, +[](gpointer data, GClosure*) { delete static_cast<Ends*>(data); },
             GConnectFlags(0));
 
-        // Three failures in a short time take a while on a busy machine: each page first loads, then runs out
-        // of its time.
-        seen.gave_up =
-            wait_until([&seen, window] { return message_over(window, &seen.title, &seen.text) != nullptr; }, 90000);
+        // Three failures in a row take a while on a busy machine: each page first loads, then runs out of its
+        // time. Each start again is told meanwhile; the user does not answer.
+        seen.gave_up = wait_until(
+            [&seen, window] {
+                GtkWidget* notice = message_over(window, "The editor was started again");
+                if (notice && !g_object_get_data(G_OBJECT(notice), "seen")) {
+                    g_object_set_data(G_OBJECT(notice), "seen", GINT_TO_POINTER(1));
+                    seen.notices_of_restart++;
+                }
+                return message_over(window, "The editor cannot run", &seen.text) != nullptr;
+            },
+            90000);
         seen.loads_at_give_up = seen.loads;
         seen.ends_at_give_up = seen.ends;
         // Given up means given up: nothing is started again while the message waits.
         run_for(3000);
         seen.loads_after_quiet = seen.loads;
         seen.ends_after_quiet = seen.ends;
-        std::string title, text;
-        GtkWidget* message = message_over(window, &title, &text);
-        GtkWidget* again = message
-                               ? find_widget(message,
-                                             [](GtkWidget* w) {
-                                                 return GTK_IS_BUTTON(w) && gtk_button_get_label(GTK_BUTTON(w)) &&
-                                                        std::string(gtk_button_get_label(GTK_BUTTON(w))) == "Try Again";
-                                             })
-                               : nullptr;
         int before = seen.loads;
-        if (again) gtk_button_clicked(GTK_BUTTON(again));
+        seen.try_again_clicked = click_button(message_over(window, "The editor cannot run"), "Try Again");
         // This time the page says it is up, as the editor does once it runs; said at once, so that however
         // slowly the page loads here, its deadline does not come first.
         shell->page_ready("main");
         seen.try_again_loaded = wait_until([&seen, before] { return seen.loads > before; });
         seen.loads_after_try_again = seen.loads;
-        // Longer than a deadline and its extension: a ready page is not ended.
+        // Longer than the start's silence limit: a ready page is not ended.
         run_for(6000);
         seen.ends_after_ready = seen.ends;
         GtkWidget* word = find_widget(GTK_WIDGET(window), [](GtkWidget* w) {
@@ -231,13 +199,14 @@ TEST_F(PageRecovery, APageThatNeverReportsReadyIsGivenUpAfterThreeFailedLoads) {
     EXPECT_EQ(seen.loads_at_give_up, 3);
 }
 
-TEST_F(PageRecovery, WhileAFailedPageIsEndedTheWindowSaysTheEditorIsStartingAgain) {
+// The word in the window while each failed page is ended, and a notice of each start again.
+TEST_F(PageRecovery, EachStartAgainIsToldWhileItHappens) {
     EXPECT_EQ(seen.ends_with_word_shown, 3);
+    EXPECT_EQ(seen.notices_of_restart, 2);
 }
 
 TEST_F(PageRecovery, GivingUpShowsAMessageThatSaysWhy) {
-    EXPECT_EQ(seen.title, "The editor cannot run");
-    EXPECT_NE(seen.text.find("The editor failed 3 times in a short time (the page did not report ready in time)"),
+    EXPECT_NE(seen.text.find("The editor failed 3 times in a row (its start made no progress for a long time)"),
               std::string::npos)
         << seen.text;
 }
@@ -249,11 +218,12 @@ TEST_F(PageRecovery, NothingIsStartedAgainWhileTheMessageWaits) {
 }
 
 TEST_F(PageRecovery, TryAgainLoadsThePageOnceMore) {
+    EXPECT_TRUE(seen.try_again_clicked) << "the message offered no Try Again";
     EXPECT_TRUE(seen.try_again_loaded) << "Try Again loaded nothing";
     EXPECT_EQ(seen.loads_after_try_again, 4);
 }
 
-// Longer than a deadline and its extension: a ready page is not ended, and the window shows it alone.
+// Longer than the start's silence limit: a ready page is not ended, and the window shows it alone.
 TEST_F(PageRecovery, APageThatReportsReadyAfterTryAgainIsLeftToWork) {
     EXPECT_EQ(seen.ends_after_ready, 3);
     EXPECT_FALSE(seen.word_shown_after_ready);

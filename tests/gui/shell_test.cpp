@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +20,8 @@
 #include "framework/app_core.h"
 #include "framework/core_plugins.h"
 #include "framework/gtk_shell.h"
+#include "framework/process_stats.h"
+#include "messages.h"
 #include "shell/context.h"
 #include "shell/dispatcher.h"
 #include "shell/menu.h"
@@ -28,6 +32,8 @@
 
 using namespace quorix_lib;
 using framework::GtkShell;
+using gui_test::click_button;
+using gui_test::message_over;
 using gui_test::run_for;
 using gui_test::seconds_between;
 using gui_test::wait_until;
@@ -63,6 +69,24 @@ std::optional<std::string> eval_in_page(WebKitWebView* view, const std::string& 
         new std::shared_ptr<Answer>(answer));
     if (!wait_until([answer] { return answer->done; })) return std::nullopt;
     return answer->text;
+}
+
+// Kills this process's web processes, as a crash would end them; answers how many there were.
+int kill_web_processes() {
+    int killed = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream children(task.path() / "children");
+        long pid = 0;
+        while (children >> pid) {
+            std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+            auto stats = framework::parse_process_stat(text);
+            if (stats && stats->name.starts_with("WebKitWebProces") && kill(static_cast<pid_t>(pid), SIGKILL) == 0)
+                ++killed;
+        }
+    }
+    return killed;
 }
 
 // Starts a script that keeps the page busy for `ms`, and does not wait for it.
@@ -116,10 +140,11 @@ std::string describe_menu_bar(GtkBox* box) {
     return out;
 }
 
-// How long a page that holds a close may stay silent before its window is closed, in this test. Shorter than the
-// application's own limit, but long enough that a page on a busy two-core machine, which can be slow to answer
-// for a second or two while it starts, is not taken for a hung one.
+// How long a page that holds a close may stay silent before the user is asked whether to close anyway, in
+// this test. Shorter than the application's own limit, but long enough that a page on a busy two-core machine,
+// which can be slow to answer for a second or two while it starts, is not taken for a hung one.
 constexpr guint kSilentLimitMs = 5000;
+constexpr const char* kCloseAnyway = "The editor is not answering. Close anyway?";
 
 constexpr const char* kCall = "return await window.webkit.messageHandlers.ipc.postMessage(message).then("
                               "(v) => ({ok: true, v}), (e) => ({ok: false, e: e.message}));";
@@ -215,7 +240,10 @@ class Shell : public ::testing::Test {
             running.app = app;
             running.shell = app.core()->state().try_get<GtkShell>();
             auto& shell = running.shell;
-            shell->set_close_hold_timing(100, kSilentLimitMs);
+            framework::PagePolicy policy = shell->page_policy();
+            policy.hold_probe = std::chrono::milliseconds(100);
+            policy.hold_silent_limit = std::chrono::milliseconds(kSilentLimitMs);
+            shell->set_page_policy(policy);
             app.core()->on_window_destroyed(
                 [&running](const std::string& label) { running.gone_at[label] = g_get_monotonic_time(); });
             std::vector<std::string> labels;
@@ -428,51 +456,126 @@ TEST_F(Shell, AWindowWhosePageHasDiedClosesAtOnce) {
     });
 }
 
-TEST_F(Shell, APageThatTakesTheCloseRequestButHangsDoesNotKeepItsWindow) {
+TEST_F(Shell, APageThatDoesNotTakeTheCloseInTimeKeepsItsWindowUntilTheUserSaysCloseAnyway) {
     run({.app = false, .extra = {"hang"}}, [](Running& r) {
         ASSERT_EQ("1", eval_in_page(r.shell->web_view("hang"),
                                     "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
-                                    " while (Date.now() - t < 12000) {} return true; }; return 1;"));
-        double took = r.seconds_to_close("hang");
-        ASSERT_GE(took, 0) << "the hung page kept its window";
-        // The hung page held its window for the watchdog's few seconds, not for its whole twelve.
-        EXPECT_GE(took, 2.5);
-        EXPECT_LT(took, 11.0);
+                                    " while (Date.now() - t < 60000) {} return true; }; return 1;"));
+        r.app.core()->events().listen("hang", "quorix://close-requested");
+        gint64 asked = g_get_monotonic_time();
+        r.shell->request_close("hang");
+        GtkWindow* window = r.shell->gtk_window("hang");
+        ASSERT_TRUE(wait_until([window] { return message_over(window, kCloseAnyway) != nullptr; }))
+            << "the user was never asked";
+        // Asked once the page had its few seconds to take the request, not before.
+        EXPECT_GE(seconds_between(asked, g_get_monotonic_time()), 2.5);
+        std::string text;
+        message_over(window, kCloseAnyway, &text);
+        EXPECT_EQ(text, "It holds no unsaved changes.");
+        // Nothing closes the window meanwhile; Wait leaves it, and asking to close again asks again at once.
+        run_for(2000);
+        ASSERT_TRUE(r.shell->exists("hang"));
+        ASSERT_TRUE(click_button(message_over(window, kCloseAnyway), "Wait"));
+        ASSERT_TRUE(wait_until([window] { return message_over(window, kCloseAnyway) == nullptr; }));
+        r.shell->request_close("hang");
+        ASSERT_TRUE(wait_until([window] { return message_over(window, kCloseAnyway) != nullptr; }, 1000))
+            << "asking to close again did not ask again at once";
+        ASSERT_TRUE(r.shell->exists("hang"));
+        ASSERT_TRUE(click_button(message_over(window, kCloseAnyway), "Close Anyway"));
+        EXPECT_TRUE(r.wait_gone("hang")) << "Close Anyway left the window";
     });
 }
 
-TEST_F(Shell, AHeldCloseLastsWhileThePageAnswersAndEndsOnceItIsSilent) {
+TEST_F(Shell, AQuestionAboutAPageThatAnswersLateGoesByItself) {
+    run({.app = false, .extra = {"late"}}, [](Running& r) {
+        // Busy for a while when the request comes, then it takes the request and keeps its window (as the editor
+        // does once it asks the user itself).
+        ASSERT_EQ("1", eval_in_page(r.shell->web_view("late"),
+                                    "window.__QUORIX_EVENT__ = () => { const t = Date.now();"
+                                    " while (Date.now() - t < 6000) {} window.__taken = true; return true; };"
+                                    " return 1;"));
+        r.shell->set_page_holds("late", true, true);
+        r.app.core()->events().listen("late", "quorix://close-requested");
+        r.shell->request_close("late");
+        GtkWindow* window = r.shell->gtk_window("late");
+        std::string text;
+        ASSERT_TRUE(wait_until([window, &text] { return message_over(window, kCloseAnyway, &text) != nullptr; }))
+            << "the user was never asked";
+        EXPECT_EQ(text, "It is busy with long work, and may answer once that is done. If you close it now, your "
+                        "unsaved changes are lost. Wait, and it asks you whether to save them once it answers.");
+        ASSERT_TRUE(wait_until([&r, window] {
+            return r.gone("late") || message_over(window, kCloseAnyway) == nullptr;
+        })) << "the question stayed after the page answered";
+        EXPECT_TRUE(r.shell->exists("late"));
+        EXPECT_EQ(eval_in_page(r.shell->web_view("late"), "return window.__taken === true;"), "true");
+    });
+}
+
+TEST_F(Shell, AHeldCloseLastsWhileThePageAnswersAndAsksTheUserOnceItIsSilent) {
     run({.app = false, .extra = {"held"}}, [](Running& r) {
         ASSERT_TRUE(r.request_close_taken("held"));
         EXPECT_TRUE(r.shell->hold_close("held"));
-        // The page answers the shell's probes all along: the window stays well past the silence limit.
+        GtkWindow* window = r.shell->gtk_window("held");
+        // The page answers the shell's probes all along: the window stays well past the silence limit, unasked.
         run_for(kSilentLimitMs + 2000);
         ASSERT_TRUE(r.shell->exists("held")) << "closed while the page answered";
-        // When the page then stops answering, the window closes after that limit. The page has just answered
+        EXPECT_EQ(message_over(window, kCloseAnyway), nullptr);
+        // When the page then stops answering, the user is asked after that limit. The page has just answered
         // when it starts to hang, so its silence is measured from there.
         ASSERT_EQ("1", eval_in_page(r.shell->web_view("held"), "return 1;"));
         gint64 hangs = g_get_monotonic_time();
-        hang_page(r.shell->web_view("held"), kSilentLimitMs + 10000);
-        gint64 gone = r.wait_gone("held");
-        ASSERT_NE(gone, 0) << "the silent page kept its window";
-        // Closed once silent for the limit (less the probe's interval), long before the page would answer again.
-        EXPECT_GE(seconds_between(hangs, gone), (kSilentLimitMs - 500) / 1000.0);
-        EXPECT_LT(seconds_between(hangs, gone), (kSilentLimitMs + 9000) / 1000.0);
+        hang_page(r.shell->web_view("held"), kSilentLimitMs + 6000);
+        ASSERT_TRUE(wait_until([window] { return message_over(window, kCloseAnyway) != nullptr; }))
+            << "the user was never asked";
+        gint64 asked = g_get_monotonic_time();
+        // Asked once silent for the limit (less the probe's interval), long before the page answers again.
+        EXPECT_GE(seconds_between(hangs, asked), (kSilentLimitMs - 500) / 1000.0);
+        EXPECT_LT(seconds_between(hangs, asked), (kSilentLimitMs + 5000) / 1000.0);
+        // It answers again: the question goes, and the window stays with the page that asks the user itself.
+        ASSERT_TRUE(wait_until([window] { return message_over(window, kCloseAnyway) == nullptr; }))
+            << "the question stayed after the page answered";
+        EXPECT_TRUE(r.shell->exists("held"));
     });
 }
 
-TEST_F(Shell, AHeldCloseOfAPageThatDiesEndsWhenItDies) {
-    run({.app = false, .extra = {"held-dead"}}, [](Running& r) {
-        ASSERT_TRUE(r.request_close_taken("held-dead"));
-        EXPECT_TRUE(r.shell->hold_close("held-dead"));
-        // A page that dies while it holds the close leaves nobody to ask: the window closes.
-        gint64 killed = g_get_monotonic_time();
-        webkit_web_view_terminate_web_process(r.shell->web_view("held-dead"));
-        gint64 gone = r.wait_gone("held-dead");
-        ASSERT_NE(gone, 0) << "the dead page kept its window";
-        // When the page dies, before the silence limit could have closed it.
-        EXPECT_LT(seconds_between(killed, gone), (kSilentLimitMs - 1000) / 1000.0);
-    });
+TEST_F(Shell, AHeldCloseOfAPageThatDiesEndsWhenItDiesUnlessThatLosesChanges) {
+    struct Case {
+        const char* what;
+        bool unsaved;
+        bool copy_kept;
+        bool closes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing unsaved", false, false, true},
+        {"unsaved changes kept in a copy", true, true, true},
+        {"unsaved changes nothing keeps", true, false, false},
+    };
+    for (const auto& c : cases) {
+        run({.app = false, .extra = {"held-dead"}}, [&c](Running& r) {
+            r.shell->set_page_holds("held-dead", c.unsaved, false);
+            r.shell->set_recovery_copy_kept("held-dead", c.copy_kept);
+            ASSERT_TRUE(r.request_close_taken("held-dead")) << c.what;
+            EXPECT_TRUE(r.shell->hold_close("held-dead")) << c.what;
+            GtkWindow* window = r.shell->gtk_window("held-dead");
+            gint64 killed = g_get_monotonic_time();
+            // A crash, as the web view reports it: its process is killed from outside.
+            ASSERT_GT(kill_web_processes(), 0) << c.what;
+            if (c.closes) {
+                // Nobody is left to ask, and closing loses nothing: the window closes when the page dies,
+                // before the silence limit could have asked.
+                gint64 gone = r.wait_gone("held-dead");
+                ASSERT_NE(gone, 0) << c.what << ": the dead page kept its window";
+                EXPECT_LT(seconds_between(killed, gone), (kSilentLimitMs - 1000) / 1000.0) << c.what;
+                return;
+            }
+            // The changes died with the page: the window stays and says so, and its page comes back.
+            std::string text;
+            ASSERT_TRUE(wait_until([window, &text] { return message_over(window, "The editor stopped", &text); }))
+                << c.what << ": nothing was told";
+            EXPECT_NE(text.find("Your unsaved changes could not be kept: they are lost."), std::string::npos) << text;
+            EXPECT_TRUE(r.shell->exists("held-dead")) << c.what;
+        });
+    }
 }
 
 TEST_F(Shell, WithoutACloseRequestAHoldIsRefusedAndASilentPageKeepsItsWindow) {

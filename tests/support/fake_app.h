@@ -55,6 +55,9 @@ class FakeWindows : public quorix_lib::framework::WindowService {
     void toggle_maximize(const std::string& label) override {
         op("toggle_maximize", label, [](State& s) { s.maximized = !s.maximized; });
     }
+    void set_page_holds(const std::string& label, bool unsaved, bool at_work) override {
+        op("holds", label + (unsaved ? " unsaved" : "") + (at_work ? " at-work" : ""), [](State&) {});
+    }
     void set_recovery_copy_kept(const std::string& label, bool kept) override {
         std::lock_guard l(mutex);
         calls.push_back(std::string(kept ? "recovery copy kept " : "no recovery copy ") + label);

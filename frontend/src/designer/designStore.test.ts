@@ -384,6 +384,34 @@ describe('loadDesign', () => {
     expect(error).toHaveBeenCalledWith('loadDesign: Refusing 10001 shapes, more than the 10000 the editor works with');
   });
 
+  it('an add that would take the design past the shapes the editor opens is refused and told', () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+    const adds: [string, (d: TestDesigner) => void, number][] = [
+      ['a new shape', (d) => d.add('rectangle'), 1],
+      ['a paste', (d) => d.state.pasteShapes(), 2],
+      ['a duplicate', (d) => d.state.duplicateShapes(['s0', 's1']), 2],
+    ];
+    for (const [what, add, count] of adds) {
+      for (const room of [count, count - 1]) {
+        const full: number[] = [];
+        const d = new TestDesigner(undefined, { onFull: (shapes) => full.push(shapes) });
+        d.state.loadDesign(Array.from({ length: MAX_DESIGN_SHAPES - room }, (_, i) => valid(`s${i}`)));
+        d.select('s0', 's1');
+        d.state.copyShapes();
+        const before = d.state.shapes;
+        add(d);
+        if (room >= count) {
+          expect(d.state.shapes.length, `${what} with room`).toBe(MAX_DESIGN_SHAPES);
+          expect(full, `${what} with room`).toEqual([]);
+        } else {
+          expect(d.state.shapes, `${what} without room`).toBe(before);
+          expect(full, `${what} without room`).toEqual([MAX_DESIGN_SHAPES - room]);
+        }
+      }
+    }
+    expect(warn).toHaveBeenCalledWith('The design has 9999 shapes; adding 2 would take it past 10000');
+  });
+
   it('does not share records with the caller', () => {
     const d = new TestDesigner();
     const dash = [3, 3];

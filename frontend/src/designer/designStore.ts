@@ -6,7 +6,8 @@
 
 import { v4 as uuidv4 } from 'uuid';
 import { create } from 'zustand';
-import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './canvas/textFit';
+import { showErrorAlert } from '../kit/alerts';
+import { fitTextBox, measureDrawnText, textFits, type TextMeasurer } from './shapes/text/textFit';
 import { deepCopy } from './copy';
 import { designReplay, UndoHistory, type Clock, type DesignHistory, type HistoryCommand, type RecordMode } from './history';
 import { insertAtPlaces, moveShapesTo, stepShapes, type StepDirection } from './layerOrder';
@@ -90,12 +91,24 @@ export interface DesignStoreOptions {
   historyCapacity?: number;
   /** Measures what a text shape draws, for fitting text boxes after undo, redo and loading. */
   measureText?: TextMeasurer;
+  /** Told when an add is refused because the design would have more shapes than the editor opens. */
+  onFull?: (shapes: number) => void;
+}
+
+/** What the user is told when an add would take the design past the shapes the editor opens. */
+export function designFullText(): string {
+  return `A design holds at most ${MAX_DESIGN_SHAPES.toLocaleString('en-US')} shapes: the editor would not open it again with more. Nothing was added.`;
+}
+
+function tellFull(): void {
+  void showErrorAlert('The Design Is Full', designFullText());
 }
 
 /** Makes a store; the page has one (`useDesignStore`), tests make their own. */
 export function createDesignStore(options: DesignStoreOptions = {}) {
   const newId = options.newId ?? uuidv4;
   const measureText = options.measureText ?? measureDrawnText;
+  const onFull = options.onFull ?? tellFull;
 
   return create<DesignStore>()((set, get) => {
     const history: UndoHistory = new UndoHistory({
@@ -165,8 +178,18 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       return copies;
     }
 
+    /** Whether `count` more shapes fit in the design; the user is told when they do not. */
+    function roomFor(count: number): boolean {
+      const shapes = get().shapes.length;
+      if (shapes + count <= MAX_DESIGN_SHAPES) return true;
+      console.warn(`The design has ${shapes} shapes; adding ${count} would take it past ${MAX_DESIGN_SHAPES}`);
+      onFull(shapes);
+      return false;
+    }
+
     /** Puts new copies on top of the drawing, selected, as one add. */
     function addCopies(copies: Shape[], mode: RecordMode, also: Partial<DesignState> = {}): void {
+      if (!roomFor(copies.length)) return;
       commit(
         { shapes: [...get().shapes, ...copies], selectedShapes: copies.map((copy) => copy.id), ...also },
         { command: 'add', data: copies.map((copy) => deepCopy(copy)) },
@@ -292,6 +315,7 @@ export function createDesignStore(options: DesignStoreOptions = {}) {
       },
 
       addShape: (type, props = {}, mode = 'record') => {
+        if (!roomFor(1)) return;
         const { shapes, canvasSizePixels } = get();
         const given = deepCopy(props);
         const taken = new Set(shapes.map((shape) => shape.id));

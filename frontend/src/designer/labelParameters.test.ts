@@ -16,9 +16,11 @@ import {
 
 const globals = window as unknown as Record<string, unknown>;
 
+/** Sets the label's values, removing the others: its page globals, and its name and flag where they are held. */
 function resetLabel(values: Partial<Record<keyof LabelParameters, unknown>> = {}) {
   for (const name of Object.keys(labelParameterDefaults)) delete globals[name];
-  Object.assign(globals, values);
+  setLabelParameters({ labelName: undefined, isNewDesign: undefined });
+  setLabelParameters(values as Partial<LabelParameters>);
 }
 
 afterEach(() => resetLabel());

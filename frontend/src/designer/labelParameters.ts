@@ -1,5 +1,7 @@
-// The label itself (size, margin, outline, name, library identity) lives in page globals, set up by the
-// page shell and the application root; every part reads it through the accessors below.
+// The label itself (size, margin, outline, library row) lives in page globals, set up by the page shell and
+// the application root; the design's name and whether it is new to the library are held by the page's save
+// service, which takes them over as it is made. Every part reads and writes all of them through the
+// accessors below.
 
 export type LabelType = 'rectangle' | 'circle';
 export type RulerUnit = 'mm' | 'in';
@@ -51,28 +53,82 @@ declare global {
   interface Window {
     designId?: number;
     designKey?: string;
-    labelName?: string;
     labelWidth?: number;
     labelHeight?: number;
     labelMargin?: number;
     labelType?: LabelType;
-    isNewDesign?: boolean;
     pixelsPerMm?: number;
     labelContent?: unknown;
   }
 }
 
+/** The design's name and new-design flag, unset ones absent. */
+export type LabelIdentity = Partial<Pick<LabelParameters, 'labelName' | 'isNewDesign'>>;
+
+/** Whoever holds the design's name and new-design flag: the page's save service. */
+export interface LabelIdentityHolder {
+  labelIdentity(): LabelIdentity;
+  /** Sets the given members; the others stay as they are. */
+  setLabelIdentity(values: LabelIdentity): void;
+}
+
+const identityNames = ['labelName', 'isNewDesign'] as const satisfies readonly (keyof LabelParameters)[];
+const globalNames = parameterNames.filter((name) => !(identityNames as readonly string[]).includes(name));
+
+/** Holds the two until a save service takes them over (the page's start, and tests without one). */
+function looseIdentity(): LabelIdentityHolder {
+  let held: LabelIdentity = {};
+  return {
+    labelIdentity: () => held,
+    setLabelIdentity: (values) => {
+      held = { ...held, ...values };
+    },
+  };
+}
+
+let identityHolder: LabelIdentityHolder = looseIdentity();
+
+/**
+ * Hands the design's name and new-design flag to `holder` from now on; answers what was held so far, for the
+ * new holder to start from.
+ */
+export function holdLabelIdentity(holder: LabelIdentityHolder): LabelIdentity {
+  const current = identityHolder.labelIdentity();
+  identityHolder = holder;
+  return current;
+}
+
+/**
+ * Takes the name and new-design flag a page was handed as globals (a hand-written page may set them before
+ * the editor starts) into the holder, and removes the globals, which nothing reads after that.
+ */
+export function takeHandedInIdentity(): void {
+  const page = window as unknown as Record<string, unknown>;
+  const handed: Record<string, unknown> = {};
+  for (const name of identityNames) {
+    if (page[name] !== undefined) handed[name] = page[name];
+    delete page[name];
+  }
+  if (Object.keys(handed).length > 0) identityHolder.setLabelIdentity(handed as LabelIdentity);
+}
+
 /** The label values as they stand, unset ones absent; no defaults are filled in. */
 export function getLabelParameters(): Partial<LabelParameters> {
   const values: Record<string, unknown> = {};
-  for (const name of parameterNames) if (window[name] !== undefined) values[name] = window[name];
+  const page = window as unknown as Record<string, unknown>;
+  for (const name of globalNames) if (page[name] !== undefined) values[name] = page[name];
+  const identity = identityHolder.labelIdentity();
+  for (const name of identityNames) if (identity[name] !== undefined) values[name] = identity[name];
   return values as Partial<LabelParameters>;
 }
 
 /** Writes the given label values; the others stay as they are. */
 export function setLabelParameters(values: Partial<LabelParameters>): void {
   const target = window as unknown as Record<string, unknown>;
-  for (const name of parameterNames) if (name in values) target[name] = values[name];
+  for (const name of globalNames) if (name in values) target[name] = values[name];
+  const identity: Record<string, unknown> = {};
+  for (const name of identityNames) if (name in values) identity[name] = values[name];
+  if (Object.keys(identity).length > 0) identityHolder.setLabelIdentity(identity as LabelIdentity);
 }
 
 /** A page global taken as a number; the fallback when it is absent, 0 or not a number. */
@@ -87,7 +143,8 @@ function pixelsPerMm(): number {
 }
 
 export function getLabelName(): string {
-  return window.labelName ? window.labelName : 'New Design';
+  const { labelName } = identityHolder.labelIdentity();
+  return labelName ? labelName : 'New Design';
 }
 
 export function getLabelType(): LabelType {
@@ -140,8 +197,9 @@ export function defaultLabelName(type: unknown, widthMm: number, heightMm: numbe
  * a name of the user's: such a name follows the label's size and outline when they change.
  */
 export function carriesDefaultName(): boolean {
-  if (window.isNewDesign === false) return false;
-  return window.labelName === defaultLabelName(window.labelType, Number(window.labelWidth), Number(window.labelHeight));
+  const { labelName, isNewDesign } = identityHolder.labelIdentity();
+  if (isNewDesign === false) return false;
+  return labelName === defaultLabelName(window.labelType, Number(window.labelWidth), Number(window.labelHeight));
 }
 
 /**

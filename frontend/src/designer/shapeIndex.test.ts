@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { createDesignStore, type DesignStoreApi } from './designStore';
-import { selectedInOrder, shapeById } from './shapeIndex';
+import { selectedInOrder, shapeById, withRecords } from './shapeIndex';
 import type { Shape } from './shapes/types';
 
 /** A store with shapes a, b and c, each looked up once, so that the list's index exists before the change. */
@@ -39,5 +39,27 @@ describe('the selected records in drawing order', () => {
     ['nothing', [], []],
   ])('%s', (_, selected, expected) => {
     expect(selectedInOrder(list, selected).map((shape) => shape.id)).toEqual(expected);
+  });
+});
+
+describe('a list with some records replaced', () => {
+  const rec = (id: string, x = 0) => ({ id, type: 'rectangle', x }) as Shape;
+  it.each<[string, string[], Array<[string, Shape]>]>([
+    ['one record', ['a', 'b', 'c'], [['b', rec('b', 5)]]],
+    ['a record with another id', ['a', 'b', 'c'], [['a', rec('z', 5)]]],
+    ['an id the list does not hold', ['a', 'b'], [['x', rec('x', 5)]]],
+    ['an id the list holds twice', ['a', 'b', 'a'], [['a', rec('a', 5)]]],
+    ['every record', ['a', 'b'], [['a', rec('a', 1)], ['b', rec('b', 2)]]],
+  ])('%s: the same list whether or not its index was made', (_, ids, entries) => {
+    const changed = new Map(entries);
+    const expected = ids.map((id) => changed.get(id) ?? rec(id));
+    for (const indexed of [false, true]) {
+      const shapes = ids.map((id) => rec(id));
+      if (indexed) shapeById(shapes, 'a');
+      const next = withRecords(shapes, changed);
+      expect(next).toEqual(expected);
+      expect(shapes.map((shape) => shape.x)).toEqual(ids.map(() => 0));
+      for (const shape of next) expect(shapeById(next, shape.id)).toBe(next.filter((s) => s.id === shape.id).at(-1));
+    }
   });
 });

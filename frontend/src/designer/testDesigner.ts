@@ -1,7 +1,7 @@
 // Drives a fresh document store the way the editor does, with a hand-wound clock and predictable ids.
 
 import { vi } from 'vitest';
-import type { TextMeasurer } from './canvas/textFit';
+import type { TextMeasurer } from './shapes/text/textFit';
 import { deepCopy } from './copy';
 import { createDesignStore, type DesignStoreApi, type ShapeUpdate } from './designStore';
 import type { TextLayouter } from './shapes/text/measureText';
@@ -50,6 +50,8 @@ export function installMeasuringCanvas(): void {
 export interface TestDesignerOptions {
   /** How texts are measured for the fits after undo, redo and loading; by default nothing is measured. */
   measureText?: TextMeasurer;
+  /** Told when an add is refused because the design is full; by default nothing is told. */
+  onFull?: (shapes: number) => void;
 }
 
 export class TestDesigner {
@@ -63,6 +65,7 @@ export class TestDesigner {
       now: () => this.clock,
       newId: () => `id-${++this.nextId}`,
       measureText: options.measureText ?? (() => null),
+      onFull: options.onFull ?? (() => undefined),
     });
     this.store.getState().setCanvasSizePixels(canvas);
   }

@@ -19,7 +19,7 @@ import {
 } from 'react';
 import { X } from 'lucide-react';
 import { joinClassNames } from './classNames';
-import { useModalFocus } from './modalFocus';
+import { useEscapeCloses, useModalFocus } from './modalFocus';
 
 interface DialogContextValue {
   requestClose(): void;
@@ -77,17 +77,7 @@ export function Dialog({ open, onOpenChange, children }: DialogProps) {
   const focus = useModalFocus(open);
   const { isInFront } = focus;
 
-  useEffect(() => {
-    if (!open) return;
-    // Listened to on the whole document and never stopped; the editor's keyboard map hears the same
-    // press but leaves it alone while the dialog holds the keys. Only the dialog in front closes, and not
-    // for a press that something in it took already (Escape on its open list closes the list alone).
-    const onKeyDown = (event: KeyboardEvent) => {
-      if (event.key === 'Escape' && !event.defaultPrevented && isInFront()) onOpenChangeRef.current?.(false);
-    };
-    document.addEventListener('keydown', onKeyDown);
-    return () => document.removeEventListener('keydown', onKeyDown);
-  }, [open, isInFront]);
+  useEscapeCloses(open, isInFront, () => onOpenChangeRef.current?.(false));
 
   if (!open) return null;
   const context: DialogContextValue = { requestClose: () => onOpenChangeRef.current?.(false), focusRef: focus.ref };

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { act } from 'react';
 import { Input, steppedValue, type InputChange } from './Input';
-import { cleanup, click, render, typeInto } from './testing';
+import { cleanup, click, keyMadeAt, pressAt, render, typeInto, typeNumberKeys } from './testing';
 
 afterEach(cleanup);
 
@@ -120,5 +121,39 @@ describe('text field classes', () => {
     expect(classes).not.toContain('h-10');
     expect(classes).not.toContain('text-base');
     expect(classes).toContain('w-full');
+  });
+});
+
+describe('keys that reach a number field after the click that left it', () => {
+  function width(onChange: (text: string) => void) {
+    const view = render(<Input type="number" name="width" value="7" onChange={(e) => onChange(e.target.value)} />);
+    const field = view.container.querySelector('input')!;
+    act(() => field.focus());
+    typeNumberKeys(field, [['4', '4'], ['2', '42'], ['.', '42']]);
+    return { ...view, field };
+  }
+
+  it.each([
+    ['a press that moves the focus away', (field: HTMLInputElement) => pressAt(2000, () => field.blur())],
+    ['a press that takes the field off the page with the focus in it', (_field: HTMLInputElement, view: { unmount(): void }) => pressAt(2000, () => view.unmount())],
+  ])('are typed onto the text it showed, after %s; the keys typed after the press are left alone', (_, end) => {
+    const edits: string[] = [];
+    const view = width((text) => edits.push(text));
+    end(view.field, view);
+    const late = keyMadeAt('5', 1090);
+    expect(late.defaultPrevented).toBe(true);
+    // The next key typed after the press ends the catch and is the page's again.
+    const next = keyMadeAt('Delete', 2100);
+    expect(next.defaultPrevented).toBe(false);
+    expect(edits.at(-1)).toBe('42.5');
+  });
+
+  it('a field that is left with no key late reports nothing more', () => {
+    const edits: string[] = [];
+    const { field } = width((text) => edits.push(text));
+    pressAt(2000, () => field.blur());
+    const reported = edits.length;
+    keyMadeAt('x', 2100);
+    expect(edits).toHaveLength(reported);
   });
 });

@@ -4,7 +4,7 @@
 
 import type { HTMLAttributes } from 'react';
 import { joinClassNames } from './classNames';
-import { useModalFocus } from './modalFocus';
+import { useEscapeCloses, useModalFocus } from './modalFocus';
 
 export interface ModalWindowProps extends HTMLAttributes<HTMLDivElement> {
   /** The data attribute that marks the layer, e.g. "data-export-dialog". */
@@ -12,10 +12,13 @@ export interface ModalWindowProps extends HTMLAttributes<HTMLDivElement> {
   /** Classes of the layer beside its placement; the stacking level and the dimming. */
   layerClassName?: string;
   role?: 'dialog' | 'alertdialog';
+  /** Given, Escape closes the window through it, as it closes the dialogs of the kit. */
+  onEscape?: () => void;
 }
 
-export function ModalWindow({ marker, layerClassName = 'z-50 bg-[rgba(0,0,0,0.5)]', role = 'dialog', children, ...panel }: ModalWindowProps) {
+export function ModalWindow({ marker, layerClassName = 'z-50 bg-[rgba(0,0,0,0.5)]', role = 'dialog', onEscape, children, ...panel }: ModalWindowProps) {
   const focus = useModalFocus();
+  useEscapeCloses(onEscape !== undefined, focus.isInFront, onEscape);
   const markerProps = { [marker]: '' };
   return (
     <div className={joinClassNames('fixed inset-0 flex items-center justify-center', layerClassName)} {...markerProps}>

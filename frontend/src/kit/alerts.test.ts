@@ -1,6 +1,6 @@
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import Swal from 'sweetalert2';
-import { showConfirm, showErrorAlert, showSuccessToast } from './alerts';
+import { RETURN_FOCUS_DELAY_MS, showConfirm, showErrorAlert, showInfoAlert, showSuccessToast } from './alerts';
 
 const popup = () => document.querySelector<HTMLElement>('.swal2-popup');
 const title = () => document.querySelector<HTMLElement>('.swal2-title');
@@ -103,6 +103,43 @@ describe('one alert at a time', () => {
     await alert;
     expect(document.querySelectorAll('.swal2-popup')).toHaveLength(1);
     expect(titleText()).toBe('Print job sent successfully');
+  });
+});
+
+describe('the focus once an alert is gone', () => {
+  const control = (name: string) => {
+    const element = document.createElement(name === 'field' ? 'input' : 'button');
+    element.dataset.name = name;
+    document.body.appendChild(element);
+    return element;
+  };
+  const focused = () => (document.activeElement as HTMLElement | null)?.dataset.name ?? document.activeElement?.tagName;
+
+  it.each([
+    { case: 'goes back to the control that had it', show: () => showErrorAlert('Print Failed', 'no printer'), meanwhile: () => undefined, expected: 'opener' },
+    {
+      case: 'goes back there also after a question replaced by an alert',
+      show: () => {
+        void showConfirm('Delete Layer', 'Are you sure?');
+        return showErrorAlert('Print Failed', 'no printer');
+      },
+      meanwhile: () => undefined,
+      expected: 'opener',
+    },
+    { case: 'stays in a field clicked at once after the answer', show: () => showErrorAlert('Print Failed', 'no printer'), meanwhile: () => control('field').focus(), expected: 'field' },
+    { case: 'goes back after a notice too', show: () => showInfoAlert('Design Recovered', 'from the copy'), meanwhile: () => undefined, expected: 'opener' },
+  ])('$case', async ({ show, meanwhile, expected }) => {
+    vi.useFakeTimers();
+    control('opener').focus();
+    const shown = show();
+    expect(Swal.getPopup()!.contains(document.activeElement)).toBe(true);
+    confirmButton().click();
+    await shown;
+    meanwhile();
+    await vi.advanceTimersByTimeAsync(RETURN_FOCUS_DELAY_MS);
+    expect(onScreen()).toBe(false);
+    expect(focused()).toBe(expected);
+    document.querySelectorAll('[data-name]').forEach((element) => element.remove());
   });
 });
 

@@ -2,7 +2,8 @@
 // screen, and that one then counts as dismissed. Texts are always set as plain text (titleText, text),
 // never as markup, because they often carry error texts or names typed by the user.
 
-import Swal from 'sweetalert2';
+import Swal, { type SweetAlertOptions, type SweetAlertResult } from 'sweetalert2';
+import { modalAlertPopup } from './alertPopup';
 import { cutText } from './errorText';
 
 /** Colour of the neutral button ("OK", "Cancel"). */
@@ -28,9 +29,40 @@ function asText(value: unknown): string {
   return cutText(text, ALERT_TEXT_CHARS);
 }
 
+/**
+ * How long after an alert is gone the focus goes back where it was: the key that answered it (Enter) is
+ * still being handled, and must not press the control that gets the focus back.
+ */
+export const RETURN_FOCUS_DELAY_MS = 100;
+
+/** Where the focus was before the alert on screen, or the first of those that replaced each other, opened. */
+let focusBefore: Element | null = null;
+
+/**
+ * Shows a modal alert and, once it is gone, gives the focus back where it was, unless the user has put it
+ * somewhere since. The alert library gave it back whatever had happened meanwhile: a field clicked at once
+ * after OK lost the focus a moment later, and what was typed into it went to the control behind.
+ */
+function fireModal(options: SweetAlertOptions): Promise<SweetAlertResult> {
+  if (!modalAlertPopup()) focusBefore = document.activeElement;
+  return Swal.fire({
+    ...options,
+    returnFocus: false,
+    didClose: () => {
+      setTimeout(() => {
+        if (modalAlertPopup()) return;
+        const target = focusBefore;
+        focusBefore = null;
+        const active = document.activeElement;
+        if (target instanceof HTMLElement && target.isConnected && (!active || active === document.body)) target.focus();
+      }, RETURN_FOCUS_DELAY_MS);
+    },
+  });
+}
+
 /** A modal error alert with one "OK" button; settles when it is dismissed (nobody needs to wait). */
 export async function showErrorAlert(title: string, message: string): Promise<void> {
-  await Swal.fire({
+  await fireModal({
     icon: 'error',
     titleText: asText(title),
     text: asText(message),
@@ -41,7 +73,7 @@ export async function showErrorAlert(title: string, message: string): Promise<vo
 
 /** A modal notice with one "OK" button, for news the user must not miss; settles when it is dismissed. */
 export async function showInfoAlert(title: string, message: string): Promise<void> {
-  await Swal.fire({
+  await fireModal({
     icon: 'info',
     titleText: asText(title),
     text: asText(message),
@@ -78,7 +110,7 @@ export interface ConfirmOptions {
  * was pressed; Cancel, Escape, a click beside it, or another alert taking its place give false.
  */
 export async function showConfirm(title: string, text: string, options: ConfirmOptions = {}): Promise<boolean> {
-  const result = await Swal.fire({
+  const result = await fireModal({
     icon: options.icon ?? 'question',
     titleText: asText(title),
     text: asText(text),

@@ -1,4 +1,4 @@
-import { afterEach, beforeAll, describe, expect, it } from 'vitest';
+import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { act, useState, type ReactNode } from 'react';
 import Swal from 'sweetalert2';
 import { Dialog, DialogContent } from './Dialog';
@@ -77,6 +77,24 @@ describe('Tab and Shift+Tab go round inside the dialog in front', () => {
     for (const expected of walk) {
       expect(tab(press).defaultPrevented).toBe(true);
       expect(focused()).toBe(expected);
+    }
+  });
+
+  it('every control Tab or Shift+Tab reaches is focused as by the keyboard, so that it draws its ring', () => {
+    render(<ModalWindow marker="data-w">{b('first')}{b('second')}</ModalWindow>);
+    const options: (FocusOptions | undefined)[] = [];
+    const focus = HTMLElement.prototype.focus;
+    const spy = vi.spyOn(HTMLElement.prototype, 'focus').mockImplementation(function (this: HTMLElement, given?: FocusOptions) {
+      options.push(given);
+      focus.call(this, given);
+    });
+    try {
+      for (const [press, expected] of [[TAB, 'second'], [SHIFT_TAB, 'first'], [SHIFT_TAB, 'second']] as const) {
+        tab(press);
+        expect([focused(), options.pop()]).toEqual([expected, { focusVisible: true }]);
+      }
+    } finally {
+      spy.mockRestore();
     }
   });
 

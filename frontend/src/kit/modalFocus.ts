@@ -7,7 +7,7 @@
 // The alert library keeps Tab inside its alerts by the key's name only, and the web view names Shift+Tab
 // "Unidentified": the rules here serve the alerts too.
 
-import { useCallback, useLayoutEffect, useRef } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useRef } from 'react';
 import { modalAlertPopup } from './alertPopup';
 import { isTabKey } from './keyChords';
 import { frontDialog, holdKeys, isInFront, type KeyHolder } from './keyHolders';
@@ -59,15 +59,19 @@ function frontContainer(): HTMLElement | null {
 /** The last element that had the focus inside each container. */
 const lastFocused = new WeakMap<HTMLElement, HTMLElement>();
 
+// Tab moves the focus here by script, which the web view takes for a script's focus: after a dialog opened
+// with a click it drew no ring on any control Tab reached. The focus is moved as the keyboard moves it.
+const BY_KEYBOARD: FocusOptions = { focusVisible: true };
+
 function moveFocus(container: HTMLElement, backwards: boolean): void {
   const elements = tabbableElements(container);
   if (elements.length === 0) {
-    initialFocusTarget(container).focus();
+    initialFocusTarget(container).focus(BY_KEYBOARD);
     return;
   }
   const at = elements.indexOf(document.activeElement as HTMLElement);
   const next = at < 0 ? (backwards ? elements.length - 1 : 0) : (at + (backwards ? -1 : 1) + elements.length) % elements.length;
-  elements[next]!.focus();
+  elements[next]!.focus(BY_KEYBOARD);
 }
 
 function onKeyDown(event: KeyboardEvent): void {
@@ -166,6 +170,25 @@ export function useModalFocus(active = true): ModalFocus {
   }, []);
   const inFront = useCallback(() => holder.current !== null && isInFront(holder.current), []);
   return { ref, isInFront: inFront };
+}
+
+/**
+ * While `active`, Escape closes the dialog through `close`. Listened to on the whole document and never
+ * stopped; the editor's keyboard map hears the same press but leaves it alone while a dialog holds the
+ * keys. Only the dialog in front closes, and not for a press that something in it took already (Escape
+ * on its open list closes the list alone).
+ */
+export function useEscapeCloses(active: boolean, isInFront: () => boolean, close: (() => void) | undefined): void {
+  const closeRef = useRef(close);
+  closeRef.current = close;
+  useEffect(() => {
+    if (!active) return;
+    const onKeyDown = (event: KeyboardEvent) => {
+      if (event.key === 'Escape' && !event.defaultPrevented && isInFront()) closeRef.current?.();
+    };
+    document.addEventListener('keydown', onKeyDown);
+    return () => document.removeEventListener('keydown', onKeyDown);
+  }, [active, isInFront]);
 }
 
 installFocusRules();

@@ -40,6 +40,11 @@ export function render(node: ReactNode): Rendered {
 /** Unmounts everything `render` mounted; call from afterEach. */
 export function cleanup(): void {
   for (const rendered of [...mounted]) rendered.unmount();
+  // A field unmounted with the focus in it waits for keys typed before that; a key made after
+  // everything ends the wait, so that the next test's keys are its own.
+  const last = new KeyboardEvent('keydown', { key: 'Shift' });
+  Object.defineProperty(last, 'timeStamp', { value: Number.POSITIVE_INFINITY });
+  window.dispatchEvent(last);
 }
 
 export function click(element: Element): void {
@@ -61,6 +66,44 @@ export function mouse(element: Element | Document, type: string, init: MouseEven
 /** Presses a key on the element (the document when none is given); returns the event to inspect. */
 export function key(keyName: string, init: KeyboardEventInit = {}, target: Element | Document = document): KeyboardEvent {
   const event = new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true, ...init });
+  act(() => {
+    target.dispatchEvent(event);
+  });
+  return event;
+}
+
+/** The event as made at `at` on the page's clock: the engine may hand events over later than they were made. */
+export function madeAt<E extends Event>(event: E, at: number): E {
+  Object.defineProperty(event, 'timeStamp', { value: at });
+  return event;
+}
+
+/**
+ * Keys typed one by one into a number field, 30 ms apart from `from`, each with the value the engine then
+ * reports for the field (it reports "42" while "42." is in it).
+ */
+export function typeNumberKeys(field: HTMLInputElement, keys: [key: string, reported: string][], from = 1000): void {
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!;
+  keys.forEach(([keyName, reported], i) => {
+    act(() => {
+      field.dispatchEvent(madeAt(new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true }), from + 30 * i));
+      setter.call(field, reported);
+      field.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  });
+}
+
+/** A press of the pointer made at `at`, and what handling it does (moving the focus, clearing a selection). */
+export function pressAt(at: number, handling: () => void = () => undefined): void {
+  act(() => {
+    window.dispatchEvent(madeAt(new Event('pointerdown'), at));
+    handling();
+  });
+}
+
+/** A key made at `at`, handed to `target` (where the focus is now, when none is given); returns the event. */
+export function keyMadeAt(keyName: string, at: number, target: Element = document.activeElement ?? document.body): KeyboardEvent {
+  const event = madeAt(new KeyboardEvent('keydown', { key: keyName, bubbles: true, cancelable: true }), at);
   act(() => {
     target.dispatchEvent(event);
   });

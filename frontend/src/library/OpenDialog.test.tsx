@@ -15,6 +15,7 @@ import { rectanglesStageText as manyShapes } from './designFixtures';
 import { tooManyShapesText } from './designLoader';
 import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
 import { setTransport } from '../bridge';
+import { resetPageStateForTest } from '../bridge/pageState';
 import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush, labelGlobals, setLabelGlobals, type FakeNative } from './dialogTesting';
 import { SaveServiceProvider } from './SaveFlow';
@@ -126,6 +127,20 @@ async function choosePageSize(size: string) {
   await flush();
 }
 
+/** What the page told the shell of its work, in order among the commands named. */
+async function workReports(...among: string[]) {
+  // The end is told once the design is drawn, two frames after it is loaded.
+  if (typeof requestAnimationFrame === 'function')
+    await act(() => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve()))));
+  await flush();
+  return native.calls
+    .filter(([cmd]) => cmd === 'set_page_state' || among.includes(cmd))
+    .map(([cmd, a]) => (cmd === 'set_page_state' ? `at work ${String((a as Record<string, unknown>).atWork)}` : cmd));
+}
+
+/** The library's own commands, without the page's reports of what it holds. */
+const libraryCalls = () => native.calls.map(([cmd]) => cmd).filter((cmd) => cmd !== 'set_page_state');
+
 async function hoverAndPress(card: HTMLElement, name: 'Duplicate' | 'Delete') {
   mouse(card, 'mouseover');
   click(button(card, name));
@@ -133,6 +148,7 @@ async function hoverAndPress(card: HTMLElement, name: 'Duplicate' | 'Delete') {
 }
 
 beforeEach(() => {
+  resetPageStateForTest();
   saveFlow = createSaveService();
   setupProps = undefined;
   sizeEvents.length = 0;
@@ -350,6 +366,17 @@ describe('opening and duplicating', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
+  it('tells the shell the page is at work from before the card is read until the design is drawn', async () => {
+    library([designRow()]);
+    await mountOpen();
+    click(cards()[0]);
+    await flush();
+    const reports = await workReports('get_label_by_key');
+    expect(reports[0]).toBe('at work true');
+    expect(reports.indexOf('get_label_by_key')).toBeGreaterThan(0);
+    expect(reports.at(-1)).toBe('at work false');
+  });
+
   it('a card with the keyboard focus shows its buttons too; Enter on one is the button\'s, not the card\'s', async () => {
     library([designRow()]);
     await mountOpen();
@@ -359,7 +386,7 @@ describe('opening and duplicating', () => {
     act(() => duplicate.focus());
     key('Enter', {}, duplicate);
     await flush();
-    expect(native.calls.map(([cmd]) => cmd)).toEqual(['list_labels']);
+    expect(libraryCalls()).toEqual(['list_labels']);
     click(duplicate);
     await flush();
     expect(showSuccessToast).toHaveBeenCalledWith('Duplicated "Crate" as new label');
@@ -372,7 +399,7 @@ describe('opening and duplicating', () => {
     expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', labelName: 'Crate (Copy)', labelWidth: 80, isNewDesign: true });
     expect(useDesignStore.getState().shapes.map((s) => s.text)).toEqual(['one', 'two']);
     expect(showSuccessToast).toHaveBeenCalledWith('Duplicated "Crate" as new label');
-    expect(native.calls.map(([cmd]) => cmd)).toEqual(['list_labels', 'get_label_by_key']);
+    expect(libraryCalls()).toEqual(['list_labels', 'get_label_by_key']);
     expect(rows).toHaveLength(1);
   });
 
@@ -641,6 +668,16 @@ describe('importing a design file', () => {
     await flush();
     return input;
   }
+
+  it('tells the shell the page is at work while it reads the file and until the design is drawn', async () => {
+    library([]);
+    await mountOpen();
+    await importFile(designFileText(buildDesignFile(useDesignStore.getState())));
+    const reports = await workReports();
+    expect(reports[0]).toBe('at work true');
+    expect(reports.at(-1)).toBe('at work false');
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
 
   it('restores an exported design: shapes, size, type, name and margin, as a new design without the key of its source', async () => {
     const store = useDesignStore.getState();

@@ -3,7 +3,7 @@
 
 import { useLayoutEffect, useRef, useState, type ChangeEvent } from 'react';
 import { FileUp, Plus, Search, X } from 'lucide-react';
-import { invokeCommand } from '../bridge';
+import { invokeCommand, whileAtWork } from '../bridge';
 import { LabelSetupDialog } from '../designer/labelSetup/LabelSetupDialog';
 import { MM_PER_INCH } from '../designer/labelParameters';
 import { Input, ModalWindow, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
@@ -24,7 +24,7 @@ import {
   type LabelListItem,
   type LabelListRow,
 } from './libraryActions';
-import { failToLoad, readCard, type CheckedCard } from './storedDesign';
+import { failToLoad, readCard as readStoredCard, type CardUse, type CheckedCard } from './storedDesign';
 
 export interface OpenDialogProps {
   isOpen: boolean;
@@ -108,8 +108,16 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     else void fetchLabels(searchText, 1);
   };
 
-  /** Puts a checked design into the editor and closes the library; false when that failed. */
-  const openCard = ({ row, read }: CheckedCard, as: 'open' | 'duplicate'): boolean => {
+  /** Reads and checks a stored design; the page is at work meanwhile, since a large one takes a while. */
+  const readCard = (key: string, as: CardUse): Promise<CheckedCard | null> => whileAtWork(() => readStoredCard(key, as));
+
+  /**
+   * Puts a checked design into the editor and closes the library; false when that failed. A large design
+   * keeps the page at work until it is drawn.
+   */
+  const openCard = (card: CheckedCard, as: 'open' | 'duplicate'): boolean => whileAtWork(() => putCard(card, as));
+
+  const putCard = ({ row, read }: CheckedCard, as: 'open' | 'duplicate'): boolean => {
     try {
       const warning = loadStoredDesign(row, read, as, saveFlow);
       announceLoad(warning, as === 'open' ? `Successfully loaded "${row.name}"` : `Duplicated "${row.name}" as new label`);
@@ -163,20 +171,22 @@ export function OpenDialog({ isOpen, onClose }: OpenDialogProps) {
     const file = input.files?.[0];
     if (!file) return;
     try {
-      const imported = readDesignFileText(await file.text(), file.name);
+      // A large file takes the page a while to read, and longer to draw: it is at work meanwhile.
+      const imported = await whileAtWork(async () => readDesignFileText(await file.text(), file.name));
       if (imported) {
         saveFlow.guard({
-          proceed: () => {
-            try {
-              applyImportedDesign(imported, saveFlow);
-            } catch (failure) {
-              console.error('File open error:', failure);
-              void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
-              return false;
-            }
-            current.current.onClose();
-            return true;
-          },
+          proceed: () =>
+            whileAtWork(() => {
+              try {
+                applyImportedDesign(imported, saveFlow);
+              } catch (failure) {
+                console.error('File open error:', failure);
+                void showErrorAlert('Open Failed', `Cannot open file: ${errorText(failure)}`);
+                return false;
+              }
+              current.current.onClose();
+              return true;
+            }),
         });
       }
     } catch (failure) {

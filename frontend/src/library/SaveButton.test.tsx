@@ -470,3 +470,26 @@ it('is a button of the save service handed down: it saves through it, and nothin
   expect(native.argsOf('update_label')).toHaveLength(1);
   expect(Object.keys(window).filter((name) => /save/i.test(name))).toEqual([]);
 });
+
+describe('the unsaved mark as the flow tells it', () => {
+  it('is told at once on every change and never twice the same: a save, a drawn change, a failed save, "Don\'t Save"', async () => {
+    const marks: boolean[] = [];
+    setLabelGlobals({ ...labelGlobals(), designId: 7, designKey: 'KEY0000007', labelName: 'Crate', isNewDesign: false });
+    mount({ onSaved, navigate, onUnsavedChange: (next) => marks.push(next) });
+    service.markUnsaved();
+    expect(marks).toEqual([true]);
+    await callHandle((ref) => ref.save());
+    expect(marks).toEqual([true, false]);
+    const stop = service.trackChanges();
+    act(() => useDesignStore.getState().addShape('text', { text: 'more' }));
+    act(() => useDesignStore.getState().addShape('text', { text: 'again' }));
+    expect(marks).toEqual([true, false, true]);
+    library('DB update error: disk full');
+    await callHandle((ref) => ref.save());
+    expect(marks).toEqual([true, false, true]);
+    await callHandle((ref) => ref.askBeforeLeaving('/'));
+    click(button(unsavedDialog()!, "Don't Save"));
+    expect(marks).toEqual([true, false, true, false]);
+    stop();
+  });
+});

@@ -3,10 +3,11 @@
 
 import { Save } from 'lucide-react';
 import { useSaveFlowView, useSaveService } from './SaveFlow';
+import { isSavingState } from './saveService';
 
 export function SaveButton() {
   const service = useSaveService();
-  const { saving } = useSaveFlowView(service);
+  const saving = isSavingState(useSaveFlowView(service).state);
   return (
     <button
       type="button"

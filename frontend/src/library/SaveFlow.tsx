@@ -6,7 +6,7 @@ import { createContext, useContext, useSyncExternalStore, type ReactNode } from 
 import { createPortal } from 'react-dom';
 import { NameInputDialog } from './NameInputDialog';
 import { UnsavedChangesDialog } from './UnsavedChangesDialog';
-import type { SaveFlowView, SaveService } from './saveService';
+import { isAskingState, isSavingState, type SaveFlowView, type SaveService } from './saveService';
 
 const SaveServiceContext = createContext<SaveService | null>(null);
 
@@ -23,11 +23,12 @@ export function useSaveFlowView(service: SaveService): SaveFlowView {
 }
 
 function SaveFlowDialogs({ service }: { service: SaveService }) {
-  const { saving, asking, naming, offeredName } = useSaveFlowView(service);
+  const { state, offeredName } = useSaveFlowView(service);
+  const saving = isSavingState(state);
   return (
     <>
       <NameInputDialog
-        isOpen={naming}
+        isOpen={state === 'naming'}
         onClose={service.nameDialogClosed}
         onConfirm={service.confirmName}
         title="Save New Design"
@@ -37,7 +38,7 @@ function SaveFlowDialogs({ service }: { service: SaveService }) {
         confirmButtonText="Save"
         cancelButtonText="Cancel"
       />
-      {asking &&
+      {isAskingState(state) &&
         createPortal(
           <UnsavedChangesDialog
             isOpen

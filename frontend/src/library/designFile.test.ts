@@ -14,14 +14,9 @@ import {
   encodeDesignFile,
   parseDesignFile,
 } from './designFile';
+import { setLabelGlobals } from './dialogTesting';
 
-const globals = window as unknown as Record<string, unknown>;
-const LABEL_GLOBALS = ['designId', 'designKey', 'labelName', 'labelWidth', 'labelHeight', 'labelMargin', 'labelType', 'templateId'];
-
-function setGlobals(values: Record<string, unknown>) {
-  for (const name of LABEL_GLOBALS) delete globals[name];
-  Object.assign(globals, values);
-}
+const setGlobals = setLabelGlobals;
 
 const STORED_LABEL = { designKey: 'Ab3dE5gH9k', labelName: 'Shelf <A&B>', labelWidth: 60, labelHeight: 30, labelType: 'rectangle' };
 const AT = new Date(Date.UTC(2026, 0, 2, 3, 4, 5, 60));

@@ -2,7 +2,7 @@
 // note on the export, as one indented file that the library's import opens again.
 
 import type { CanvasSize } from '../designer/designStore';
-import { PIXELS_PER_MM, type LabelParameters } from '../designer/labelParameters';
+import { getLabelParameters, PIXELS_PER_MM, type LabelParameters } from '../designer/labelParameters';
 import { buildStageJson, type DesignSnapshot, type StageJson } from './designContent';
 import { isRecord, readContentNumber } from './contentValues';
 
@@ -63,7 +63,7 @@ export function collectLabelProperties(): LabelProperties {
   const globals = window as unknown as Globals;
   return {
     designKey: textOr(globals.designKey, ''),
-    name: textOr(globals.labelName, ''),
+    name: textOr(getLabelParameters().labelName, ''),
     templateId: numberOr(globals.templateId, 0),
     labelWidth: numberOr(globals.labelWidth, 50),
     labelHeight: numberOr(globals.labelHeight, 50),

@@ -3,6 +3,7 @@
 
 import { act } from 'react';
 import { setTransport, type CommandArgs } from '../bridge';
+import { getLabelParameters, setLabelParameters } from '../designer/labelParameters';
 
 export type NativeHandler = (args: Record<string, unknown> | undefined) => unknown;
 
@@ -51,16 +52,29 @@ export async function flush(rounds = 5): Promise<void> {
 
 const LABEL_GLOBALS = ['designId', 'designKey', 'labelName', 'labelWidth', 'labelHeight', 'labelMargin', 'labelType', 'isNewDesign', 'templateId'];
 
-/** Sets the page globals of the label, removing the others. */
+/** The two label values that the save service holds rather than page globals. */
+const HELD = ['labelName', 'isNewDesign'];
+
+/** Sets the label's values (page globals, and the name and new-design flag), removing the others. */
 export function setLabelGlobals(values: Record<string, unknown>): void {
   const page = window as unknown as Record<string, unknown>;
   for (const name of LABEL_GLOBALS) delete page[name];
-  Object.assign(page, values);
+  setLabelParameters({ labelName: undefined, isNewDesign: undefined });
+  const held = Object.fromEntries(Object.entries(values).filter(([name]) => HELD.includes(name)));
+  Object.assign(page, Object.fromEntries(Object.entries(values).filter(([name]) => !HELD.includes(name))));
+  setLabelParameters(held);
 }
 
+/** The label's values that are set: its page globals, and the name and new-design flag. */
 export function labelGlobals(): Record<string, unknown> {
   const page = window as unknown as Record<string, unknown>;
-  return Object.fromEntries(LABEL_GLOBALS.filter((name) => name in page).map((name) => [name, page[name]]));
+  const held = getLabelParameters();
+  return Object.fromEntries(
+    LABEL_GLOBALS.flatMap((name) => {
+      if (HELD.includes(name)) return name in held ? [[name, held[name as keyof typeof held]]] : [];
+      return name in page ? [[name, page[name]]] : [];
+    }),
+  );
 }
 
 /** A button by its exact text (or accessible name). */

@@ -5,7 +5,6 @@ import { setTransport } from '../bridge';
 import { applyImportedDesign, readDesignFileText } from './libraryActions';
 import { designFileMembersProblem, labelValuesProblem, storedLabelProblem } from './labelProperties';
 import { pageCount, pageToShow } from './libraryPaging';
-import { saveDesign } from './saveDesign';
 import { createSaveService } from './saveService';
 import { fakeNative, labelGlobals, setLabelGlobals } from './dialogTesting';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
@@ -88,9 +87,13 @@ it('an imported design is new to the library: its first save draws a fresh key, 
   vi.mocked(getDesignLayer).mockReturnValue({} as never);
   vi.mocked(renderLabelImage).mockResolvedValue('');
   const native = fakeNative({ save_label: () => 77 });
-  applyImportedDesign(readDesignFileText(designFile(), 'crate.json')!, createSaveService());
+  const flow = createSaveService();
+  applyImportedDesign(readDesignFileText(designFile(), 'crate.json')!, flow);
   expect(labelGlobals()).toMatchObject({ designId: undefined, designKey: '', isNewDesign: true });
-  await saveDesign('Crate');
+  // Being new, its save asks its name first.
+  await flow.save();
+  flow.confirmName('Crate');
+  await vi.waitFor(() => expect(flow.isSaving()).toBe(false));
   const { key } = native.argsOf('save_label')[0]!.args as { key: string };
   expect(key).toMatch(/^[A-Za-z0-9]{10}$/);
   expect(key).not.toBe('EXPORTEDKY');

@@ -4,7 +4,7 @@ import { renderLabelImage } from '../designer/canvas/renderLabelImage';
 import { getDesignLayer, getDesignStage } from '../designer/canvas/stageAccess';
 import { useDesignStore } from '../designer/designStore';
 import { MAX_DESIGN_SHAPES } from '../designer/loadValidation';
-import { PIXELS_PER_MM } from '../designer/labelParameters';
+import { PIXELS_PER_MM, setLabelParameters } from '../designer/labelParameters';
 import { showErrorAlert, showInfoAlert } from '../kit/alerts';
 import { buildSavedContent } from './designContent';
 import { fakeNative, flush, labelGlobals, setLabelGlobals } from './dialogTesting';
@@ -254,7 +254,7 @@ describe('the page keeps its copy while something is unsaved, and Save, Don\'t S
   });
 
   it('a rename is kept as a change', async () => {
-    window.labelName = 'Shelf B';
+    setLabelParameters({ labelName: 'Shelf B' });
     service.markUnsaved();
     await vi.advanceTimersByTimeAsync(KEEP_INTERVAL_MS);
     expect(native.textOf('keep_recovery_copy')).toHaveLength(2);

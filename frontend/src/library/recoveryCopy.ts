@@ -5,7 +5,7 @@
 // page wrote is refused as a damaged import is, and removed.
 
 import { invokeCommand, isInsideShell } from '../bridge';
-import { onLabelSizeChanged } from '../designer/labelParameters';
+import { getLabelParameters, onLabelSizeChanged } from '../designer/labelParameters';
 import { showErrorAlert, showInfoAlert } from '../kit';
 import { errorText, quotedValue } from '../kit/errorText';
 import { isRecord } from './contentValues';
@@ -42,7 +42,8 @@ export const NOT_RECOVERED_TITLE = 'Unsaved Changes Not Recovered';
 
 /** The copy of the design on screen now. */
 export function gatherRecoveryCopy(unsaved: boolean): RecoveryCopy {
-  const name = typeof window.labelName === 'string' ? window.labelName : '';
+  const { labelName, isNewDesign } = getLabelParameters();
+  const name = typeof labelName === 'string' ? labelName : '';
   const { shapes, canvasSizePixels } = useDesignStore.getState();
   const designId = typeof window.designId === 'number' && window.designId > 0 ? window.designId : null;
   return {
@@ -51,7 +52,7 @@ export function gatherRecoveryCopy(unsaved: boolean): RecoveryCopy {
     designId,
     designKey: typeof window.designKey === 'string' ? window.designKey : '',
     name,
-    isNewDesign: window.isNewDesign === true,
+    isNewDesign: isNewDesign === true,
     ...storedLabelFields(),
     content: buildStageJson(shapes, canvasSizePixels),
     unsaved,

@@ -184,6 +184,23 @@ describe('the copy goes once nothing waits to be saved', () => {
     expect(told.map((t) => t.what)).toEqual(['drop']);
   });
 
+  it('tells when everything sent so far has been carried out, a write refused or a removal on its way included', async () => {
+    let answer!: () => void;
+    keepAnswer = () => new Promise((_, reject) => (answer = () => reject(new Error('disk full'))));
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    keeper.start();
+    change();
+    await vi.advanceTimersByTimeAsync(SETTLE_MS);
+    keeper.settled();
+    let done = false;
+    void keeper.carriedOut().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(0);
+    expect([told.map((t) => t.what), done]).toEqual([['keep', 'drop'], false]);
+    answer();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(done).toBe(true);
+  });
+
   it('settled before anything was written tells the shell nothing', async () => {
     keeper.start();
     change();

@@ -35,9 +35,26 @@ export interface RecoveryKeeper {
    * is on disk. The returned function stops them.
    */
   start(kept?: boolean): () => void;
+  /**
+   * Settles once every write and removal sent so far has been carried out by the shell, or has failed: a
+   * window must not go before then, or a copy of changes already saved or given up would come back.
+   */
+  carriedOut(): Promise<void>;
 }
 
-export function createRecoveryKeeper({ gather, keep, drop, now = Date.now, input }: RecoveryKeeperOptions): RecoveryKeeper {
+export function createRecoveryKeeper({ gather, keep: keepCopy, drop: dropCopy, now = Date.now, input }: RecoveryKeeperOptions): RecoveryKeeper {
+  // Everything sent to the shell, settled or not.
+  let sentSoFar: Promise<unknown> = Promise.resolve();
+  const follow = <T>(sent: Promise<T>): Promise<T> => {
+    const settled = sent.then(
+      () => undefined,
+      () => undefined,
+    );
+    sentSoFar = Promise.all([sentSoFar, settled]);
+    return sent;
+  };
+  const keep = (text: string) => follow(keepCopy(text));
+  const drop = () => follow(dropCopy());
   let started = false;
   // The design holds something the user made that is not saved.
   let wanted = false;
@@ -151,5 +168,6 @@ export function createRecoveryKeeper({ gather, keep, drop, now = Date.now, input
         for (const [type, listener] of listeners) input?.removeEventListener(type, listener, { capture: true });
       };
     },
+    carriedOut: () => sentSoFar.then(() => undefined),
   };
 }

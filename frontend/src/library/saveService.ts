@@ -3,13 +3,15 @@
 // design's first save asks, the unsaved-changes mark, and the question asked before the design on screen
 // is replaced or closed (leaving the page, closing the window, loading another design from the library).
 //
-// Its state lives here and nowhere else; the button and the dialogs only show it. The mark is set by any
-// change of the drawn shapes (a loaded design included) and by a rename, and cleared after a save or a
-// "Don't Save", and when a stored design has just been opened as it is in the library.
+// Its state lives here and nowhere else: the design's name and whether it is new to the library, the
+// unsaved mark, and the flow's one named state; the button, the title and the dialogs only show it. The
+// mark is set by any change of the drawn shapes (a loaded design included) and by a rename, and cleared
+// after a save or a "Don't Save", and when a stored design has just been opened as it is in the library.
 
 import { useDesignStore } from '../designer/designStore';
+import { holdLabelIdentity, setLabelParameters, type LabelIdentity, type LabelIdentityHolder } from '../designer/labelParameters';
 import { makeDefaultLabelName } from './defaultLabelName';
-import { DesignGoneError, FALLBACK_DESIGN_NAME, currentSaveName, saveDesign } from './saveDesign';
+import { FALLBACK_DESIGN_NAME, designSaveSteps, saveNameOf, type SaveSteps, type StoreOutcome } from './saveDesign';
 
 /** Something that would drop the design on screen, waiting for the user's answer. */
 export interface PendingAction {
@@ -30,23 +32,40 @@ export interface PendingAction {
  */
 export type SaveTarget = string | PendingAction;
 
+/**
+ * Where the flow is: nothing on the way; a save running; the name dialog of a first save on screen; the
+ * unsaved-changes question on screen, with no save or while one runs (its Save button waits for it).
+ */
+export type SaveFlowState = 'idle' | 'saving' | 'naming' | 'asking' | 'asking-while-saving';
+
 /** What the flow has on screen. */
 export interface SaveFlowView {
-  /** A save is running: the Save button and "Save & Continue" wait for it. */
-  saving: boolean;
-  /** The unsaved-changes question is on screen. */
-  asking: boolean;
-  /** The name dialog of a first save is on screen. */
-  naming: boolean;
-  /** The name that dialog offers. */
+  state: SaveFlowState;
+  /** The name the name dialog offers. */
   offeredName: string;
 }
 
+/** Whether a save runs in `state`. */
+export const isSavingState = (state: SaveFlowState): boolean => state === 'saving' || state === 'asking-while-saving';
+/** Whether the unsaved-changes question is on screen in `state`. */
+export const isAskingState = (state: SaveFlowState): boolean => state === 'asking' || state === 'asking-while-saving';
+
+/** The design on screen as the library knows it: its name, and whether it has no row there yet. */
+export interface DesignIdentity {
+  name: string;
+  /** True while the design has not been stored: the first save asks for a name. */
+  isNew: boolean;
+}
+
 export interface SaveServiceOptions {
+  /** The design on screen at start; the name and flag the label held until now unless given. */
+  design?: DesignIdentity;
   /** Loads an address into the page once the design is safe; without it the page's location is set. */
   navigate?: (address: string) => void;
   /** Told the name after every successful save. */
   onSaved?: (name: string) => void;
+  /** Told the unsaved-changes mark at once whenever it changes. */
+  onUnsavedChange?: (unsaved: boolean) => void;
   /** Told each time the user changes the design on screen: a shape, its order, or its name. */
   onChanged?: () => void;
   /**
@@ -55,12 +74,24 @@ export interface SaveServiceOptions {
    * took its place.
    */
   onDesignSafe?: () => void;
+  /** The steps a save runs; the design on screen stored in the library unless given. */
+  steps?: SaveSteps;
 }
 
-export interface SaveService {
+/**
+ * The page's one save service. Made, it holds the design's name and new-design flag for the label's
+ * accessors (`getLabelParameters`, `setLabelParameters`), starting from what they held until then.
+ */
+export interface SaveService extends LabelIdentityHolder {
   /** What the flow has on screen now; a new object after every change, for `useSyncExternalStore`. */
   view(): SaveFlowView;
+  /** The design on screen; a new object after every change, for `useSyncExternalStore`. */
+  design(): DesignIdentity;
+  /** Told of every change of the view and of the design. */
   subscribe(listener: () => void): () => void;
+  /** Sets the design's name or new-design flag, as a load, a rename or the label's setup gives them. */
+  setDesign(change: Partial<DesignIdentity>): void;
+  isSaving(): boolean;
 
   hasUnsavedChanges(): boolean;
   markUnsaved(): void;
@@ -129,18 +160,52 @@ function whenDone(result: boolean | void | Promise<boolean | void>, then: (repla
   );
 }
 
-export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }: SaveServiceOptions = {}): SaveService {
+export function createSaveService({
+  design: initialDesign,
+  navigate,
+  onSaved,
+  onUnsavedChange,
+  onChanged,
+  onDesignSafe,
+  steps = designSaveSteps,
+}: SaveServiceOptions = {}): SaveService {
   let unsaved = false;
-  let shown: SaveFlowView = { saving: false, asking: false, naming: false, offeredName: '' };
+  const setUnsaved = (next: boolean) => {
+    if (next === unsaved) return;
+    unsaved = next;
+    onUnsavedChange?.(next);
+  };
+  // As the label's accessors hold them: a page may leave the flag unset, which counts as a stored design
+  // for a save and lets a default name follow the label's size.
+  let identity: LabelIdentity = {};
+  let design: DesignIdentity = { name: '', isNew: false };
+  let shown: SaveFlowView = { state: 'idle', offeredName: '' };
   const listeners = new Set<() => void>();
+  const tell = () => {
+    for (const listener of [...listeners]) listener();
+  };
   let pending: SaveTarget | null = null;
   let failedName: { name: string; labelName: string } | null = null;
-  let nameConfirmed = false;
 
   const show = (change: Partial<SaveFlowView>) => {
     shown = { ...shown, ...change };
-    for (const listener of [...listeners]) listener();
+    tell();
   };
+  const setIdentity = (change: LabelIdentity) => {
+    const next = { ...identity, ...change };
+    if (next.labelName === identity.labelName && next.isNewDesign === identity.isNewDesign) return;
+    identity = next;
+    design = { name: next.labelName ?? '', isNew: next.isNewDesign === true };
+    tell();
+  };
+  const setDesign = (change: Partial<DesignIdentity>) => {
+    const values: LabelIdentity = {};
+    if (change.name !== undefined) values.labelName = change.name;
+    if (change.isNew !== undefined) values.isNewDesign = change.isNew;
+    setIdentity(values);
+  };
+  const to = (state: SaveFlowState) => show({ state });
+  const saving = () => isSavingState(shown.state);
 
   /** Carries out what waited for the answer; `then` learns whether it replaced the design. */
   const goToTarget = (then: (replaced: boolean) => void = () => undefined) => {
@@ -179,13 +244,24 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
     if (pending !== null && typeof pending !== 'string') dropTarget();
   };
 
-  /** The change of view that opens the name dialog, to be shown with whatever closes at the same time. */
-  const nameDialogOpening = (): Partial<SaveFlowView> => {
-    const offeredName = offeredDesignName(window.labelName, failedName);
+  /** Opens the name dialog of a first save, in place of the question when that is on screen. */
+  const openNameDialog = () => {
+    const offeredName = offeredDesignName(design.name, failedName);
     // A label without a name of its own takes the offered default at once, as the title then shows.
-    if (PLACEHOLDER_NAMES.has((window.labelName ?? '').trim())) window.labelName = offeredName;
-    nameConfirmed = false;
-    return { naming: true, offeredName };
+    if (PLACEHOLDER_NAMES.has(design.name.trim())) setDesign({ name: offeredName });
+    show({ state: 'naming', offeredName });
+  };
+
+  /** Takes in what the library made of a save of the design under `name`. */
+  const adopt = (name: string, outcome: StoreOutcome) => {
+    if (outcome.kind === 'created') {
+      setLabelParameters({ designId: outcome.id, designKey: outcome.key });
+      setDesign({ name, isNew: false });
+    } else if (outcome.kind === 'row-gone') {
+      // Nothing is stored and nothing is lost: the design stays on screen as a new, unsaved one.
+      setLabelParameters({ designId: undefined, designKey: '' });
+      setDesign({ isNew: true });
+    }
   };
 
   /**
@@ -193,21 +269,27 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
    * or "Save & Continue" cannot store the design twice. Answers whether this request saved.
    */
   const store = async (name: string): Promise<boolean> => {
-    if (shown.saving) return false;
-    show({ saving: true });
+    if (saving()) return false;
+    to('saving');
+    let outcome: StoreOutcome;
     try {
-      await saveDesign(name);
+      outcome = await steps.save(name, design.isNew);
+      adopt(name, outcome);
     } catch (error) {
-      if (!(error instanceof DesignGoneError)) throw error;
-      unsaved = true;
-      // The row is gone: once the user has read why, the name dialog offers to store the design anew, and
-      // whatever waited for this save waits for that one.
-      void error.alerted.then(() => show(nameDialogOpening()));
-      return false;
+      steps.failed(error);
+      throw error;
     } finally {
-      show({ saving: false });
+      to(shown.state === 'asking-while-saving' ? 'asking' : 'idle');
     }
-    unsaved = false;
+    const told = steps.announce(name, outcome);
+    if (outcome.kind === 'row-gone') {
+      setUnsaved(true);
+      // Once the user has read why, the name dialog offers to store the design anew, and whatever waited for
+      // this save waits for that one.
+      void told.then(openNameDialog);
+      return false;
+    }
+    setUnsaved(false);
     onDesignSafe?.();
     onSaved?.(name);
     return true;
@@ -215,52 +297,63 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
 
   /** After a failed save the question comes back while something waits for it. */
   const askAgainAfterFailure = () => {
-    if (pending !== null) show({ asking: true });
+    if (pending !== null) to(saving() ? 'asking-while-saving' : 'asking');
+  };
+
+  /** Takes the question down, leaving a save that runs running. */
+  const closeQuestion = () => {
+    if (shown.state === 'asking') to('idle');
+    else if (shown.state === 'asking-while-saving') to('saving');
   };
 
   const service: SaveService = {
     view: () => shown,
+    design: () => design,
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);
     },
+    setDesign,
+    isSaving: saving,
+    labelIdentity: () => identity,
+    setLabelIdentity: setIdentity,
 
     hasUnsavedChanges: () => unsaved,
     markUnsaved() {
-      unsaved = true;
+      setUnsaved(true);
       onChanged?.();
     },
     markUnchanged() {
-      unsaved = false;
+      setUnsaved(false);
       onDesignSafe?.();
     },
     designReplaced() {
       onDesignSafe?.();
     },
     trackChanges() {
-      unsaved = false;
+      setUnsaved(false);
       return useDesignStore.subscribe((next, prev) => {
         // A text box fitted to its text (its font arrived, it was selected) is no change of the design.
         if (next.shapes !== prev.shapes && !next.isFittingTexts()) {
-          unsaved = true;
+          setUnsaved(true);
           onChanged?.();
         }
       });
     },
 
     async save() {
-      if (shown.saving) return;
-      if (window.isNewDesign) {
-        show(nameDialogOpening());
+      if (saving()) return;
+      if (design.isNew) {
+        openNameDialog();
         return;
       }
-      await store(currentSaveName());
+      await store(saveNameOf(design.name));
     },
 
     askBeforeLeaving(target) {
       if (pending !== target) dropTarget();
       pending = target;
-      show({ asking: true });
+      if (!isAskingState(shown.state)) to(saving() ? 'asking-while-saving' : 'asking');
     },
 
     guard(action) {
@@ -274,8 +367,8 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
     },
 
     confirmName(name) {
-      nameConfirmed = true;
-      const labelName = (window.labelName ?? '').trim();
+      const labelName = design.name.trim();
+      if (shown.state === 'naming') to('idle');
       store(name).then(
         (saved) => {
           if (!saved) return;
@@ -291,18 +384,21 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
     },
 
     nameDialogClosed() {
-      show({ naming: false });
-      if (!nameConfirmed) dropActionTarget();
+      // Closed after its name was confirmed, the save it started goes on; closed without one, what waited
+      // for it is dropped.
+      if (shown.state !== 'naming') return;
+      to('idle');
+      dropActionTarget();
     },
 
     saveAndContinue() {
-      if (shown.saving) return;
-      if (window.isNewDesign) {
-        show({ asking: false, ...nameDialogOpening() });
+      if (saving()) return;
+      if (design.isNew) {
+        openNameDialog();
         return;
       }
-      show({ asking: false });
-      store(currentSaveName()).then(
+      closeQuestion();
+      store(saveNameOf(design.name)).then(
         (saved) => {
           if (saved) goToTarget();
         },
@@ -314,24 +410,27 @@ export function createSaveService({ navigate, onSaved, onChanged, onDesignSafe }
     },
 
     discardAndContinue() {
-      show({ asking: false });
-      unsaved = false;
+      closeQuestion();
+      setUnsaved(false);
       // The changes were given up for a design that did not come: they are still on screen, unsaved.
       goToTarget((replaced) => {
-        if (!replaced) unsaved = true;
+        if (!replaced) setUnsaved(true);
         else onDesignSafe?.();
       });
     },
 
     stay() {
-      show({ asking: false });
+      closeQuestion();
       dropTarget();
     },
 
     dismiss() {
-      show({ asking: false });
+      closeQuestion();
       dropActionTarget();
     },
   };
+  setIdentity(holdLabelIdentity(service));
+  if (initialDesign) setDesign(initialDesign);
   return service;
 }
+

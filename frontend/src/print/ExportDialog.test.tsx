@@ -296,11 +296,10 @@ describe('exporting', () => {
     expect(button(dialog()!, 'Export').disabled).toBe(false);
   });
 
-  it('"Export" reads "Exporting..." while under way; Cancel and the close button still close; Escape does not', async () => {
+  it('"Export" reads "Exporting..." while under way; Cancel, the close button and Escape still close; the dimmed area does not', async () => {
     let answer!: (path: string | null) => void;
     native = fakeNative({ 'plugin:dialog|save': () => new Promise((resolve) => (answer = resolve)) });
     render(<ExportDialog isOpen onClose={onClose} />);
-    key('Escape');
     click(dialog()!);
     expect(onClose).not.toHaveBeenCalled();
     click(button(dialog()!, 'Export'));
@@ -308,7 +307,8 @@ describe('exporting', () => {
     expect(button(dialog()!, 'Exporting...').disabled).toBe(true);
     click(button(dialog()!, 'Cancel'));
     click(button(dialog()!, 'Close'));
-    expect(onClose).toHaveBeenCalledTimes(2);
+    key('Escape');
+    expect(onClose).toHaveBeenCalledTimes(3);
     answer(null);
     await flush();
     expect(button(dialog()!, 'Export').disabled).toBe(false);

@@ -2,6 +2,7 @@
 // design as a JSON design file, written where the user says in the native save dialog.
 
 import { useState, type ReactNode } from 'react';
+import { getLabelParameters } from '../designer/labelParameters';
 import { FileCode, FileImage, FileText, X, type LucideIcon } from 'lucide-react';
 import { shellSaveDialog, shellWriteFile } from '../bridge';
 import { renderLabelImage } from '../designer/canvas/renderLabelImage';
@@ -64,7 +65,7 @@ async function exportTo(settings: ExportSettings): Promise<string | null> {
   if (format !== 'json' && refuseUnprintableLabel('Export Failed', dpi)) return null;
   if (format !== 'json' && !(await confirmFineBarcodes(dpi, 'Export Anyway'))) return null;
   const picture = format === 'json' ? '' : await renderLabelImage({ dpi, background: includeBackground ? 'label' : 'none' });
-  const base = exportBaseName(window.labelName, dpi);
+  const base = exportBaseName(getLabelParameters().labelName, dpi);
   const bytes =
     format === 'png'
       ? pngWithResolution(pngBytes(picture), dpi)
@@ -126,7 +127,7 @@ export function ExportDialog({ isOpen, onClose }: ExportDialogProps) {
   };
 
   return (
-    <ModalWindow marker="data-export-dialog" aria-labelledby="export-dialog-title" className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
+    <ModalWindow marker="data-export-dialog" onEscape={onClose} aria-labelledby="export-dialog-title" className="flex max-h-[90vh] w-[750px] max-w-[90vw] flex-col rounded-lg bg-white shadow-2xl">
       <div className="flex items-center justify-between border-b border-[#e5e7eb] px-6 py-4">
         <h2 id="export-dialog-title" className="text-lg font-semibold text-[#111827]">
           Export Design

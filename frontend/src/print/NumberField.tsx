@@ -22,6 +22,8 @@ export function NumberField({ id, value, toValue, onChange, min, max, step, disa
   const [draft, setDraft] = useState<string | null>(null);
   // The typed text is shown for as long as it reads as the value held (or is empty, which WebKit also
   // reports for a lone "-"); otherwise, as after typing 0 copies or a step button, the value is shown.
+  // Once the field is left it shows the value held, the number that will be used: an emptied Copies
+  // field reads 1 again, not nothing.
   const shown = draft !== null && (draft === '' || Number.parseFloat(draft) === value) ? draft : String(value);
   return (
     <Input
@@ -35,9 +37,11 @@ export function NumberField({ id, value, toValue, onChange, min, max, step, disa
       disabled={disabled}
       aria-describedby={describedBy}
       onChange={(event) => {
-        setDraft(event.target.value);
+        // Keys that arrived once the field was left change the value alone: it shows what will be used.
+        setDraft(event.late ? null : event.target.value);
         onChange(toValue(event.target.value));
       }}
+      onBlur={() => setDraft(null)}
     />
   );
 }

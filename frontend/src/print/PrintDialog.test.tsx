@@ -7,7 +7,7 @@ import { usePrintResolution } from '../designer/printResolution';
 import { renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { setTransport } from '../bridge';
-import { cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
+import { blur, cleanup, click, key, mouse, render, typeInto } from '../kit/testing';
 import { button, fakeNative, flush as flushPromises, setLabelGlobals, type FakeNative, type NativeHandler } from '../library/dialogTesting';
 
 vi.mock('../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
@@ -626,6 +626,34 @@ describe('printing', () => {
     expect(stored().copies).toBe(1);
     click(copies.parentElement!.querySelector('button[aria-label="Increase value"]')!);
     expect(stored().copies).toBe(afterUp);
+  });
+
+  it.each([
+    ['', '1', 1],
+    ['0', '1', 1],
+    ['007', '7', 7],
+    ['2.50', '2.5', 2.5],
+    ['3', '3', 3],
+  ])('Copies typed as "%s" and left shows "%s", the number the print uses', async (typed, shown, used) => {
+    printers(['Zebra']);
+    await mountOpen();
+    const copies = dialog()!.querySelector<HTMLInputElement>('#print-copies')!;
+    typeInto(copies, typed);
+    blur(copies);
+    expect([copies.value, stored().copies]).toEqual([shown, used]);
+  });
+
+  it.each([
+    ['', '0', 0],
+    ['-1.50', '-1.5', -1.5],
+  ])('a margin typed as "%s" and left shows "%s"', async (typed, shown, used) => {
+    printers(['Zebra']);
+    localStorage.setItem(PRINT_SETTINGS_KEY, '{"printerName":"Zebra","protocol":"ZPL","offsetX":2}');
+    await mountOpen();
+    const margin = dialog()!.querySelector<HTMLInputElement>('#print-offset-x')!;
+    typeInto(margin, typed);
+    blur(margin);
+    expect([margin.value, stored().offsetX]).toEqual([shown, used]);
   });
 
   it('the Cancel button, the close button, Escape and the dimmed area close the dialog', async () => {

@@ -8,6 +8,7 @@ import { getLabelSize } from '../designer/labelParameters';
 import { setPrintResolution } from '../designer/printResolution';
 import { primaryButton, secondaryButton, iconButton } from '../kit/dialogButtons';
 import { errorText } from '../kit/errorText';
+import { useAfterLateKeys } from '../kit/lateKeys';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, SelectBox, showErrorAlert, showSuccessToast } from '../kit';
 import { NumberField } from './NumberField';
 import { Switch } from './Switch';
@@ -186,6 +187,9 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
     }
   };
 
+  // A click at once after typing the copies or an offset prints with every key typed before it.
+  const printTyped = useAfterLateKeys(() => void printLabel());
+
   if (!isOpen) return null;
 
   const printerOptions = printers.map((name) => ({ value: name, label: name }));
@@ -204,7 +208,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
           <DialogHeader className="mb-4">
             <DialogTitle>Print Label</DialogTitle>
           </DialogHeader>
-          <div className="flex min-h-0 flex-1 gap-6 overflow-y-auto">
+          <div className="flex min-h-0 flex-1 gap-6 overflow-y-auto p-1">
             <div className="flex w-[400px] shrink-0 flex-col gap-4">
               <div>
                 <span className={fieldLabel}>Printer</span>
@@ -325,7 +329,7 @@ export function PrintDialog({ isOpen, onClose }: PrintDialogProps) {
             <button type="button" className={secondaryButton} onClick={onClose}>
               Cancel
             </button>
-            <button type="button" className={primaryButton} disabled={!printerName || printing || copiesRefusal !== null} onClick={() => void printLabel()}>
+            <button type="button" className={primaryButton} disabled={!printerName || printing || copiesRefusal !== null} onClick={printTyped}>
               <Printer size={16} aria-hidden="true" />
               {printing ? 'Printing...' : 'Print'}
             </button>

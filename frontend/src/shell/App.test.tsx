@@ -1,8 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { installSettingsPersistence, scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { installSettingsPersistence, reportSavesAsWork, scheduleReadySignal, READY_SIGNAL_DELAY_MS, settleLabelParameters } from './App';
+import { resetPageStateForTest } from '../bridge/pageState';
 import { setTransport } from '../bridge';
-import { deliverForTest } from '../bridge/events';
-import { CLOSE_REQUESTED_EVENT } from '../bridge/window';
 import { setLabelParameters } from '../designer/labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings, saveLabelSettings } from '../designer/labelSettings';
 import { useUiStore } from '../designer/uiStore';
@@ -38,6 +37,7 @@ describe('settling the label parameters at start', () => {
   const names = ['designId', 'designKey', 'labelName', 'labelWidth', 'labelHeight', 'labelMargin', 'labelType', 'isNewDesign', 'pixelsPerMm', 'labelContent'] as const;
   afterEach(() => {
     for (const name of names) delete (window as unknown as Record<string, unknown>)[name];
+    setLabelParameters({ labelName: undefined, isNewDesign: undefined });
     localStorage.clear();
     vi.restoreAllMocks();
   });
@@ -100,12 +100,8 @@ describe('settling the label parameters at start', () => {
 });
 
 
-describe('storing the label settings at the end', () => {
+describe('the page at its end and at work', () => {
   const names = ['labelWidth', 'labelHeight', 'labelMargin', 'labelType'] as const;
-  let saveFlow: SaveService;
-  beforeEach(() => {
-    saveFlow = createSaveService();
-  });
   afterEach(() => {
     setTransport(null);
     for (const name of names) delete (window as unknown as Record<string, unknown>)[name];
@@ -113,113 +109,49 @@ describe('storing the label settings at the end', () => {
     useUiStore.getState().setRulerUnit('mm');
   });
 
-  function fakeShell() {
-    const calls: string[] = [];
-    let listenerId = 0;
-    setTransport(async (cmd, args) => {
-      calls.push(cmd);
-      if (cmd === 'plugin:event|listen') {
-        expect(args).toEqual({ event: CLOSE_REQUESTED_EVENT });
-        return ++listenerId;
-      }
-      return null;
-    });
-    const settle = () => new Promise((resolve) => setTimeout(resolve, 5));
-    const requestClose = async () => {
-      deliverForTest({ event: CLOSE_REQUESTED_EVENT, payload: null, id: listenerId });
-      await settle();
+  /** A save flow whose save is running until `finish` says how it ended. */
+  function flowSaving() {
+    const real = createSaveService();
+    const listeners = new Set<() => void>();
+    let saving = true;
+    let unsaved = true;
+    const flow: SaveService = {
+      ...real,
+      isSaving: () => saving,
+      subscribe: (listener) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+      hasUnsavedChanges: () => unsaved,
     };
-    return { calls, requestClose, settle };
+    const finish = (saved: boolean) => {
+      saving = false;
+      unsaved = !saved;
+      for (const listener of [...listeners]) listener();
+    };
+    return { flow, finish };
   }
 
-  it('the first close request stores the settings and closes again; the second one lets the window be destroyed', async () => {
-    const shell = fakeShell();
-    const stop = installSettingsPersistence(saveFlow);
-    await shell.settle();
-    setLabelParameters({ labelWidth: 40, labelHeight: 40, labelMargin: 2, labelType: 'circle' });
-    useUiStore.getState().setRulerUnit('in');
-
-    await shell.requestClose();
-    expect(loadLabelSettings()).toMatchObject({ widthMm: 40, heightMm: 40, marginMm: 2, labelType: 'circle', rulerUnit: 'in' });
-    expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|close']);
-
-    localStorage.clear();
-    await shell.requestClose();
-    expect(shell.calls.slice(2)).toEqual(['plugin:window|destroy']);
-    expect(localStorage.getItem(LABEL_SETTINGS_KEY)).toBeNull();
+  it('tells the shell the page is at work while a save runs', () => {
+    resetPageStateForTest();
+    const reports: unknown[] = [];
+    setTransport(async (cmd, args) => {
+      if (cmd === 'set_page_state') reports.push(args);
+      return null;
+    });
+    const { flow, finish } = flowSaving();
+    const stop = reportSavesAsWork(flow);
+    expect(reports).toEqual([{ unsaved: false, atWork: true }]);
+    finish(true);
+    expect(reports).toEqual([
+      { unsaved: false, atWork: true },
+      { unsaved: false, atWork: false },
+    ]);
     stop();
-  });
-
-  it('closes the window even when the settings cannot be stored', async () => {
-    const shell = fakeShell();
-    const stop = installSettingsPersistence(saveFlow);
-    await shell.settle();
-    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(() => {
-      throw new DOMException('full', 'QuotaExceededError');
-    });
-    await shell.requestClose();
-    expect(shell.calls).toContain('plugin:window|close');
-    stop();
-    vi.restoreAllMocks();
-  });
-
-  describe('with unsaved changes', () => {
-    let prompt: ReturnType<typeof vi.fn>;
-    let stopTracking: () => void;
-    beforeEach(() => {
-      prompt = vi.spyOn(saveFlow, 'askBeforeLeaving').mockImplementation(() => undefined) as unknown as ReturnType<typeof vi.fn>;
-      stopTracking = saveFlow.trackChanges();
-      saveFlow.markUnsaved();
-    });
-    afterEach(() => {
-      stopTracking();
-    });
-
-    it('asks first and holds the close; staying releases it and the next request asks again', async () => {
-      const shell = fakeShell();
-      const stop = installSettingsPersistence(saveFlow);
-      await shell.settle();
-      setLabelParameters({ labelWidth: 40, labelHeight: 20, labelMargin: 0, labelType: 'rectangle' });
-      await shell.requestClose();
-      // The settings are stored whatever the answer will be.
-      expect(loadLabelSettings()).toMatchObject({ widthMm: 40, heightMm: 20 });
-      expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|hold_close']);
-      expect(prompt).toHaveBeenCalledTimes(1);
-
-      // A request while the question is on screen leaves it there and destroys nothing.
-      await shell.requestClose();
-      expect([shell.calls.length, prompt.mock.calls.length]).toEqual([2, 1]);
-
-      prompt.mock.calls[0]![0].stayed();
-      await shell.settle();
-      expect(shell.calls.slice(2)).toEqual(['plugin:window|release_close']);
-      await shell.requestClose();
-      expect(prompt).toHaveBeenCalledTimes(2);
-
-      // Once the design is safe the window is closed, and that close is let through.
-      prompt.mock.calls[1]![0].proceed();
-      await shell.settle();
-      expect(shell.calls.slice(3)).toEqual(['plugin:window|hold_close', 'plugin:window|close']);
-      await shell.requestClose();
-      expect(shell.calls.slice(5)).toEqual(['plugin:window|destroy']);
-      stop();
-    });
-
-    it('closes without asking once the changes were saved', async () => {
-      const shell = fakeShell();
-      const stop = installSettingsPersistence(saveFlow);
-      await shell.settle();
-      // As a save leaves the mark.
-      saveFlow.markUnchanged();
-      await shell.requestClose();
-      expect(prompt).not.toHaveBeenCalled();
-      expect(shell.calls).toEqual(['plugin:event|listen', 'plugin:window|close']);
-      stop();
-    });
   });
 
   it('stores them when the page unloads, also outside the shell, and stops listening when removed', () => {
-    const stop = installSettingsPersistence(saveFlow);
+    const stop = installSettingsPersistence();
     setLabelParameters({ labelWidth: 50, labelHeight: 25.5, labelMargin: 2, labelType: 'rectangle' });
     window.dispatchEvent(new Event('beforeunload'));
     expect(loadLabelSettings()).toMatchObject({ widthMm: 50, heightMm: 25.5, marginMm: 2 });

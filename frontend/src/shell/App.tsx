@@ -1,13 +1,14 @@
-import { useEffect, useRef, useState } from 'react';
-import { getCurrentWindow, invokeCommand, isInsideShell, type UnlistenFn } from '../bridge';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { beginWork, invokeCommand, isInsideShell, reportUnsaved } from '../bridge';
 import { exposeForAutomation } from '../designer/canvas/automation';
-import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, type LabelParameters } from '../designer/labelParameters';
+import { defaultLabelName, getLabelParameters, PIXELS_PER_MM, setLabelParameters, takeHandedInIdentity, type LabelParameters } from '../designer/labelParameters';
 import { loadLabelSettings } from '../designer/labelSettings';
 import { persistLabelSettings } from '../designer/persistLabelSettings';
 import { SaveServiceProvider } from '../library/SaveFlow';
 import { createPageRecoveryKeeper, installRecovery } from '../library/recoveryCopy';
 import { createSaveService, type SaveService } from '../library/saveService';
 import { navigation } from './header/useUnsavedChanges';
+import { installPageClose } from './pageClose';
 import { AppMainWindow } from './layout/AppMainWindow';
 
 /** How long after mounting the page tells the native side that it is ready. */
@@ -38,6 +39,7 @@ function numberOr(value: unknown, fallback: number): number {
  * is handed in, then the defaults for what is still missing, and the default name.
  */
 export function settleLabelParameters(): LabelParameters {
+  takeHandedInIdentity();
   const page = getLabelParameters();
   const handedIn =
     (typeof page.designKey === 'string' && page.designKey.trim() !== '') ||
@@ -72,74 +74,35 @@ export function settleLabelParameters(): LabelParameters {
 }
 
 /**
- * Stores the label settings when the page unloads and, inside the shell, when the main window is asked
- * to close. The first request is held back: the settings are stored, and then the window is closed again
- * at once, or, while the design has unsaved changes, after the "Unsaved Changes" question allows it. The
- * request that this second close raises is let through so the shell destroys the window. A request that
- * arrives while the question is on screen leaves it there. The returned function removes both.
+ * Tells the native side, for as long as the flow runs a save, that the page is at work: a large design's
+ * save keeps the page from answering for a while, and must not be taken for a hung page. The returned
+ * function stops it.
  */
-export function installSettingsPersistence(saveFlow: SaveService): () => void {
-  const onBeforeUnload = () => persistLabelSettings();
-  window.addEventListener('beforeunload', onBeforeUnload);
-  if (!isInsideShell()) return () => window.removeEventListener('beforeunload', onBeforeUnload);
-
-  const shellWindow = getCurrentWindow();
-  let phase: 'open' | 'asking' | 'closing' = 'open';
-  let ended = false;
-  let unlisten: UnlistenFn | null = null;
-
-  const closeNow = async () => {
-    phase = 'closing';
-    // The close goes out on the next turn: the shell ignores a close request that arrives while it still
-    // waits for the page to take the first one, and it learns that only when this delivery returns.
-    await new Promise((resolve) => window.setTimeout(resolve, 0));
-    try {
-      await shellWindow.close();
-    } catch {
-      // Nothing else to do; the shell closes a window whose page does not answer.
+export function reportSavesAsWork(flow: SaveService): () => void {
+  let end: (() => void) | null = null;
+  const follow = () => {
+    if (flow.isSaving() && !end) end = beginWork();
+    else if (!flow.isSaving() && end) {
+      end();
+      end = null;
     }
   };
-
-  shellWindow
-    .onCloseRequested(async (event) => {
-      if (phase === 'closing') return;
-      try {
-        event.preventDefault();
-      } catch {
-        // The shell still waits for this handler before it destroys the window, so the settings are kept.
-      }
-      if (phase === 'asking') return;
-      try {
-        persistLabelSettings();
-      } catch {
-        // The window closes all the same.
-      }
-      if (!saveFlow.hasUnsavedChanges()) {
-        await closeNow();
-        return;
-      }
-      phase = 'asking';
-      shellWindow.holdClose().catch(() => undefined);
-      saveFlow.guard({
-        proceed: () => void closeNow(),
-        stayed: () => {
-          phase = 'open';
-          shellWindow.releaseClose().catch(() => undefined);
-        },
-      });
-    })
-    .then(
-      (stop) => {
-        if (ended) stop();
-        else unlisten = stop;
-      },
-      () => undefined,
-    );
+  const stop = flow.subscribe(follow);
+  follow();
   return () => {
-    ended = true;
-    window.removeEventListener('beforeunload', onBeforeUnload);
-    unlisten?.();
+    stop();
+    end?.();
   };
+}
+
+/**
+ * Stores the label settings when the page unloads (a close of the window stores them too, see
+ * `installPageClose`). The returned function stops that.
+ */
+export function installSettingsPersistence(): () => void {
+  const onBeforeUnload = () => persistLabelSettings();
+  window.addEventListener('beforeunload', onBeforeUnload);
+  return () => window.removeEventListener('beforeunload', onBeforeUnload);
 }
 
 export default function App() {
@@ -157,12 +120,20 @@ export default function App() {
     const flow = createSaveService({
       navigate: (address) => navigation.load(address),
       onSaved: (saved) => console.log('Design saved successfully:', saved),
+      onUnsavedChange: reportUnsaved,
       onChanged: keeper.changed,
       onDesignSafe: keeper.settled,
     });
     return { saveFlow: flow, recovery: keeper };
   });
-  useEffect(() => installSettingsPersistence(saveFlow), [saveFlow]);
+  // From before any part below draws a design: a design handed in counts as unsaved, as it is in no library.
+  useLayoutEffect(() => saveFlow.trackChanges(), [saveFlow]);
+  useEffect(() => installSettingsPersistence(), []);
+  useEffect(
+    () => installPageClose(saveFlow, { beforeClose: () => persistLabelSettings(), beforeDestroy: () => recovery.carriedOut() }),
+    [saveFlow, recovery],
+  );
+  useEffect(() => reportSavesAsWork(saveFlow), [saveFlow]);
   useEffect(() => installRecovery(saveFlow, recovery), [saveFlow, recovery]);
   useEffect(() => scheduleReadySignal(), []);
   return (

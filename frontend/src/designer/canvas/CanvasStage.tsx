@@ -24,14 +24,14 @@ import { DragSnapshot } from './dragSnapshot';
 import { LayerDrawing } from './layerDrawing';
 import { computeCanvasFit, toCanvasPoint, zoomAtPointer, type Size } from './fit';
 import { sameButPlaces } from './gestureFrames';
-import { BACKGROUND_ID } from './rendererContract';
+import { BACKGROUND_ID } from '../shapes/contract';
 import { renderShape } from './renderers';
 import { renderGrid, renderRulers } from './rulerNodes';
 import { SelectionTransformer } from './SelectionTransformer';
 import { useLayerGeneration, useSelectedRecords, useShapeIds } from './storeHooks';
 import { noGuides, type Guides } from './snapping';
 import { findShapeNode } from './stageAccess';
-import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from './textFit';
+import { autoSizeSelectedText, TEXT_FIT_DELAY_MS } from '../shapes/text/textFit';
 
 // A drag begins once the pointer has moved 3 screen pixels with the primary or the middle button.
 Konva.dragDistance = 3;
@@ -82,6 +82,21 @@ const Rulers = memo(function Rulers({ scale, unit }: DecorationProps) {
 const Grid = memo(function Grid({ scale, unit }: DecorationProps) {
   return renderGrid(scale, unit);
 });
+
+/**
+ * The shapes' nodes, two components down from the layer. What changes on every frame of a drag (the snap
+ * guides, the lock badges) is drawn by the layer's other children; bringing one of them up to date, React
+ * goes over the layer's children, and finishing with a child that has nothing to do over that child's
+ * own children. With the thousands of shape nodes straight under the layer, or straight under this
+ * component, each frame went over all of them; under the one list below it, over that one.
+ */
+const ShapeNodes = memo(function ShapeNodes({ ids }: { ids: readonly string[] }) {
+  return <ShapeList ids={ids} />;
+});
+
+function ShapeList({ ids }: { ids: readonly string[] }) {
+  return ids.map((id) => renderShape({ id }));
+}
 
 type SetGuides = (guides: Guides) => void;
 
@@ -317,7 +332,6 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
   const labelType = getLabelType();
   const margin = getLabelMargin('px');
   const size = canvasSizePixels;
-  const shapeNodes = useMemo(() => shapeIds.map((id) => renderShape({ id })), [shapeIds]);
 
   return (
     <div
@@ -342,7 +356,7 @@ export function CanvasStage({ width, height }: CanvasStageProps) {
         <Layer key={layerGeneration}>
           {renderLabelBackground(labelType, size)}
           {isGridVisible && <Grid scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}
-          {shapeNodes}
+          <ShapeNodes ids={shapeIds} />
           {renderOutsideShade(labelType, size)}
           {/* Outside the label, over the shade, so that they read as clearly as ever. */}
           {isRulerVisible && <Rulers scale={canvasScale} unit={rulerUnit} size={size} version={labelVersion} />}

@@ -5,7 +5,7 @@ import { useDesignStore } from '../designStore';
 import { encodeBarcode } from '../shapes/barcode/symbology';
 import { encodeQr } from '../shapes/qrcode/qrSymbol';
 import { dispatchLabelSizeChanged, getLabelParameters, setLabelParameters } from '../labelParameters';
-import { pendingAssetLoads } from './assetLoads';
+import { pendingAssetLoads } from '../drawing/assetLoads';
 import { renderLabelImage, renderPrintPicture } from './renderLabelImage';
 import { getDesignStage } from './stageAccess';
 import { drawingOf } from './layerDrawing';

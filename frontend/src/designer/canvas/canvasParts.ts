@@ -54,6 +54,21 @@ export function withinPart(context: CanvasRenderingContext2D, device: Box, draw:
   }
 }
 
+/**
+ * Clears `device` (device pixels) of a context and runs `draw` in the context's own transform, with no
+ * clip: what it draws outside `device` is left there to be ignored. A path cut by a clip comes out
+ * differently along the whole piece of it that is left, not only near the cut (an arc's outline was seen
+ * to differ 60 pixels from it), so a part that must show what drawing the whole canvas shows is drawn
+ * this way and only `device` of it is used.
+ */
+export function overPart(context: CanvasRenderingContext2D, device: Box, draw: () => void): void {
+  context.save();
+  context.setTransform(1, 0, 0, 1, 0, 0);
+  context.clearRect(device.x, device.y, device.width, device.height);
+  context.restore();
+  draw();
+}
+
 /** Replaces `device` (device pixels) of a context with the same pixels of a picture. */
 export function copyPart(from: HTMLCanvasElement, to: CanvasRenderingContext2D, device: Box): void {
   to.save();

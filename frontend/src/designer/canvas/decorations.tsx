@@ -8,8 +8,8 @@ import { RectangleShape } from '../shapes/rectangle/RectangleShape';
 import type { Shape } from '../shapes/types';
 import type { LabelType } from '../labelParameters';
 import type { Size } from './fit';
-import { LIVE_AID_NAME } from './dragSnapshot';
-import { BACKGROUND_ID } from './rendererContract';
+import { LIVE_AID_GROUP_NAME, LIVE_AID_NAME } from './dragSnapshot';
+import { BACKGROUND_ID } from '../shapes/contract';
 import { withDefaults } from './renderers';
 import type { Guides } from './snapping';
 
@@ -121,12 +121,18 @@ export function renderLabelBorder(labelType: LabelType, size: Size, scale: numbe
 }
 
 /** `renderSnapGuides`: every target within reach of the dragged shape, across the whole label. */
-export function renderSnapGuides(guides: Guides, size: Size, scale: number): ReactElement[] {
-  const style = { name: LIVE_AID_NAME, stroke: SNAP_RED, strokeWidth: 1 / scale, dash: [4 / scale, 4 / scale], listening: false };
-  return [
-    ...guides.vertical.map((x, i) => <Line key={`v-guide-${i}`} points={[x, 0, x, size.height]} {...style} />),
-    ...guides.horizontal.map((y, i) => <Line key={`h-guide-${i}`} points={[0, y, size.width, y]} {...style} />),
-  ];
+export function renderSnapGuides(guides: Guides, size: Size, scale: number): ReactElement {
+  const style = { stroke: SNAP_RED, strokeWidth: 1 / scale, dash: [4 / scale, 4 / scale], listening: false };
+  return (
+    <Group name={LIVE_AID_GROUP_NAME} listening={false}>
+      {guides.vertical.map((x, i) => (
+        <Line key={`v-guide-${i}`} points={[x, 0, x, size.height]} {...style} />
+      ))}
+      {guides.horizontal.map((y, i) => (
+        <Line key={`h-guide-${i}`} points={[0, y, size.width, y]} {...style} />
+      ))}
+    </Group>
+  );
 }
 
 const PADLOCK = 'M19 11H5V21H19V11Z M17 11V7C17 4.23858 14.7614 2 12 2C9.23858 2 7 4.23858 7 7V11';

@@ -4,6 +4,7 @@
 // step.
 
 import type { ShapeUpdate } from '../designStore';
+import { shapeById } from '../shapeIndex';
 import type { Shape } from '../shapes/types';
 import type { Point } from './fit';
 import { GestureFrames } from './gestureFrames';
@@ -56,12 +57,14 @@ export class SelectionDrag {
   private pending: ShapeUpdate[] | null = null;
   private guides: Guides | null = null;
   private shown: Guides = noGuides();
-  private index: { shapes: readonly Shape[]; byId: ReadonlyMap<string, Shape> } | null = null;
+  /** The selection as a set, made again only when the store publishes another selection. */
+  private excluded: { ids: readonly string[]; set: ReadonlySet<string> } | null = null;
 
   constructor(private readonly host: DragHost) {
     this.snapping = new SnapSession(() => {
       const { shapes, selectedShapes } = host.store.getState();
-      return { ...host.label(), shapes, exclude: new Set(selectedShapes) };
+      if (this.excluded?.ids !== selectedShapes) this.excluded = { ids: selectedShapes, set: new Set(selectedShapes) };
+      return { ...host.label(), shapes, exclude: this.excluded.set };
     });
     this.frames = new GestureFrames(host.requestFrame, host.cancelFrame, () => this.publish());
   }
@@ -99,7 +102,7 @@ export class SelectionDrag {
     this.guides = null;
     const { shapes, selectedShapes } = this.host.store.getState();
     const firstId = selectedShapes[0];
-    const first = firstId === undefined ? undefined : shapes.find((shape) => shape.id === firstId);
+    const first = firstId === undefined ? undefined : shapeById(shapes, firstId);
     const mouse = pressedAt ?? this.host.pointer();
     if (!first || !mouse) return;
     const centre = { x: first.x, y: first.y };
@@ -120,8 +123,7 @@ export class SelectionDrag {
     const { shapes, selectedShapes } = this.host.store.getState();
     if (selectedShapes.length === 0) return;
     const firstNode = this.nodeOf(drag.firstId);
-    const byId = this.indexOf(shapes);
-    const first = byId.get(drag.firstId);
+    const first = shapeById(shapes, drag.firstId);
     if (!firstNode || !first) return;
     // The scene graph may have put the dragged node where the canvas holds it during the drag; the selection
     // is placed from the pointer instead.
@@ -149,7 +151,7 @@ export class SelectionDrag {
         continue;
       }
       const node = this.nodeOf(id);
-      const shape = byId.get(id);
+      const shape = shapeById(shapes, id);
       if (!node || !shape) {
         updates.push({ id, props: {} });
         continue;
@@ -159,12 +161,6 @@ export class SelectionDrag {
       updates.push({ id, props: centre });
     }
     this.pending = updates;
-  }
-
-  /** The shapes by id, made once per list the store publishes rather than on every pointer move. */
-  private indexOf(shapes: readonly Shape[]): ReadonlyMap<string, Shape> {
-    if (this.index?.shapes !== shapes) this.index = { shapes, byId: new Map(shapes.map((shape) => [shape.id, shape])) };
-    return this.index.byId;
   }
 
   private nodeOf(id: string): DragNode | undefined {
@@ -183,13 +179,12 @@ export class SelectionDrag {
     this.snapping.clear();
     this.drag = null;
     this.nodes.clear();
-    this.index = null;
+    this.excluded = null;
     const { shapes, selectedShapes, updateShapes } = this.host.store.getState();
-    const byId = new Map(shapes.map((shape) => [shape.id, shape]));
     const updates: ShapeUpdate[] = [];
     for (const id of selectedShapes) {
       const node = this.host.findNode(id);
-      const shape = byId.get(id);
+      const shape = shapeById(shapes, id);
       if (!node || !shape) continue;
       // A drag that ends where the store already has the shapes (a pan that began on a locked shape) leaves
       // no undo step that would do nothing.

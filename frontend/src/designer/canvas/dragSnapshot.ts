@@ -27,8 +27,20 @@ import { NOTHING, copyPart, intersects, isEmpty, unite, wholePixels, withinPart,
  */
 export const LIVE_AID_NAME = 'live-aid';
 
+/**
+ * A group of live aids that come and go (the snap guides): one node of the layer, so that a guide that
+ * comes or goes does not renumber the thousands of shape nodes beside it; each of its children is an aid
+ * of its own for what a frame draws again.
+ */
+export const LIVE_AID_GROUP_NAME = 'live-aid-group';
+
 function isLiveAid(node: Konva.Node): boolean {
-  return node instanceof Konva.Transformer || node.hasName(LIVE_AID_NAME);
+  return node instanceof Konva.Transformer || node.hasName(LIVE_AID_NAME) || node.hasName(LIVE_AID_GROUP_NAME);
+}
+
+/** The aids a live node stands for: itself, or the children of a group of them. */
+function aidsOf(node: Konva.Node): Konva.Node[] {
+  return node instanceof Konva.Group && node.hasName(LIVE_AID_GROUP_NAME) ? node.getChildren() : [node];
 }
 
 // Boxes here are in device pixels of the layer's canvas.
@@ -87,12 +99,18 @@ function runsOf(nodes: readonly Konva.Node[]): Array<{ live: boolean; nodes: Kon
   return runs;
 }
 
-/** Whether the still runs are made of the same nodes in the same places (the live ones may change freely). */
-function sameRuns(a: readonly Run[], b: ReadonlyArray<{ live: boolean; nodes: Konva.Node[] }>): boolean {
-  return a.length === b.length && a.every((run, i) => (run.picture === null) === b[i]!.live && (run.picture === null || sameNodes(run.nodes, b[i]!.nodes)));
-}
-
 interface Snapshot {
+  /**
+   * The layer's children the snapshot was made of, up to the last still one: the live aids after it (the
+   * snap guides come and go with every few moves) may change freely. While these stay the same nodes in the
+   * same order, so do the snapshot's parts: comparing them is all a frame does with the thousands of still
+   * nodes, whose ids and names cost a microsecond each to read.
+   */
+  children: Konva.Node[];
+  /** The live aids among `children` above the dragged shapes, in drawing order. */
+  fixedAids: Konva.Node[];
+  /** The run of live aids after the last still node, whose nodes each frame takes afresh; null when none was. */
+  tail: Run | null;
   below: Picture;
   /** Everything above the dragged shapes; the live runs' nodes are those of the frame drawn last. */
   above: Run[];
@@ -119,7 +137,18 @@ interface AidPlace {
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
 
-const sameNodes = (a: readonly Konva.Node[], b: readonly Konva.Node[]) => a.length === b.length && a.every((n, i) => n === b[i]);
+
+/**
+ * Whether the layer's children are still those the snapshot was made of, but for the live aids after the
+ * last still node, which may come and go (a snapshot without them takes none).
+ */
+function holdsStill(s: Snapshot, children: readonly Konva.Node[]): boolean {
+  const fixed = s.children.length;
+  if (children.length < fixed || (children.length > fixed && !s.tail)) return false;
+  for (let i = 0; i < fixed; i++) if (children[i] !== s.children[i]) return false;
+  for (let i = fixed; i < children.length; i++) if (!isLiveAid(children[i])) return false;
+  return true;
+}
 
 export class DragSnapshot {
   private snapshot: Snapshot | null = null;
@@ -174,37 +203,36 @@ export class DragSnapshot {
     const layer = this.layer;
     if (!layer) return false;
     const children = layer.getChildren();
-    let low = -1;
-    let high = -1;
-    children.forEach((child, i) => {
-      if (this.moving.has(child.id())) {
-        if (low < 0) low = i;
-        high = i;
-      }
-    });
-    if (low < 0) return false;
-    const belowNodes = children.slice(0, low);
-    const liveNodes = children.slice(low, high + 1);
-    const aboveRuns = runsOf(children.slice(high + 1));
-    const aidNodes = aboveRuns.filter((run) => run.live).flatMap((run) => run.nodes);
     const stage = layer.getStage();
     const key = [stage?.scaleX(), stage?.scaleY(), stage?.x(), stage?.y(), canvas.width, canvas.height, canvas.getPixelRatio()].join();
     const version = this.stillVersion();
     let s = this.snapshot;
     let full = false;
-    if (
-      !s ||
-      s.key !== key ||
-      version !== this.version ||
-      !sameNodes(s.belowNodes, belowNodes) ||
-      !sameRuns(s.above, aboveRuns) ||
-      !sameNodes(s.liveNodes, liveNodes)
-    ) {
+    if (!s || s.key !== key || version !== this.version || !holdsStill(s, children)) {
+      let low = -1;
+      let high = -1;
+      children.forEach((child, i) => {
+        if (this.moving.has(child.id())) {
+          if (low < 0) low = i;
+          high = i;
+        }
+      });
+      if (low < 0) return false;
+      const belowNodes = children.slice(0, low);
+      const liveNodes = children.slice(low, high + 1);
+      const aboveRuns = runsOf(children.slice(high + 1));
       this.release();
       s = this.snapshot = this.take(canvas, belowNodes, liveNodes, aboveRuns, key);
+      const last = s.above[s.above.length - 1];
+      s.tail = last && last.picture === null ? last : null;
+      s.children = children.slice(0, children.length - (s.tail?.nodes.length ?? 0));
+      s.fixedAids = s.above.filter((run) => run.picture === null && run !== s!.tail).flatMap((run) => run.nodes);
       this.version = version;
       full = true;
     }
+    const fixed = s.children.length;
+    if (s.tail) s.tail.nodes = children.slice(fixed);
+    const aidNodes = (s.tail ? [...s.fixedAids, ...s.tail.nodes] : s.fixedAids).flatMap(aidsOf);
 
     // What changed since the last frame: where the dragged shapes were and are, and every aid that came,
     // went or moved. An aid that stays as it was is drawn again only where it crosses that.
@@ -223,9 +251,6 @@ export class DragSnapshot {
     const drawnAt = s.drawnAt;
     s.drawnAt = movedTo;
     s.aids = aids;
-    aboveRuns.forEach((run, i) => {
-      if (run.live) s.above[i]!.nodes = run.nodes;
-    });
     if (full || !movedTo || !drawnAt) {
       this.drawAll(canvas, s);
       return true;
@@ -251,6 +276,9 @@ export class DragSnapshot {
       extent: this.measure(canvas, movingNodes),
     };
     return {
+      children: [],
+      fixedAids: [],
+      tail: null,
       below: this.picture(canvas, belowNodes),
       above: aboveRuns.map((run) => ({ nodes: run.nodes, picture: run.live ? null : this.picture(canvas, run.nodes) })),
       belowNodes,

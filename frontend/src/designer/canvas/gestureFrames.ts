@@ -3,6 +3,8 @@
 // gesture at most once per animation frame: pointer events come faster than frames, and each publish
 // costs more than moving the nodes.
 
+import { replacedRecords } from '../shapeIndex';
+
 /** The gestures under way, each with the ids of the shapes whose nodes it moves. */
 const running = new Map<GestureFrames, ReadonlySet<string>>();
 const endListeners = new Set<() => void>();
@@ -76,6 +78,9 @@ export function sameButPlaces(
 ): boolean {
   if (before === after) return true;
   if (before.length !== after.length) return false;
+  // A list made from the other by replacing a few records (a drag's frame among thousands): those alone.
+  const replaced = replacedRecords(before, after);
+  if (replaced) return replaced.every(([was, now]) => was === now || ((!movable || movable.has(now.id)) && sameButPlace(was, now)));
   for (let i = 0; i < after.length; i++) {
     if (before[i] === after[i]) continue;
     if (before[i].id !== after[i].id || (movable && !movable.has(after[i].id)) || !sameButPlace(before[i], after[i])) return false;

@@ -17,19 +17,13 @@
 
 import Konva from 'konva';
 import type { Canvas, HitCanvas, SceneCanvas } from 'konva/lib/Canvas';
-import { NOTHING, copyPart, intersects, isEmpty, unite, wholePixels, withinPart, type Box } from './canvasParts';
-import { HIT_BAND } from './rendererContract';
+import { NOTHING, copyPart, intersects, isEmpty, overPart, unite, wholePixels, type Box } from './canvasParts';
+import { HIT_BAND } from '../shapes/contract';
 
 /** Where a node of unknown extent may draw: anywhere. */
 const EVERYWHERE: Box = { x: -1e9, y: -1e9, width: 2e9, height: 2e9 };
 
 const grow = (b: Box, by: number): Box => (isEmpty(b) ? NOTHING : { x: b.x - by, y: b.y - by, width: b.width + 2 * by, height: b.height + 2 * by });
-
-/**
- * Device pixels drawn around a part that is drawn again, and not copied: a stroke cut at the edge of a
- * drawing comes out differently up to a few pixels from the cut.
- */
-const CUT_MARGIN = 8;
 
 const scaled = (b: Box, k: number): Box => ({ x: b.x * k, y: b.y * k, width: b.width * k, height: b.height * k });
 
@@ -601,10 +595,7 @@ export class LayerDrawing {
 
   /**
    * Draws the layer within `device`: every top node reaching into it is drawn, in order, on a canvas of the
-   * frame's own, cut to that part and a margin around it, and only the part itself is copied to the
-   * layer's canvas. A stroke cut by the edge of what is drawn comes out a little different near the cut
-   * (the renderer smooths a cut path otherwise); the cut lies in the margin, which is not copied, so the
-   * copied part is what drawing the whole layer gives.
+   * frame's own, and only the part itself is copied to the layer's canvas.
    */
   private drawWithin(canvas: SceneCanvas, device: Box, ratio: number): void {
     const layer = this.layer;
@@ -615,13 +606,13 @@ export class LayerDrawing {
   }
 
   /**
-   * Draws the top nodes reaching into `device` (device pixels of `target`) on `frame`, cut to it and a
-   * margin around it, and copies the part itself to `target`: the scene or the hit graph.
+   * Draws the top nodes reaching into `device` (device pixels of `target`) on `frame`, whole: a node cut by
+   * a clip at the part's edge is drawn differently well inside the part, and the part must be what drawing
+   * the whole layer gives. Then copies the part itself to `target`: the scene or the hit graph.
    */
   private redrawPart(frame: SceneCanvas | HitCanvas, target: SceneCanvas | HitCanvas, device: Box, ratio: number, graph: 'scene' | 'hit'): void {
-    const drawn = wholePixels(grow(scaled(device, 1 / ratio), CUT_MARGIN / ratio), 0, target.width, target.height, ratio);
-    const reached = scaled(drawn, 1 / ratio);
-    withinPart(frame.getContext()._context, drawn, () => {
+    const reached = scaled(device, 1 / ratio);
+    overPart(frame.getContext()._context, device, () => {
       for (const child of this.layer.getChildren()) {
         if (!intersects(this.reachInView(child)[graph], reached)) continue;
         if (graph === 'scene') child.drawScene(frame as SceneCanvas);

@@ -9,11 +9,11 @@ import { CANVAS_DPI, getLabelSize, getLabelType, MM_PER_INCH } from '../labelPar
 import { prepareCrispBarcodes, withCrispBarcodes } from '../shapes/barcode/crispBarcodes';
 import { getShapeDefaults } from '../shapes/model';
 import type { Shape } from '../shapes/types';
-import { whenAssetsSettled } from './assetLoads';
+import { whenAssetsSettled } from '../drawing/assetLoads';
 import { BACKGROUND_STROKE_WIDTH } from './decorations';
 import { unseenChanges } from './layerDrawing';
 import { DotPictureWriter } from './printDots';
-import { BACKGROUND_ID, EDITING_AID_NAME } from './rendererContract';
+import { BACKGROUND_ID, EDITING_AID_NAME } from '../shapes/contract';
 import { getDesignStage } from './stageAccess';
 
 /** None: transparent where no shape is; label: the label's white background, without its outline; white: opaque white. */

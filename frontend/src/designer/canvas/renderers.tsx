@@ -8,17 +8,17 @@ import { GeometryShape } from '../shapes/geometry/GeometryShape';
 import { ImageShape } from '../shapes/image/ImageShape';
 import { LineShape } from '../shapes/line/LineShape';
 import { getShapeDefaults } from '../shapes/model';
-import { PathTextShape } from '../shapes/path-text/PathTextShape';
 import { PolygonShape } from '../shapes/polygon/PolygonShape';
 import { QrCodeShape } from '../shapes/qrcode/QrCodeShape';
 import { RectangleShape } from '../shapes/rectangle/RectangleShape';
 import { scaleTable, tableSizedTo } from '../shapes/table/resize';
-import { TableShape } from '../shapes/table/TableShape';
-import { TextShape } from '../shapes/text/TextShape';
 import { shapeById } from '../shapeIndex';
 import type { Shape, ShapeChanges, ShapeOf, ShapeType } from '../shapes/types';
+import { NodeRedrawContext } from '../drawing/canvasFonts';
 import { gestureMoves, sameButPlace } from './gestureFrames';
-import type { ShapeRendererProps } from './rendererContract';
+import { redrawChanged } from './layerDrawing';
+import { BoundPathTextShape, BoundTableShape, BoundTextShape } from './rendererBindings';
+import type { ShapeRendererProps } from '../shapes/contract';
 import { shapeLabel } from '../loadValidation';
 import { ShapeFaultBoundary } from './shapeFault';
 import { subscribeToShape, useHeldDuringGestures } from './storeHooks';
@@ -39,12 +39,12 @@ export const shapeRenderings: { readonly [T in ShapeType]: ShapeRendering<T> } =
   rectangle: { component: RectangleShape },
   circle: { component: CircleShape },
   polygon: { component: PolygonShape },
-  text: { component: TextShape },
-  'path-text': { component: PathTextShape },
+  text: { component: BoundTextShape },
+  'path-text': { component: BoundPathTextShape },
   image: { component: ImageShape },
   barcode: { component: BarcodeShape },
   qrcode: { component: QrCodeShape },
-  table: { component: TableShape, resize: scaleTable, sizeTo: tableSizedTo },
+  table: { component: BoundTableShape, resize: scaleTable, sizeTo: tableSizedTo },
 };
 
 function renderingOf(type: unknown): ShapeRendering | undefined {
@@ -85,9 +85,11 @@ export const ShapeNode = memo(function ShapeNode({ id }: { id: string }) {
   const Renderer = renderingOf(shape?.type)?.component as ComponentType<ShapeRendererProps> | null | undefined;
   if (!merged || merged.visible === false || !Renderer) return null;
   return (
-    <ShapeFaultBoundary shape={merged} name={shapeLabel(merged)}>
-      <Renderer shapeProps={merged} isBackground={false} />
-    </ShapeFaultBoundary>
+    <NodeRedrawContext.Provider value={redrawChanged}>
+      <ShapeFaultBoundary shape={merged} name={shapeLabel(merged)}>
+        <Renderer shapeProps={merged} isBackground={false} />
+      </ShapeFaultBoundary>
+    </NodeRedrawContext.Provider>
   );
 });
 

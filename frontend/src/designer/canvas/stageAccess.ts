@@ -1,10 +1,6 @@
-// Reaching the design canvas from outside its component: the stage, a shape's node, and the page store's
-// view of a shape as the renderers draw it.
+// Reaching the design canvas from outside its component: the stage and a shape's node.
 
 import Konva from 'konva';
-import { useDesignStore } from '../designStore';
-import { getShapeDefaults } from '../shapes/model';
-import type { Shape } from '../shapes/types';
 
 /** The design canvas's stage: the first of the scene graph's stages (the canvas is the only one). */
 export function getDesignStage(): Konva.Stage | undefined {
@@ -20,17 +16,4 @@ export function getDesignLayer(stage: Konva.Stage | undefined = getDesignStage()
 export function findShapeNode(layer: Konva.Layer | null | undefined, id: string): Konva.Node | undefined {
   if (!layer || !id) return undefined;
   return layer.getChildren().find((child) => child.id() === id);
-}
-
-/** The shape as the page store holds it now, laid over its defaults. */
-export function currentShape(id: string): Shape | undefined {
-  const shape = useDesignStore.getState().shapes.find((s) => s.id === id);
-  return shape ? ({ ...getShapeDefaults(shape.type), ...shape } as Shape) : undefined;
-}
-
-/** Makes the shape the only selected one, as a double click on it does. */
-export function selectAlone(id: string): void {
-  const store = useDesignStore.getState();
-  store.clearSelection();
-  store.selectShape(id);
 }

@@ -2,11 +2,11 @@ import { act, createElement, useCallback } from 'react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { cleanup, render } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
-import { addShape, resetStores } from '../panels/panelTesting';
+import { addShape, resetStores } from '../storeTesting';
 import type { ShapeChanges } from '../shapes/types';
 import { GestureFrames, gestureMoves, sameButPlace } from './gestureFrames';
 import { shapeById } from '../shapeIndex';
-import { idsEnteringOrLeaving, selectSelectedRecords, subscribeToShape, useHeldDuringGestures } from './storeHooks';
+import { idsEnteringOrLeaving, selectSelectedRecords, subscribeToShape, useCanvasScale, useHeldDuringGestures, useIsSelected } from './storeHooks';
 
 describe('how many ids enter or leave the canvas in one change', () => {
   it.each([
@@ -87,6 +87,42 @@ describe('following the record of one shape', () => {
       ['deleted', () => d().deleteShapes([c]), ['15 #ffffff', '20 #000000', 'none'], [2, 2, 3]],
       ['brought back by undo', () => d().history.undo(), ['15 #ffffff', '20 #000000', '35 #ffffff'], [2, 2, 4]],
       ['replaced by as many others', () => d().loadDesign(d().shapes.map((shape, i) => ({ ...shape, id: `other-${i}` }))), ['none', 'none', 'none'], [3, 3, 5]],
+    ];
+    for (const [step, change, texts, counts] of steps) {
+      act(change);
+      expect([step, shown(), rendered()]).toEqual([step, texts, counts]);
+    }
+  });
+});
+
+describe('whether a shape is selected, and the zoom, as the drawing of each shape follows them', () => {
+  beforeEach(() => resetStores());
+  afterEach(cleanup);
+
+  const renders = new Map<string, number>();
+  function Probe({ id }: { id: string }) {
+    const selected = useIsSelected(id);
+    const scale = useCanvasScale();
+    renders.set(id, (renders.get(id) ?? 0) + 1);
+    return createElement('span', { 'data-probe': id }, `${selected ? 'selected' : '-'} ${scale}`);
+  }
+
+  it('draws a shape again when it comes into the selection or leaves it, or the zoom changes, and only then', () => {
+    const [a, b, c] = [10, 20, 30].map((x) => addShape('rectangle', { x }));
+    act(() => useDesignStore.getState().clearSelection());
+    renders.clear();
+    const { container } = render(createElement('div', null, ...[a, b, c].map((id) => createElement(Probe, { id }))));
+    const shown = () => [a, b, c].map((id) => container.querySelector(`[data-probe="${id}"]`)?.textContent);
+    const rendered = () => [a, b, c].map((id) => renders.get(id));
+    const d = () => useDesignStore.getState();
+    const steps: [string, () => void, (string | undefined)[], number[]][] = [
+      ['mounted', () => undefined, ['- 1', '- 1', '- 1'], [1, 1, 1]],
+      ['one selected', () => d().selectShape(b), ['- 1', 'selected 1', '- 1'], [1, 2, 1]],
+      ['another added to the selection', () => d().selectShape(c, true), ['- 1', 'selected 1', 'selected 1'], [1, 2, 2]],
+      ['the selected shapes moved', () => d().updateShapes([{ id: b, props: { x: 25 } }, { id: c, props: { x: 35 } }]), ['- 1', 'selected 1', 'selected 1'], [1, 2, 2]],
+      ['the selection replaced', () => d().selectShape(a), ['selected 1', '- 1', '- 1'], [2, 3, 3]],
+      ['zoomed', () => d().setCanvasScale(2), ['selected 2', '- 2', '- 2'], [3, 4, 4]],
+      ['the selection cleared', () => d().clearSelection(), ['- 2', '- 2', '- 2'], [4, 4, 4]],
     ];
     for (const [step, change, texts, counts] of steps) {
       act(change);

@@ -1,6 +1,6 @@
 import { useCallback, useMemo, useRef, useSyncExternalStore } from 'react';
 import { useDesignStore, type DesignState, type DesignStore } from '../designStore';
-import { selectedInOrder } from '../shapeIndex';
+import { changedSince, knownSameIds, selectedInOrder } from '../shapeIndex';
 import type { Shape } from '../shapes/types';
 import { gestureEnds, gestureRunning, onGesturesEnded } from './gestureFrames';
 
@@ -13,20 +13,51 @@ export function useGestureEnds(): number {
 
 type Listener = () => void;
 
-/** Listeners of single shapes' records, by shape id. */
-const shapeListeners = new Map<string, Set<Listener>>();
-let stopShapeListening: (() => void) | null = null;
-
-function tell(id: string): void {
-  const listeners = shapeListeners.get(id);
-  if (listeners) for (const listener of [...listeners]) listener();
+/**
+ * Listeners by key, told by one subscription to the design store, which `changed` turns into the keys whose
+ * value may have changed. Made while anyone listens, dropped with the last listener. With a store listener
+ * of its own for each of thousands of shapes, every change of the store (each frame of a drag among them)
+ * went through all of them.
+ */
+function keyedListeners(changed: (next: DesignState, prev: DesignState, tell: (key: string) => void) => void) {
+  const listeners = new Map<string, Set<Listener>>();
+  let stop: (() => void) | null = null;
+  const tell = (key: string) => {
+    const those = listeners.get(key);
+    if (those) for (const listener of [...those]) listener();
+  };
+  const tellAll = () => {
+    for (const key of [...listeners.keys()]) tell(key);
+  };
+  return {
+    tellAll,
+    subscribe(key: string, listener: Listener): () => void {
+      let those = listeners.get(key);
+      if (!those) listeners.set(key, (those = new Set()));
+      those.add(listener);
+      stop ??= useDesignStore.subscribe((next, prev) => changed(next, prev, tell));
+      return () => {
+        those.delete(listener);
+        if (those.size === 0 && listeners.get(key) === those) listeners.delete(key);
+        if (listeners.size === 0 && stop) {
+          stop();
+          stop = null;
+        }
+      };
+    },
+  };
 }
 
 /** Tells the listeners of every record that is not the one at its place in the list before. */
-function shapesChanged(next: readonly Shape[], prev: readonly Shape[]): void {
+const shapeListeners = keyedListeners(({ shapes: next }, { shapes: prev }, tell) => {
   if (next === prev) return;
+  const replaced = changedSince(prev, next);
+  if (replaced) {
+    for (const id of replaced) tell(id);
+    return;
+  }
   if (next.length !== prev.length) {
-    for (const id of [...shapeListeners.keys()]) tell(id);
+    shapeListeners.tellAll();
     return;
   }
   for (let i = 0; i < next.length; i++) {
@@ -34,28 +65,42 @@ function shapesChanged(next: readonly Shape[], prev: readonly Shape[]): void {
     tell(next[i].id);
     if (prev[i].id !== next[i].id) tell(prev[i].id);
   }
-}
+});
 
 /**
  * Calls `listener` when the design store's record of shape `id` may have changed: one subscription to the
- * store serves every shape. With a store listener of its own for each of hundreds of shapes, every change
- * of the store, each frame of a drag among them, asked each shape whether its record had changed. A listener
- * may also be called for a record that stayed (a change of the drawing order). Answers the function that
- * stops listening.
+ * store serves every shape. A listener may also be called for a record that stayed (a change of the
+ * drawing order). Answers the function that stops listening.
  */
 export function subscribeToShape(id: string, listener: Listener): () => void {
-  let listeners = shapeListeners.get(id);
-  if (!listeners) shapeListeners.set(id, (listeners = new Set()));
-  listeners.add(listener);
-  stopShapeListening ??= useDesignStore.subscribe((next, prev) => shapesChanged(next.shapes, prev.shapes));
-  return () => {
-    listeners.delete(listener);
-    if (listeners.size === 0 && shapeListeners.get(id) === listeners) shapeListeners.delete(id);
-    if (shapeListeners.size === 0 && stopShapeListening) {
-      stopShapeListening();
-      stopShapeListening = null;
-    }
-  };
+  return shapeListeners.subscribe(id, listener);
+}
+
+/** Tells the listeners of the ids that came into the selection or left it. */
+const selectionListeners = keyedListeners(({ selectedShapes: next }, { selectedShapes: prev }, tell) => {
+  if (next === prev) return;
+  const before = new Set(prev);
+  const after = new Set(next);
+  for (const id of after) if (!before.has(id)) tell(id);
+  for (const id of before) if (!after.has(id)) tell(id);
+});
+
+/** Whether the shape of this id is selected, for a part of each shape's drawing. */
+export function useIsSelected(id: string): boolean {
+  const subscribe = useCallback((listener: Listener) => selectionListeners.subscribe(id, listener), [id]);
+  const selected = () => useDesignStore.getState().selectedShapes.includes(id);
+  return useSyncExternalStore(subscribe, selected, selected);
+}
+
+const scaleListeners = keyedListeners((next, prev, tell) => {
+  if (next.canvasScale !== prev.canvasScale) tell('');
+});
+const subscribeToScale = (listener: Listener) => scaleListeners.subscribe('', listener);
+const canvasScale = () => useDesignStore.getState().canvasScale;
+
+/** The canvas's zoom, for a part of each shape's drawing that keeps its size on screen. */
+export function useCanvasScale(): number {
+  return useSyncExternalStore(subscribeToScale, canvasScale, canvasScale);
 }
 
 /**
@@ -129,7 +174,7 @@ export function useShapeIds(): readonly string[] {
     const last = previous.current;
     const { shapes } = state;
     if (last?.shapes === shapes) return last.ids;
-    if (last && last.ids.length === shapes.length && shapes.every((shape, i) => shape.id === last.ids[i])) {
+    if (last && (knownSameIds(last.shapes, shapes) || (last.ids.length === shapes.length && shapes.every((shape, i) => shape.id === last.ids[i])))) {
       previous.current = { shapes, ids: last.ids };
       return last.ids;
     }

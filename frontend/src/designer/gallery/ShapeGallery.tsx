@@ -39,7 +39,7 @@ export function ShapeGallery({ isOpen, onClose }: ShapeGalleryProps) {
           <X size={24} aria-hidden="true" />
         </button>
       </div>
-      <div className="flex flex-col gap-6 overflow-y-auto px-6 py-5">
+      <div className="flex scroll-py-2 flex-col gap-6 overflow-y-auto px-6 py-5">
         {galleryGroups.map((group) => (
           <section key={group.caption} className="flex flex-col gap-3">
             <h3 className="text-sm font-medium text-[rgb(55,65,81)]">{group.caption}</h3>

@@ -2,7 +2,7 @@
 // at a minimum (`sizeRelativeToLabel`). Only the table ignores the label. (An imported picture is sized by
 // the image import itself.) And where a new text goes once its box is fitted to its text.
 
-import { measureDrawnText, type TextMeasurer } from '../canvas/textFit';
+import { measureDrawnText, type TextMeasurer } from '../shapes/text/textFit';
 import { getLabelMargin, getLabelSize, sizeRelativeToLabel } from '../labelParameters';
 import { getShapeDefaults } from '../shapes/model';
 import type { Shape, ShapeProps } from '../shapes/types';

@@ -5,6 +5,7 @@
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { Circle, Square } from 'lucide-react';
 import { Dialog, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, showErrorAlert } from '../../kit';
+import { useAfterLateKeys } from '../../kit/lateKeys';
 import { useUiStore } from '../uiStore';
 import { getLabelMargin, getLabelSize, getLabelType, type LabelType, type RulerUnit } from '../labelParameters';
 import { LabelPreview } from './LabelPreview';
@@ -91,6 +92,7 @@ function PresetRow({ caption, presets, value, unit, onPick }: { caption: string;
           <button
             key={preset}
             type="button"
+            data-preset={caption}
             aria-pressed={isPresetActive(preset, value)}
             className={`rounded-md border px-3 py-1 text-sm ${
               isPresetActive(preset, value) ? 'border-[#2563eb] bg-[#2563eb] text-white' : 'border-[#e5e7eb] bg-white text-[rgb(55,65,81)] hover:bg-[#f3f4f6]'
@@ -152,6 +154,8 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
     onSizeChange(checked.values.widthMm, checked.values.heightMm, checked.values.marginMm, values.type);
     onClose();
   };
+  // A click at once after typing a size applies every key typed before it.
+  const applyTyped = useAfterLateKeys(apply);
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && cancel()}>
@@ -165,7 +169,7 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
           <div className="col-span-1 flex items-center justify-center rounded-lg bg-gradient-to-br from-[#f8fafc] to-[#e5e7eb] p-6">
             <LabelPreview width={values.width.value} height={values.height.value} isCircle={isCircle} rulerUnit={rulerUnit} />
           </div>
-          <div className="col-span-2 flex flex-col gap-5 overflow-y-auto pr-1">
+          <div className="col-span-2 flex flex-col gap-5 overflow-y-auto p-1">
             <DialogHeader>
               <DialogTitle>Label Setup</DialogTitle>
             </DialogHeader>
@@ -245,7 +249,7 @@ export function LabelSetupDialog({ isOpen, onClose, onSizeChange, currentWidth, 
               <button type="button" className="rounded-lg border border-[#e5e7eb] bg-white px-4 py-2 text-sm font-medium text-[rgb(55,65,81)] hover:bg-[#f3f4f6]" onClick={cancel}>
                 Cancel
               </button>
-              <button type="button" className="rounded-lg bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1e40af]" onClick={apply}>
+              <button type="button" className="rounded-lg bg-[#2563eb] px-4 py-2 text-sm font-medium text-white hover:bg-[#1e40af]" onClick={applyTyped}>
                 Apply Changes
               </button>
             </DialogFooter>

@@ -1,10 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, click, byText, render, typeInto } from '../../kit/testing';
+import { act } from 'react';
+import { cleanup, click, byText, keyMadeAt, pressAt, render, typeInto, typeNumberKeys } from '../../kit/testing';
 import { useUiStore } from '../uiStore';
 import { setLabelParameters } from '../labelParameters';
 import { LabelSetupDialog, type LabelSetupDialogProps } from './LabelSetupDialog';
 import { previewBox, previewCaption } from './LabelPreview';
 import { fieldLimits, fieldText, presetCaption, validateLabelSetup } from './labelSetupRules';
+import { LATE_KEYS_QUIET_MS } from '../../kit/lateKeys';
 
 const alerts = vi.hoisted(() => ({ showErrorAlert: vi.fn(async () => undefined) }));
 vi.mock('../../kit/alerts', async (original) => ({ ...(await original<object>()), showErrorAlert: alerts.showErrorAlert }));
@@ -74,6 +76,12 @@ describe('LabelSetupDialog', () => {
   });
   afterEach(cleanup);
 
+  /** Apply Changes, which acts once the keys typed before the click have arrived. */
+  const apply = async (button: (text: string) => HTMLElement) => {
+    click(button('Apply Changes'));
+    await act(async () => undefined);
+  };
+
   const open = (props: Partial<LabelSetupDialogProps> = {}) => {
     const rendered = render(
       <LabelSetupDialog isOpen onClose={onClose} onSizeChange={onSizeChange} currentWidth={60} currentHeight={30} labelType="rectangle" {...props} />,
@@ -88,7 +96,7 @@ describe('LabelSetupDialog', () => {
     expect(document.querySelector('[data-label-setup]')).toBeNull();
   });
 
-  it('choosing Circle sets the height to the width, hides the height presets and disables Height; apply hands 50 × 50', () => {
+  it('choosing Circle sets the height to the width, hides the height presets and disables Height; apply hands 50 × 50', async () => {
     const { field, button } = open();
     typeInto(field('width'), '50');
     click(document.querySelector('[data-label-type="circle"]')!);
@@ -97,28 +105,44 @@ describe('LabelSetupDialog', () => {
     expect(byText(document.body, 'Height Presets')).toBeUndefined();
     expect(byText(document.body, 'Width Presets')).toBeDefined();
     expect(document.querySelector('[data-preview-box]')!.getAttribute('style')).toContain('border-radius: 9999px');
-    click(button('Apply Changes'));
+    await apply(button);
     expect(onSizeChange).toHaveBeenCalledWith(50, 50, 0, 'circle');
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('refuses a too large margin with an alert and stays open with its values', () => {
+  it('refuses a too large margin with an alert and stays open with its values', async () => {
     const { field, button } = open({ currentWidth: 40, currentHeight: 20 });
     typeInto(field('margin'), '11');
-    click(button('Apply Changes'));
+    await apply(button);
     expect(alerts.showErrorAlert).toHaveBeenCalledWith('Invalid Label Size', 'Margin cannot exceed half of the label size');
     expect(onSizeChange).not.toHaveBeenCalled();
     expect(onClose).not.toHaveBeenCalled();
     expect(field('margin').value).toBe('11');
     typeInto(field('margin'), '10');
-    click(button('Apply Changes'));
+    await apply(button);
     expect(onSizeChange).toHaveBeenCalledWith(40, 20, 10, 'rectangle');
   });
 
-  it('an emptied width reads 0 and is refused with the minimum message', () => {
+  it('applies every key typed before a click on Apply Changes that overtook the last of them', async () => {
+    const { field, button } = open();
+    const width = field('width');
+    act(() => width.focus());
+    typeNumberKeys(width, [['4', '4'], ['2', '42'], ['.', '42']]);
+    // The press on Apply Changes takes the focus to the button and clicks it; the "5" comes after.
+    const apply = button('Apply Changes');
+    pressAt(2000, () => apply.focus());
+    click(apply);
+    keyMadeAt('5', 1090, apply);
+    expect(onSizeChange).not.toHaveBeenCalled();
+    await act(() => new Promise((resolve) => setTimeout(resolve, LATE_KEYS_QUIET_MS + 50)));
+    expect(onSizeChange).toHaveBeenCalledWith(42.5, 30, 0, 'rectangle');
+    expect(width.value).toBe('42.5');
+  });
+
+  it('an emptied width reads 0 and is refused with the minimum message', async () => {
     const { field, button } = open();
     typeInto(field('width'), '');
-    click(button('Apply Changes'));
+    await apply(button);
     expect(alerts.showErrorAlert).toHaveBeenCalledWith('Invalid Label Size', 'Label width cannot be less than 10mm (10mm)');
   });
 
@@ -133,22 +157,22 @@ describe('LabelSetupDialog', () => {
     });
   });
 
-  it('a width typed in inches is applied unrounded; 0.39 in is refused', () => {
+  it('a width typed in inches is applied unrounded; 0.39 in is refused', async () => {
     useUiStore.getState().setRulerUnit('in');
     const { field, button } = open({ currentWidth: 60 / 25.4, currentHeight: 30 / 25.4 });
     expect(field('width').value).toBe('2.36');
     typeInto(field('width'), '0.39');
-    click(button('Apply Changes'));
+    await apply(button);
     expect(alerts.showErrorAlert).toHaveBeenCalledWith('Invalid Label Size', 'Label width cannot be less than 10mm (0.40")');
     typeInto(field('width'), '2.36');
-    click(button('Apply Changes'));
+    await apply(button);
     expect(onSizeChange.mock.calls[0][0]).toBeCloseTo(59.944, 10);
   });
 
-  it('applying unchanged values hands the label back exactly, although the fields show it rounded', () => {
+  it('applying unchanged values hands the label back exactly, although the fields show it rounded', async () => {
     useUiStore.getState().setRulerUnit('in');
     const { button } = open({ currentWidth: 60 / 25.4, currentHeight: 30 / 25.4 });
-    click(button('Apply Changes'));
+    await apply(button);
     const [w, h] = onSizeChange.mock.calls[0];
     expect(w).toBeCloseTo(60, 10);
     expect(h).toBeCloseTo(30, 10);

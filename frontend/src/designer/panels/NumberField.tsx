@@ -31,7 +31,7 @@ export function NumberField({ value, onEdit, onFocus, onBlur, ...rest }: NumberF
         onBlur?.(event);
       }}
       onChange={(event) => {
-        if (focused) setDraft(event.target.value);
+        if (focused && !event.late) setDraft(event.target.value);
         onEdit(event.target.value);
       }}
     />

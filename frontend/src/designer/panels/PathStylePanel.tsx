@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { Circle, Waves } from 'lucide-react';
-import { canvasFont, useFontArrivals } from '../canvas/canvasFonts';
+import { canvasFont, useFontArrivals } from '../drawing/canvasFonts';
 import { getShapeDefaults } from '../shapes/model';
 import { pathTextFitNote } from '../shapes/path-text/pathTextFit';
 import { fontStyleOf } from '../shapes/text/textStyle';

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act } from 'react';
 import { useUiStore } from '../uiStore';
-import { cleanup, click, render, typeInto } from '../../kit/testing';
+import { cleanup, click, keyMadeAt, pressAt, render, typeInto, typeNumberKeys } from '../../kit/testing';
 import { useDesignStore } from '../designStore';
 import { PIXELS_PER_MM } from '../labelParameters';
 import type { ShapeProps, ShapeType } from '../shapes/types';
@@ -108,6 +108,48 @@ describe('Basics', () => {
     }
     act(() => useDesignStore.getState().updateShapes([{ id, props: { y: 5 * PIXELS_PER_MM + 10 } }]));
     expect(field(container, 'Y (mm)').value).toBe('5');
+  });
+
+  it.each<[string, (ids: { rect: string; other: string }) => void]>([
+    ['its own width written', ({ rect }) => useDesignStore.getState().updateShapes([{ id: rect, props: { width: 80 } }])],
+    ['an undo', () => useDesignStore.getState().history.undo()],
+    ['another shape of the kind selected instead', ({ other }) => selectOnly(other)],
+    ['a shape outside the selection changed', ({ other }) => useDesignStore.getState().updateShapes([{ id: other, props: { fill: '#ff0000' } }])],
+    ['the ruler unit changed and changed back', () => {
+      useUiStore.getState().setRulerUnit('in');
+      useUiStore.getState().setRulerUnit('mm');
+    }],
+    ['a drag of the shape, frame by frame', ({ rect }) => {
+      const gesture = new GestureFrames(() => 1, () => undefined, () => undefined);
+      gesture.start();
+      useDesignStore.getState().updateShapes([{ id: rect, props: { x: 90 } }]);
+      gesture.stop();
+    }],
+  ])('Width keeps its element and its focus through %s', (_, change) => {
+    const other = addShape('rectangle', { x: 150, width: 30 });
+    const rect = addShape('rectangle', { x: 60, width: 40 });
+    useDesignStore.getState().updateShapes([{ id: rect, props: { width: 50 } }]);
+    selectOnly(rect);
+    const { container } = render(<PropertiesPanel />);
+    const width = field(container, 'Width (mm)');
+    act(() => width.focus());
+    act(() => change({ rect, other }));
+    expect(field(container, 'Width (mm)')).toBe(width);
+    expect(document.activeElement).toBe(width);
+  });
+
+  it('keeps the keys typed into Width before the click that cleared the selection, which came after it', () => {
+    const [rect] = selectionOf([['rectangle', { width: 40 }]]);
+    const { container } = render(<PropertiesPanel />);
+    const width = field(container, 'Width (mm)');
+    act(() => width.focus());
+    typeNumberKeys(width, [['4', '4'], ['2', '42'], ['.', '42']]);
+    // The press on the empty canvas clears the selection while it is handled; the field goes with it.
+    pressAt(2000, () => useDesignStore.getState().clearSelection());
+    expect(container.querySelector('[aria-label="Width (mm)"]')).toBeNull();
+    expect(keyMadeAt('5', 1090, document.body).defaultPrevented).toBe(true);
+    keyMadeAt('Shift', 2100, document.body);
+    expect(shapeOf(rect).width / PIXELS_PER_MM).toBeCloseTo(42.5, 9);
   });
 
   it('shows position and size in millimetres or inches', () => {

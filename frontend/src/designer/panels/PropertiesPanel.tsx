@@ -142,7 +142,8 @@ export function PropertiesPanel() {
           {title}
         </h2>
       </div>
-      <div className="always-show-scrollbar min-h-0 flex-1 overflow-y-scroll px-3 pt-3">{body}</div>
+      {/* A control the focus scrolls to stops short of the edge, so its ring shows whole. */}
+      <div className="always-show-scrollbar min-h-0 flex-1 scroll-py-2 overflow-y-scroll px-3 pt-3">{body}</div>
     </aside>
   );
 }

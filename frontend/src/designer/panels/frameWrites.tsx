@@ -6,8 +6,8 @@
 
 import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { Input, type InputProps } from '../../kit/Input';
-import { latestWrites } from '../canvas/nextFrame';
-import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../shapes/text/lateKeys';
+import { latestWrites } from '../drawing/nextFrame';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../../kit/lateKeys';
 
 export type FrameWrites = ReturnType<typeof latestWrites>;
 

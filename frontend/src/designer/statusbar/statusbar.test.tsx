@@ -3,7 +3,7 @@ import { act } from 'react';
 import { cleanup, click, byText, render } from '../../kit/testing';
 import { useUiStore } from '../uiStore';
 import { useDesignStore } from '../designStore';
-import { dispatchLabelSizeChanged, onLabelSizeChanged, setLabelParameters, type LabelSizeChangedDetail } from '../labelParameters';
+import { dispatchLabelSizeChanged, getLabelParameters, onLabelSizeChanged, setLabelParameters, type LabelSizeChangedDetail } from '../labelParameters';
 import { LABEL_SETTINGS_KEY, loadLabelSettings } from '../labelSettings';
 import { computeCanvasFit } from '../canvas/fit';
 import { applyLabelSize } from './applyLabelSize';
@@ -211,7 +211,7 @@ describe('applying a label size', () => {
   ])('%s', (_, name, isNewDesign, type, expected) => {
     setLabelParameters({ labelWidth: 60, labelHeight: 30, labelType: 'rectangle', labelName: name, isNewDesign });
     applyLabelSize(100, 150, 0, type as 'rectangle' | 'circle');
-    expect(window.labelName).toBe(expected);
+    expect(getLabelParameters().labelName).toBe(expected);
     setLabelParameters({ isNewDesign: true });
   });
 

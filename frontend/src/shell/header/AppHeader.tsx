@@ -6,7 +6,7 @@ import { useState } from 'react';
 import { FileOutput, Printer, Redo2, Undo2, X, type LucideIcon } from 'lucide-react';
 import { getCurrentWindow } from '../../bridge';
 import { useDesignStore } from '../../designer/designStore';
-import { setLabelParameters } from '../../designer/labelParameters';
+import { getLabelParameters, setLabelParameters } from '../../designer/labelParameters';
 import { NameInputDialog } from '../../library/NameInputDialog';
 import { SaveButton } from '../../library/SaveButton';
 import { useUiStore } from '../../designer/uiStore';
@@ -50,11 +50,11 @@ export function AppHeader({ title }: AppHeaderProps) {
   const [shell, setMaximized] = useShellWindow();
   const { markUnsaved } = useUnsavedChanges();
   const [renameOpen, setRenameOpen] = useState(false);
-  const [name, setName] = useState(() => renameOffer(window.labelName));
+  const [name, setName] = useState(() => renameOffer(getLabelParameters().labelName));
 
 
   const openRename = () => {
-    setName(renameOffer(window.labelName));
+    setName(renameOffer(getLabelParameters().labelName));
     setRenameOpen(true);
   };
 

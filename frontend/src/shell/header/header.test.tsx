@@ -6,6 +6,7 @@ import { useDesignStore } from '../../designer/designStore';
 import { cleanup, click, render, typeInto } from '../../kit/testing';
 import { AppHeader } from './AppHeader';
 import { navigation } from './useUnsavedChanges';
+import { getLabelParameters, setLabelParameters } from '../../designer/labelParameters';
 import { SaveServiceProvider } from '../../library/SaveFlow';
 import { createSaveService, type SaveService } from '../../library/saveService';
 
@@ -38,9 +39,12 @@ function fakeShell({ maximized = false, fail = [] as string[] } = {}) {
 }
 
 let saveFlow: SaveService;
+let stopTracking: (() => void) | null = null;
 
 async function mount(title = 'rectangle_60x30 (60 \u00d7 30mm)') {
   saveFlow = createSaveService();
+  // As the shell does where it makes the service.
+  stopTracking = saveFlow.trackChanges();
   const rendered = render(
     <SaveServiceProvider service={saveFlow}>
       <AppHeader title={title} />
@@ -61,10 +65,12 @@ beforeEach(() => {
 });
 
 afterEach(() => {
+  stopTracking?.();
+  stopTracking = null;
   cleanup();
   setTransport(null);
   vi.restoreAllMocks();
-  window.labelName = undefined;
+  setLabelParameters({ labelName: undefined });
 });
 
 describe('window buttons', () => {
@@ -149,7 +155,7 @@ describe('title, history and dialogs', () => {
     expect(document.body.textContent).toContain('Rename Label');
     typeInto(field, '  Shelf A ');
     click([...document.querySelectorAll('button')].find((b) => b.textContent === 'Rename')!);
-    expect(window.labelName).toBe('Shelf A');
+    expect(getLabelParameters().labelName).toBe('Shelf A');
     expect(document.querySelector('#nameInput')).toBeNull();
     click(title);
     expect(document.querySelector<HTMLInputElement>('#nameInput')!.value).toBe('Shelf A');

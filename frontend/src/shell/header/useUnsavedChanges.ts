@@ -1,6 +1,6 @@
-// The title bar's side of the unsaved-changes mark (kept by the save service the shell hands down): it
-// tracks the mark while the bar is mounted, asks the page's host to confirm an unload while it is set, and
-// sends a step back in the history through the unsaved-changes question.
+// The title bar's side of the unsaved-changes mark (kept by the save service the shell hands down, which
+// follows the drawn shapes from where the shell makes it): it asks the page's host to confirm an unload
+// while the mark is set, and sends a step back in the history through the unsaved-changes question.
 
 import { useEffect } from 'react';
 import { useSaveService } from '../../library/SaveFlow';
@@ -16,7 +16,6 @@ export const navigation = {
 export function useUnsavedChanges(): { markUnsaved: () => void; hasUnsavedChanges: () => boolean } {
   const saveFlow = useSaveService();
   useEffect(() => {
-    const stopTracking = saveFlow.trackChanges();
     const onBeforeUnload = (event: BeforeUnloadEvent) => {
       if (!saveFlow.hasUnsavedChanges()) return;
       event.preventDefault();
@@ -32,7 +31,6 @@ export function useUnsavedChanges(): { markUnsaved: () => void; hasUnsavedChange
     window.addEventListener('beforeunload', onBeforeUnload);
     window.addEventListener('popstate', onPopState);
     return () => {
-      stopTracking();
       window.removeEventListener('beforeunload', onBeforeUnload);
       window.removeEventListener('popstate', onPopState);
     };

@@ -1,7 +1,7 @@
 // The editor as the user sees it: sidebar, title bar, side panel and the workspace with the canvas, the
 // status bar and the context menu, and the application dialogs, each mounted once for the page's life.
 
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from 'react';
 import { CanvasStage } from '../../designer/canvas/CanvasStage';
 import { useDesignStore } from '../../designer/designStore';
 import { getLabelParameters, getLabelSize } from '../../designer/labelParameters';
@@ -71,8 +71,11 @@ function useWindowSize() {
 /** The title text, rebuilt whenever the label's name or size or the ruler unit changes. */
 export function useTitleText(): string {
   const rulerUnit = useUiStore((s) => s.rulerUnit);
+  const saveFlow = useSaveService();
+  // The name is the save service's; the size is in page globals.
+  useSyncExternalStore(saveFlow.subscribe, saveFlow.design);
   const [, setVersion] = useState(0);
-  useEffect(() => watchLabelGlobals(['labelName', 'labelWidth', 'labelHeight', 'pixelsPerMm'], () => setVersion((v) => v + 1)), []);
+  useEffect(() => watchLabelGlobals(['labelWidth', 'labelHeight', 'pixelsPerMm'], () => setVersion((v) => v + 1)), []);
   return currentTitleText(rulerUnit);
 }
 

@@ -3,6 +3,8 @@ import { act } from 'react';
 import { setTransport } from '../../bridge';
 import { createDesignStore } from '../../designer/designStore';
 import { setLabelParameters } from '../../designer/labelParameters';
+import { SaveServiceProvider } from '../../library/SaveFlow';
+import { createSaveService } from '../../library/saveService';
 import { getShapeDefaults } from '../../designer/shapes/model';
 import type { Shape } from '../../designer/shapes/types';
 import { buildStageJson } from '../../library';
@@ -16,7 +18,7 @@ import { buildTitleText, formatTitleNumber } from './titleText';
 
 vi.mock('../../kit/alerts', () => ({ showErrorAlert: vi.fn(async () => undefined), showSuccessToast: vi.fn(), showConfirm: vi.fn() }));
 
-const globals = ['labelName', 'labelWidth', 'labelHeight', 'labelContent'] as const;
+const globals = ['labelWidth', 'labelHeight', 'labelContent'] as const;
 
 afterEach(() => {
   cleanup();
@@ -24,6 +26,7 @@ afterEach(() => {
   useUiStore.getState().setRulerUnit('mm');
   useUiStore.setState({ openDialogs: [] });
   for (const name of globals) (window as unknown as Record<string, unknown>)[name] = undefined;
+  setLabelParameters({ labelName: undefined });
   document.documentElement.style.removeProperty('--font-interface');
   vi.restoreAllMocks();
 });
@@ -55,7 +58,11 @@ describe('title text', () => {
       shown.push(useTitleText());
       return null;
     }
-    render(<Probe />);
+    render(
+      <SaveServiceProvider service={createSaveService()}>
+        <Probe />
+      </SaveServiceProvider>,
+    );
     expect(shown.at(-1)).toBe('rectangle_60x30 (60 \u00d7 30mm)');
     act(() => setLabelParameters({ labelName: 'Shelf A' }));
     expect(shown.at(-1)).toBe('Shelf A (60 \u00d7 30mm)');
@@ -66,9 +73,7 @@ describe('title text', () => {
       window.labelHeight = 50;
     });
     expect(shown.at(-1)).toBe('Shelf A (3.94 \u00d7 1.97in)');
-    act(() => {
-      window.labelName = '';
-    });
+    act(() => setLabelParameters({ labelName: '' }));
     expect(shown.at(-1)).toBe('New Design (3.94 \u00d7 1.97in)');
   });
 });

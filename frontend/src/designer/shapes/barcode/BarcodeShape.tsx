@@ -1,8 +1,8 @@
 import type Konva from 'konva';
 import { useCallback, useMemo } from 'react';
 import { Image as PictureNode } from 'react-konva';
-import { useFontArrivals } from '../../canvas/canvasFonts';
-import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { useFontArrivals } from '../../drawing/canvasFonts';
+import { centredBox, topNodeProps, type ShapeRendererProps } from '../contract';
 import { CANVAS_DPI } from '../../labelParameters';
 import { usePrintResolution } from '../../printResolution';
 import { barcodeDotsRaster, measureValue } from './barcodeDots';

@@ -1,5 +1,5 @@
 import { Ellipse } from 'react-konva';
-import { outlineBox, outlineStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { outlineBox, outlineStroke, topNodeProps, type ShapeRendererProps } from '../contract';
 
 export function CircleShape({ shapeProps: s, isBackground }: ShapeRendererProps<'circle'>) {
   const box = outlineBox(s);

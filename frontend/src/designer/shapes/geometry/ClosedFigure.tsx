@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
 import { Line } from 'react-konva';
-import { outlineBox, outlineStroke, topNodeProps } from '../../canvas/rendererContract';
+import { outlineBox, outlineStroke, topNodeProps } from '../contract';
 import type { Shape } from '../types';
 import { fitPointsToBox } from './geometry';
 

@@ -1,4 +1,4 @@
-import type { ShapeRendererProps } from '../../canvas/rendererContract';
+import type { ShapeRendererProps } from '../contract';
 import { ClosedFigure } from './ClosedFigure';
 
 // One list for every record without points, so that the fitted points are not made anew on each render.

@@ -1,7 +1,7 @@
 import type Konva from 'konva';
 import { useLayoutEffect, useRef } from 'react';
 import { Group, Image as PictureNode, Rect } from 'react-konva';
-import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, topNodeProps, type ShapeRendererProps } from '../contract';
 import { cropWindow } from './cropWindow';
 import { tintOf, tintPixelRatio, tintPixels } from './tint';
 import { usePicture } from './usePicture';

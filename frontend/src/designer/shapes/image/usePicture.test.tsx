@@ -1,7 +1,7 @@
 import { act, createElement } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, describe, expect, it } from 'vitest';
-import { pendingAssetLoads, whenAssetsSettled } from '../../canvas/assetLoads';
+import { pendingAssetLoads, whenAssetsSettled } from '../../drawing/assetLoads';
 import { usePicture } from './usePicture';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

@@ -2,7 +2,7 @@
 // node shows its result, so print, export and thumbnails never capture a missing or stale picture.
 
 import { useLayoutEffect, useMemo, useRef, useState } from 'react';
-import { trackAssetLoad } from '../../canvas/assetLoads';
+import { trackAssetLoad } from '../../drawing/assetLoads';
 import type { Shape } from '../types';
 import { makePlaceholderImage } from './pictureUrl';
 

@@ -1,5 +1,5 @@
 import { Arrow } from 'react-konva';
-import { outlineStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { outlineStroke, topNodeProps, type ShapeRendererProps } from '../contract';
 import { lineGeometry } from './geometry';
 
 /** A straight segment along the box's width with an optional arrow head at its end; never filled. */

@@ -1,18 +1,22 @@
 import type Konva from 'konva';
 import { useMemo, useRef } from 'react';
 import { Group, Path, Rect, TextPath } from 'react-konva';
-import { useDesignStore } from '../../designStore';
-import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
-import { centredBox, dashedStroke, EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { canvasFont, useCanvasFont } from '../../drawing/canvasFonts';
+import { centredBox, dashedStroke, EDITING_AID_NAME, topNodeProps, type ShapeRendererProps } from '../contract';
 import { openTextEditor } from '../text/openTextEditor';
 import { pathTextEditHandler } from '../text/textEdit';
 import { applyTextTransform, fontStyleOf } from '../text/textStyle';
 import { buildTextPath, isPathTextDrawable, pathTextAlign, pathTextBoxes } from './geometry';
 
-export function PathTextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'path-text'>) {
+export interface PathTextShapeProps extends ShapeRendererProps<'path-text'> {
+  /** Whether the shape is selected: its curve is drawn as an editing aid then. */
+  selected: boolean;
+  /** The canvas's zoom. */
+  scale: number;
+}
+
+export function PathTextShape({ shapeProps: s, isBackground, selected, scale }: PathTextShapeProps) {
   const textRef = useRef<Konva.TextPath>(null);
-  const selected = useDesignStore((state) => state.selectedShapes.includes(s.id));
-  const scale = useDesignStore((state) => state.canvasScale);
   const fontStyle = fontStyleOf(s);
   useCanvasFont(textRef, canvasFont(fontStyle, s.fontSize, s.fontFamily));
 

@@ -1,5 +1,5 @@
 import { useMemo } from 'react';
-import type { ShapeRendererProps } from '../../canvas/rendererContract';
+import type { ShapeRendererProps } from '../contract';
 import { ClosedFigure } from '../geometry/ClosedFigure';
 import { drawableSides, regularPolygonPoints } from './geometry';
 

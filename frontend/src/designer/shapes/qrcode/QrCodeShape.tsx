@@ -1,7 +1,7 @@
 import type Konva from 'konva';
 import { useCallback, useMemo } from 'react';
 import { Image as PictureNode } from 'react-konva';
-import { centredBox, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, topNodeProps, type ShapeRendererProps } from '../contract';
 import { CANVAS_DPI } from '../../labelParameters';
 import { usePrintResolution } from '../../printResolution';
 import { drawDotsOnCanvas } from '../barcode/crispBarcodes';

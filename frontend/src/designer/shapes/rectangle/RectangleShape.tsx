@@ -1,5 +1,5 @@
 import { Rect } from 'react-konva';
-import { centredBox, outlineBox, outlineStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { centredBox, outlineBox, outlineStroke, topNodeProps, type ShapeRendererProps } from '../contract';
 
 export function RectangleShape({ shapeProps: s, isBackground }: ShapeRendererProps<'rectangle'>) {
   const box = outlineBox(s);

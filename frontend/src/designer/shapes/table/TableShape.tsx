@@ -1,12 +1,10 @@
 import type Konva from 'konva';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { Group, Line, Rect, Text } from 'react-konva';
-import { useUiStore } from '../../uiStore';
-import { useDesignStore } from '../../designStore';
-import { canvasFont, useCanvasFont } from '../../canvas/canvasFonts';
-import { topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
-import { currentShape } from '../../canvas/stageAccess';
-import type { ShapeChanges } from '../types';
+import { canvasFont, useCanvasFont } from '../../drawing/canvasFonts';
+import { topNodeProps, type ShapeRendererProps } from '../contract';
+import type { RecordMode } from '../../history';
+import type { Shape, ShapeChanges } from '../types';
 import { openCellEditor, type EditedTable } from './cellEditor';
 import { commitCellText } from './cellText';
 import { finishTableResize, startTableResize, tableResizeChanges, windowPointInTable } from './columnResize';
@@ -81,7 +79,23 @@ function pointerAlongTable(event: MouseEvent | TouchEvent, type: 'col' | 'row', 
   return type === 'col' ? local.x : local.y;
 }
 
-export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'table'>) {
+/** What a table does to the page's stores while a cell is edited or a track resized. */
+export interface TableStores {
+  /** The table as the design store holds it now, laid over its defaults. */
+  current(id: string): Shape | undefined;
+  /** Writes changes of shapes' fields to the design. */
+  updateShapes(updates: readonly { id: string; props: ShapeChanges }[], mode?: RecordMode): void;
+  /** A cell's editor opened: the cell is the selected and the edited one. */
+  cellEditorOpened(cell: { tableId: string; row: number; col: number }): void;
+  /** The cell's editor closed with its text kept. */
+  cellEditorClosed(): void;
+}
+
+export interface TableShapeProps extends ShapeRendererProps<'table'> {
+  stores: TableStores;
+}
+
+export function TableShape({ shapeProps: s, isBackground, stores }: TableShapeProps) {
   const groupRef = useRef<Konva.Group>(null);
   const [editing, setEditing] = useState<CellPlace | null>(null);
   const layout = tableLayout(s);
@@ -90,35 +104,32 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
 
   const editTableCell = useCallback(
     function edit(row: number, col: number) {
-      const table = currentShape(id);
+      const table = stores.current(id);
       const stage = groupRef.current?.getStage();
       if (!table || !stage) return;
-      const ui = useUiStore.getState();
       openCellEditor(stage, table as EditedTable, row, col, {
         opened: () => {
           setEditing({ row, col });
-          const cell = { tableId: id, row, col };
-          ui.setSelectedTableCell(cell);
-          ui.setEditingTableCell(cell);
+          stores.cellEditorOpened({ tableId: id, row, col });
         },
         committed: (text) => {
-          const now = currentShape(id);
-          if (now) commitCellText(useDesignStore.getState(), now, row, col, text);
+          const now = stores.current(id);
+          if (now) commitCellText(stores, now, row, col, text);
           setEditing(null);
-          useUiStore.getState().setEditingTableCell(null);
+          stores.cellEditorClosed();
         },
         amended: (text) => {
-          const now = currentShape(id);
-          if (now) commitCellText(useDesignStore.getState(), now, row, col, text);
+          const now = stores.current(id);
+          if (now) commitCellText(stores, now, row, col, text);
         },
         moved: (step) => {
-          const now = currentShape(id);
+          const now = stores.current(id);
           const next = now && steppedCell(tableLayout(now), row, col, step);
           if (next) edit(next.row, next.col);
         },
       });
     },
-    [id],
+    [id, stores],
   );
 
   // The resize follows the pointer anywhere in the window, unrecorded, and records one step at the release.
@@ -129,7 +140,7 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
   const startResize = (handle: ResizeHandle, event: Konva.KonvaEventObject<MouseEvent | TouchEvent>) => {
     const node = groupRef.current;
     const start = node && pointerAlongTable(event.evt, handle.type, node);
-    const table = currentShape(id);
+    const table = stores.current(id);
     if (!node || start === null || !table) return;
     endResize.current?.();
     const drag = startTableResize(table, handle.type, handle.index, start);
@@ -140,12 +151,12 @@ export function TableShape({ shapeProps: s, isBackground }: ShapeRendererProps<'
       const at = along(move);
       if (at === null) return;
       last = tableResizeChanges(drag, at);
-      useDesignStore.getState().updateShapes([{ id, props: last }], 'ignore');
+      stores.updateShapes([{ id, props: last }], 'ignore');
     };
     const onUp = (up: MouseEvent | TouchEvent) => {
       const at = along(up);
       stop();
-      finishTableResize(useDesignStore.getState(), id, drag, at === null ? last : tableResizeChanges(drag, at));
+      finishTableResize(stores, id, drag, at === null ? last : tableResizeChanges(drag, at));
       setCursor(groupRef.current, 'default');
     };
     const stop = () => {

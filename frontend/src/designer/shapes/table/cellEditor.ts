@@ -1,9 +1,9 @@
-// The in-place editor of one table cell: a text area laid over the cell's text box on the page. Enter,
+// The in-place editor of one table cell: a text area laid over the cell's text box. Enter,
 // Escape, loss of focus and a shortcut key end it; cell texts get no line breaks from it. Tab and Shift+Tab
 // end it and move on to the next or the previous cell.
 
-import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../text/lateKeys';
-import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from '../text/overlayTextArea';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../../../kit/lateKeys';
+import { createOverlayTextArea, endsEditing, openEditorLayer, type EditorStage } from '../text/overlayTextArea';
 import type { Shape } from '../types';
 import { cellStyle, cellTextBox, tableLayout, type TableFields } from './tableLayout';
 
@@ -42,7 +42,7 @@ export function openCellEditor(
   if (row < 0 || col < 0 || row >= layout.rows || col >= layout.cols) return null;
   const style = cellStyle(table, row, col);
   const box = cellTextBox(layout, row, col);
-  const place = stagePagePlace(stage);
+  const place = openEditorLayer(stage);
   const s = place.scale;
   // The table's rotation is not applied: the area lies over the cell of the upright table.
   const tx = table.x - layout.width / 2;
@@ -63,9 +63,9 @@ export function openCellEditor(
   css.width = `${box.width * s}px`;
   css.height = `${box.height * s}px`;
   css.textAlign = style.horizontalAlign;
-  document.body.appendChild(textarea);
+  place.show(textarea);
   hooks.opened();
-  textarea.focus();
+  textarea.focus({ preventScroll: true });
   textarea.select();
 
   let closed = false;
@@ -74,7 +74,7 @@ export function openCellEditor(
     if (closed) return;
     closed = true;
     const text = textarea.value;
-    textarea.remove();
+    place.remove();
     stage.off(WHEEL_EVENT);
     hooks.committed(text);
     const { amended } = hooks;

@@ -1,10 +1,8 @@
 import type Konva from 'konva';
 import { useRef } from 'react';
 import { Text } from 'react-konva';
-import { canvasFont, useCanvasFont, useFontArrival } from '../../canvas/canvasFonts';
-import { fitTextWhoseFontArrived } from '../../canvas/textFit';
-import { useDesignStore } from '../../designStore';
-import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../../canvas/rendererContract';
+import { canvasFont, useCanvasFont, useFontArrival } from '../../drawing/canvasFonts';
+import { centredBox, dashedStroke, topNodeProps, type ShapeRendererProps } from '../contract';
 import { openTextEditor } from './openTextEditor';
 import { textBoxEditHandler } from './textEdit';
 import { applyTextTransform, fontStyleOf, textDecorationOf } from './textStyle';
@@ -17,7 +15,12 @@ function fontAvailable(font: string): boolean {
   }
 }
 
-export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'text'>) {
+export interface TextShapeProps extends ShapeRendererProps<'text'> {
+  /** Fits the text's box to its text, once the font it awaited has arrived. */
+  fitToArrivedFont(id: string): void;
+}
+
+export function TextShape({ shapeProps: s, isBackground, fitToArrivedFont }: TextShapeProps) {
   const ref = useRef<Konva.Text>(null);
   const fontStyle = fontStyleOf(s);
   const font = canvasFont(fontStyle, s.fontSize, s.fontFamily);
@@ -28,7 +31,7 @@ export function TextShape({ shapeProps: s, isBackground }: ShapeRendererProps<'t
   if (!fontAvailable(font)) awaited.current = font;
   else if (awaited.current !== font) awaited.current = null;
   useFontArrival(font, () => {
-    if (!isBackground && awaited.current === font) fitTextWhoseFontArrived(useDesignStore, s.id);
+    if (!isBackground && awaited.current === font) fitToArrivedFont(s.id);
   });
 
   const edit = () => openTextEditor(ref.current, s.id, textBoxEditHandler, true);

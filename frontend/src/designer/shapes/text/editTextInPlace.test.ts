@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { getShapeDefaults } from '../model';
-import type { FrameScheduler } from '../../canvas/nextFrame';
+import type { FrameScheduler } from '../../drawing/nextFrame';
 import { editTextInPlace, type EditableNode, type EditedShape } from './editTextInPlace';
 
 /** Animation frames that come when the test says so. */
@@ -28,8 +28,11 @@ function manualFrames() {
 }
 
 function fakeNode(scale = 1, stageX = 0, stageY = 0) {
+  // The canvas area, holding the stage's element.
+  const area = document.createElement('div');
+  document.body.appendChild(area);
   const container = document.createElement('div');
-  document.body.appendChild(container);
+  area.appendChild(container);
   vi.spyOn(container, 'getBoundingClientRect').mockReturnValue({ left: 100, top: 40 } as DOMRect);
   const wheel = new Map<string, () => void>();
   const node = {
@@ -49,7 +52,7 @@ function fakeNode(scale = 1, stageX = 0, stageY = 0) {
       off: (event: string) => wheel.delete(event),
     }),
   };
-  return { node, wheel: () => [...wheel.values()].forEach((handler) => handler()), handlers: wheel };
+  return { node, area, wheel: () => [...wheel.values()].forEach((handler) => handler()), handlers: wheel };
 }
 
 const shape = (fields: Record<string, unknown> = {}) =>
@@ -106,6 +109,28 @@ describe('the in-place text editor', () => {
     expect(area.value).toBe('hello');
     expect(document.activeElement).toBe(area);
     expect(node.hidden).toBe(true);
+  });
+
+  it('lies in a layer over the canvas area that clips it, grows no further than its edges and scrolls nothing to show it', () => {
+    // The canvas area is 400 x 300 pixels.
+    vi.spyOn(HTMLElement.prototype, 'clientWidth', 'get').mockImplementation(function (this: HTMLElement) {
+      return 'canvasEditorLayer' in this.dataset ? 400 : 0;
+    });
+    vi.spyOn(HTMLElement.prototype, 'clientHeight', 'get').mockImplementation(function (this: HTMLElement) {
+      return 'canvasEditorLayer' in this.dataset ? 300 : 0;
+    });
+    const focus = vi.spyOn(HTMLElement.prototype, 'focus');
+    const { node, area } = fakeNode(2, 30, 10);
+    editTextInPlace(node, shape(), vi.fn(), false, options);
+    const layer = editor().parentElement!;
+    expect(layer.parentElement).toBe(area);
+    expect(layer.style).toMatchObject({ position: 'absolute', overflow: 'hidden', pointerEvents: 'none', width: '100%', height: '100%' });
+    expect(editor().style.pointerEvents).toBe('auto');
+    // Its corner at (170, 88) of the area: room for 230 x 212 pixels.
+    expect([editor().style.maxWidth, editor().style.maxHeight]).toEqual(['230px', '212px']);
+    expect(focus).toHaveBeenCalledWith({ preventScroll: true });
+    key('Escape');
+    expect(area.querySelector('[data-canvas-editor-layer]')).toBeNull();
   });
 
   it('reports running changes live and the final one once on Escape, then closes and shows the node', () => {

@@ -1,11 +1,11 @@
 // The in-place text editor: a text area laid over a shape on the page, which the text and the path text
 // shapes open on a double click. It reports running changes while typing and one final change.
 
-import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../canvas/nextFrame';
+import { afterTypingPause, animationFrames, atNextFrame, TYPING_PAUSE_MS, type FrameScheduler } from '../../drawing/nextFrame';
 import type { Shape } from '../types';
-import { catchLateKeys, editEndedAt, fieldText, notePresses } from './lateKeys';
+import { catchLateKeys, editEndedAt, fieldText, notePresses } from '../../../kit/lateKeys';
 import { measureText, type MeasuredTextFields, type TextSize } from './measureText';
-import { createOverlayTextArea, endsEditing, stagePagePlace, type EditorStage } from './overlayTextArea';
+import { createOverlayTextArea, endsEditing, openEditorLayer, type EditorStage } from './overlayTextArea';
 
 export type { EditorStage } from './overlayTextArea';
 
@@ -50,7 +50,7 @@ export function editTextInPlace(
   if (!node || !stage) return null;
   node.hide();
 
-  const place = stagePagePlace(stage);
+  const place = openEditorLayer(stage);
   const s = place.scale;
   const initialText = shape.text ?? '';
 
@@ -65,10 +65,17 @@ export function editTextInPlace(
     lineHeight: shape.lineHeight ?? 1,
   });
   const style = textarea.style;
-  style.left = `${place.left(shape.x - shape.width / 2)}px`;
-  style.top = `${place.top(shape.y - shape.height / 2) - 2}px`;
+  const left = place.left(shape.x - shape.width / 2);
+  const top = place.top(shape.y - shape.height / 2) - 2;
+  style.left = `${left}px`;
+  style.top = `${top}px`;
   style.width = `${shape.width * s}px`;
   style.minHeight = `${shape.height * s}px`;
+  // The area grows with its text up to the canvas area's edges, never past them: beyond, it scrolls its
+  // own text to keep the caret in sight.
+  const room = place.room(left, top);
+  style.maxWidth = `${Math.max(shape.width * s, room.width)}px`;
+  style.maxHeight = `${Math.max(shape.height * s, room.height)}px`;
   style.letterSpacing = `${(shape.letterSpacing ?? 0) * 3}px`;
   style.transform = `rotate(${shape.rotation ?? 0}deg)`;
   style.transformOrigin = 'center center';
@@ -78,8 +85,9 @@ export function editTextInPlace(
     textarea.wrap = 'off';
     style.whiteSpace = 'pre';
   }
-  document.body.appendChild(textarea);
-  textarea.focus();
+  place.show(textarea);
+  // Nothing scrolls to it: the canvas area shows it where it lies.
+  textarea.focus({ preventScroll: true });
   textarea.select();
 
   const growArea = () => {
@@ -125,7 +133,7 @@ export function editTextInPlace(
     running.cancel();
     if (textarea.value !== initialText) commitText(textarea.value);
     if (endedAt !== undefined) catchLateKeys(fieldText(textarea, multiline), endedAt, commitText);
-    textarea.remove();
+    place.remove();
     stage.off(WHEEL_EVENT);
     node.show();
   };

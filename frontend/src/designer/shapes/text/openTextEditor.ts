@@ -2,7 +2,7 @@
 // opens over its node, editing the record as the store holds it at that moment.
 
 import { useDesignStore } from '../../designStore';
-import { currentShape, selectAlone } from '../../canvas/stageAccess';
+import { currentShape, selectAlone } from '../../storeAccess';
 import type { Shape } from '../types';
 import { editTextInPlace, type EditableNode, type EditedShape, type TextEditChange } from './editTextInPlace';
 

@@ -1,6 +1,6 @@
-// The text area that the in-place editors (a text's, a table cell's) lay over the canvas: placed on the page
-// from label coordinates, see-through and bare but for the font, so that the text seems to be typed on the
-// label itself.
+// The text area that the in-place editors (a text's, a table cell's) lay over the canvas: placed over the
+// canvas area from label coordinates, see-through and bare but for the font, so that the text seems to be
+// typed on the label itself.
 
 /** What the editors need of the stage: its zoom, position, element and wheel events. */
 export interface EditorStage {
@@ -13,22 +13,52 @@ export interface EditorStage {
   off(event: string): unknown;
 }
 
-/** The page position of label coordinates at the stage's zoom and pan as they are now. */
-export interface StagePagePlace {
+/**
+ * The place of an in-place editor: a layer laid over the canvas area, of its size, that clips what lies
+ * outside it. An editor on the page itself made the page wider than the window when its text grew past
+ * the canvas (a long path text), and giving it the focus or typing at its end scrolled the whole window
+ * sideways, sidebar and title with it, with a scroll bar until the edit ended.
+ */
+export interface EditorLayer {
   scale: number;
+  /** Label coordinates in the layer at the stage's zoom and pan as they are now. */
   left(x: number): number;
   top(y: number): number;
+  /** The widest and the tallest a text area whose corner lies at (left, top) may be and stay in the layer. */
+  room(left: number, top: number): { width: number; height: number };
+  /** Puts the text area in the layer. */
+  show(textarea: HTMLTextAreaElement): void;
+  /** Takes the layer and its text area off the page. */
+  remove(): void;
 }
 
-export function stagePagePlace(stage: EditorStage): StagePagePlace {
+export function openEditorLayer(stage: EditorStage): EditorLayer {
+  const container = stage.container();
+  const host = container.parentElement ?? container;
+  const layer = document.createElement('div');
+  layer.dataset.canvasEditorLayer = '';
+  Object.assign(layer.style, { position: 'absolute', left: '0', top: '0', width: '100%', height: '100%', overflow: 'hidden', pointerEvents: 'none', zIndex: '1000' });
+  // A layer that clips is still scrolled to show a caret outside it; it is held where it lies.
+  layer.addEventListener('scroll', () => {
+    layer.scrollLeft = 0;
+    layer.scrollTop = 0;
+  });
+  host.appendChild(layer);
   const scale = stage.scaleX();
-  const area = stage.container().getBoundingClientRect();
-  const cx = area.left + window.scrollX;
-  const cy = area.top + window.scrollY;
+  const area = container.getBoundingClientRect();
+  const own = layer.getBoundingClientRect();
+  const dx = area.left - own.left;
+  const dy = area.top - own.top;
   return {
     scale,
-    left: (x) => cx + x * scale + stage.x(),
-    top: (y) => cy + y * scale + stage.y(),
+    left: (x) => dx + x * scale + stage.x(),
+    top: (y) => dy + y * scale + stage.y(),
+    room: (left, top) => ({ width: Math.max(0, layer.clientWidth - left), height: Math.max(0, layer.clientHeight - top) }),
+    show(textarea) {
+      textarea.style.pointerEvents = 'auto';
+      layer.appendChild(textarea);
+    },
+    remove: () => layer.remove(),
   };
 }
 

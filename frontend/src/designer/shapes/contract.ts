@@ -2,7 +2,7 @@
 // position, turned by its rotation, draggable unless locked or the label background, with a hit band along
 // every outline and dashes as the shape says.
 
-import type { Shape, ShapeOf, ShapeType } from '../shapes/types';
+import type { Shape, ShapeOf, ShapeType } from './types';
 
 /** Width of the band along an outline that takes a press, canvas pixels (it scales with the zoom). */
 export const HIT_BAND = 10;

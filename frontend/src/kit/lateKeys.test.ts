@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { catchLateKeys, typedKey, type TypedText } from './lateKeys';
+import { catchLateKeys, lateKeysSettled, LATE_KEYS_QUIET_MS, typedKey, type TypedText } from './lateKeys';
 
 const text = (value: string, start = value.length, end = start, multiline = true): TypedText => ({ value, start, end, multiline });
 const key = (k: string, mods: { ctrlKey?: boolean; metaKey?: boolean } = {}) => ({ key: k, ctrlKey: false, metaKey: false, ...mods });
@@ -82,5 +82,43 @@ describe('keys that arrive after the click that ended the edit', () => {
     } finally {
       vi.useRealTimers();
     }
+  });
+
+  describe('what waits for them', () => {
+    beforeEach(() => vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'performance'] }));
+    afterEach(() => vi.useRealTimers());
+    const settled = () => {
+      const done = vi.fn();
+      void lateKeysSettled().then(done);
+      return done;
+    };
+
+    it('goes ahead at once while no catch is under way', async () => {
+      const done = settled();
+      await vi.advanceTimersByTimeAsync(0);
+      expect(done).toHaveBeenCalled();
+    });
+
+    it('goes ahead once the keys have stopped coming for a while, with what they typed reported first', async () => {
+      const apply = vi.fn();
+      const stop = catchLateKeys(text('42.'), 1000, apply);
+      const done = settled();
+      await vi.advanceTimersByTimeAsync(LATE_KEYS_QUIET_MS - 100);
+      press('5', 900);
+      await vi.advanceTimersByTimeAsync(LATE_KEYS_QUIET_MS - 1);
+      expect(done).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(1);
+      expect(apply.mock.calls).toEqual([['42.5']]);
+      expect(done).toHaveBeenCalled();
+      stop();
+    });
+
+    it('goes ahead when the first key typed after the end comes', async () => {
+      catchLateKeys(text('7'), 1000, vi.fn());
+      const done = settled();
+      press('Tab', 1100);
+      await vi.advanceTimersByTimeAsync(0);
+      expect(done).toHaveBeenCalled();
+    });
   });
 });

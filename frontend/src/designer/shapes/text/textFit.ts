@@ -1,9 +1,9 @@
-import { MAX_SHAPE_SIZE, MIN_SHAPE_SIZE } from '../shapes/base';
-import { fontStyleOf } from '../shapes/text/textStyle';
-import { measureDrawnShapeText, type TextSize } from '../shapes/text/measureText';
-import { getShapeDefaults } from '../shapes/model';
-import type { Shape, ShapeChanges, ShapeOf } from '../shapes/types';
-import { canvasFont } from './canvasFonts';
+import { MAX_SHAPE_SIZE, MIN_SHAPE_SIZE } from '../base';
+import { fontStyleOf } from './textStyle';
+import { measureDrawnShapeText, type TextSize } from './measureText';
+import { getShapeDefaults } from '../model';
+import type { Shape, ShapeChanges, ShapeOf } from '../types';
+import { canvasFont } from '../../drawing/canvasFonts';
 
 /**
  * A text box up to this much larger than its text is left as it is; one smaller than its text is always

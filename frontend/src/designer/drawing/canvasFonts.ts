@@ -1,8 +1,19 @@
 import type Konva from 'konva';
 import { getDummyContext } from 'konva/lib/shapes/Text';
-import { useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { createContext, useContext, useLayoutEffect, useRef, useState, type RefObject } from 'react';
 import { trackAssetLoad } from './assetLoads';
-import { redrawChanged } from './layerDrawing';
+
+/** Makes a change of `node` that no attribute of it shows, and draws it. */
+export type NodeRedraw = (node: Konva.Node, change: () => void) => void;
+
+/**
+ * How a text laid out anew is drawn. The canvas hands its layer's drawing, which takes the change as the
+ * node's own; a renderer outside it draws its whole layer.
+ */
+export const NodeRedrawContext = createContext<NodeRedraw>((node, change) => {
+  change();
+  node.getLayer()?.batchDraw();
+});
 
 /** A CSS font text for the canvas: style, size in pixels and the family quoted. */
 export function canvasFont(fontStyle: string, fontSize: number, fontFamily: string): string {
@@ -13,7 +24,7 @@ export function canvasFont(fontStyle: string, fontSize: number, fontFamily: stri
 const nextFrame = () => new Promise<void>((resolve) => requestAnimationFrame(() => resolve()));
 
 /** Lays a text node's lines out anew with the fonts now available, and redraws its layer. */
-function relayout(node: Konva.Shape | null): void {
+function relayout(node: Konva.Shape | null, redrawChanged: NodeRedraw): void {
   if (!node) return;
   try {
     // The scene graph measures on one shared context; while its font text stays the same, the engine
@@ -71,5 +82,6 @@ export function useFontArrivals(font: string): number {
  * node's text is laid out anew and redrawn.
  */
 export function useCanvasFont(node: RefObject<Konva.Shape | null>, font: string): void {
-  useFontArrival(font, () => relayout(node.current));
+  const redrawChanged = useContext(NodeRedrawContext);
+  useFontArrival(font, () => relayout(node.current, redrawChanged));
 }

@@ -5,6 +5,8 @@
 // canvas, where Backspace or an arrow would act on the design. Every event carries the time it was made at,
 // so such keys are known: they are taken from the page and typed into the text they were meant for.
 
+import { useCallback, useRef } from 'react';
+
 /** A text with its caret or selection, as a field holds it. */
 export interface TypedText {
   value: string;
@@ -93,6 +95,70 @@ export function notePresses(): void {
   watchInput();
 }
 
+interface CatchUnderWay {
+  /** When the catch began or last took a key. */
+  lastKeyAt: number;
+  /** Reports the text with the keys taken so far, if they changed it. */
+  report(): void;
+}
+
+const catching = new Set<CatchUnderWay>();
+/** What waits for the catches to settle; asked again whenever one stops. */
+const settling = new Set<() => void>();
+
+/**
+ * How long a catch of late keys must go without one before what waits for them goes ahead. Once the
+ * press that ended the edit has been handled, the engine hands over the next key it holds within some
+ * tens of milliseconds, more on a machine whose cores are all busy (up to 120 ms measured there).
+ */
+export const LATE_KEYS_QUIET_MS = 300;
+
+/**
+ * Settles once every catch of late keys under way has gone `quietMs` without a key, with what they took
+ * reported: at once when none is under way. A button that acts on fields (a dialog's Apply, its Print)
+ * waits for it, so that a click at once after typing acts on every key typed before it.
+ */
+export function lateKeysSettled(quietMs = LATE_KEYS_QUIET_MS): Promise<void> {
+  return new Promise((resolve) => {
+    let timer: ReturnType<typeof setTimeout> | null = null;
+    const check = () => {
+      if (timer !== null) clearTimeout(timer);
+      timer = null;
+      const now = performance.now();
+      let wait = 0;
+      for (const underWay of catching) wait = Math.max(wait, underWay.lastKeyAt + quietMs - now);
+      if (wait > 0) {
+        timer = setTimeout(check, wait);
+        return;
+      }
+      settling.delete(check);
+      for (const underWay of [...catching]) underWay.report();
+      resolve();
+    };
+    settling.add(check);
+    check();
+  });
+}
+
+/**
+ * `action` as a handler that runs once the keys typed before the click that calls it have arrived (see
+ * `lateKeysSettled`), in its latest form, so that it reads what they changed. Calls made while one waits
+ * are dropped: a double click acts once.
+ */
+export function useAfterLateKeys<A extends unknown[]>(action: (...args: A) => void): (...args: A) => void {
+  const latest = useRef(action);
+  latest.current = action;
+  const waiting = useRef(false);
+  return useCallback((...args: A) => {
+    if (waiting.current) return;
+    waiting.current = true;
+    void lateKeysSettled().then(() => {
+      waiting.current = false;
+      latest.current(...args);
+    });
+  }, []);
+}
+
 /**
  * Takes the keys that arrive after an edit ended at `endedAt` but were typed before it, types them into the
  * text as the field would have, and reports the text after them (at the next frame, and when it stops). The
@@ -104,11 +170,14 @@ export function catchLateKeys(text: TypedText, endedAt: number, apply: (value: s
   let reported = text.value;
   let frame: number | null = null;
   const report = () => {
+    if (frame !== null) cancelAnimationFrame(frame);
     frame = null;
     if (current.value === reported) return;
     reported = current.value;
     apply(current.value);
   };
+  const underWay: CatchUnderWay = { lastKeyAt: performance.now(), report };
+  catching.add(underWay);
   const onKey = (event: KeyboardEvent) => {
     if (event.timeStamp >= endedAt) {
       stop();
@@ -116,6 +185,7 @@ export function catchLateKeys(text: TypedText, endedAt: number, apply: (value: s
     }
     event.preventDefault();
     event.stopImmediatePropagation();
+    underWay.lastKeyAt = performance.now();
     if (event.type !== 'keydown') return;
     const next = typedKey(current, event);
     if (!next) return;
@@ -129,10 +199,12 @@ export function catchLateKeys(text: TypedText, endedAt: number, apply: (value: s
   function stop(): void {
     if (stopped) return;
     stopped = true;
+    catching.delete(underWay);
     clearTimeout(timer);
     for (const type of types) window.removeEventListener(type, onKey, true);
     if (frame !== null) cancelAnimationFrame(frame);
     report();
+    for (const check of [...settling]) check();
   }
   return stop;
 }

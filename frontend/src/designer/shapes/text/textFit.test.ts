@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { MAX_SHAPE_SIZE } from '../shapes/base';
-import { measureDrawnShapeText, type TextLayouter } from '../shapes/text/measureText';
-import type { Shape } from '../shapes/types';
-import { stubTextLayout, TestDesigner } from '../testDesigner';
+import { MAX_SHAPE_SIZE } from '../base';
+import { measureDrawnShapeText, type TextLayouter } from './measureText';
+import type { Shape } from '../types';
+import { stubTextLayout, TestDesigner } from '../../testDesigner';
 import { autoSizeSelectedText, fitTextBox, fitTextWhoseFontArrived } from './textFit';
 
 describe('fitting a text box to its text', () => {
