@@ -1,6 +1,6 @@
 # Our web-view application framework, the half without GTK: access list, asset lookup, bridge routing,
-# plug-in commands, events, the file-system scope and the async runtime. The GTK half (app, windows,
-# dialogs) is built with the application (cmake/app.cmake).
+# plug-in commands, events, the file-system scope, text for the page's scripts and the async runtime. The
+# GTK half (app, windows, dialogs) is built with the application (cmake/app.cmake).
 
 add_library(quorix_framework STATIC
   src/framework/acl.cpp
@@ -9,6 +9,7 @@ add_library(quorix_framework STATIC
   src/framework/core_plugins.cpp
   src/framework/event_bus.cpp
   src/framework/fs_scope.cpp
+  src/framework/js_string.cpp
   src/framework/runtime.cpp
   src/framework/window_geometry.cpp
   src/framework/window_life.cpp
@@ -25,6 +26,8 @@ if(QUORIX_BUILD_TESTS)
     tests/acl_test.cpp
     tests/assets_test.cpp
     tests/bridge_test.cpp
+    tests/js_string_test.cpp
+    tests/owned_test.cpp
     tests/runtime_test.cpp
     tests/window_geometry_test.cpp
     tests/window_life_test.cpp

@@ -34,6 +34,9 @@ struct WindowDefinition {
     // The page reports when it is ready (the editor does): the shell then starts it again when it has not
     // done so some seconds after its window was shown.
     bool reports_ready = false;
+    // When WebKitWebDriver started the application, its session drives this window's view (set it on one
+    // window only); otherwise it means nothing.
+    bool automation_target = false;
 };
 
 struct SemVer {

@@ -142,7 +142,6 @@ class GtkShell : public WindowService, public std::enable_shared_from_this<GtkSh
     bool hidden_pages_loaded_ = false;
     std::map<std::string, std::unique_ptr<Window>> windows_;
     std::function<void(const std::string&)> on_destroyed_;
-    GMainLoop* loop_ = nullptr;
     PagePolicy page_policy_;
     // One page of the web context loading at a time, and the bound on the others' wait for it.
     LoadGate load_gate_;

@@ -5,18 +5,22 @@
 //
 // A GObject of any type is released with g_object_unref; other types say how they are released with
 // QUORIX_RELEASED_BY, next to their own headers' inclusion (the WebKit ones in shell_window.h). A type that
-// is no GObject and was not named that way must not be held here.
+// is no GObject and was not named that way must not be held here. Only a GObject can be given a second
+// reference with add_ref: for another type, g_object_ref would take its memory for an object's.
 
 #include <glib-object.h>
 
+#include <concepts>
 #include <utility>
 
 namespace quorix_lib::framework {
 
 template <typename T> struct Release {
     static void release(T* object) { g_object_unref(object); }
+    static T* ref(T* object) { return static_cast<T*>(g_object_ref(object)); }
 };
 
+// Such a type has no ref here: add_ref does not compile for it.
 #define QUORIX_RELEASED_BY(Type, function)                                                                             \
     template <> struct Release<Type> {                                                                                 \
         static void release(Type* object) { function(object); }                                                        \
@@ -59,9 +63,13 @@ template <typename T> class Owned {
     T* object_ = nullptr;
 };
 
+// The types add_ref can take a new reference of: GObjects.
+template <typename T>
+concept Referenced = requires(T* object) {
+    { Release<T>::ref(object) } -> std::same_as<T*>;
+};
+
 // Takes a new reference to an object someone else owns.
-template <typename T> Owned<T> add_ref(T* object) {
-    return Owned<T>(object ? static_cast<T*>(g_object_ref(object)) : nullptr);
-}
+template <Referenced T> Owned<T> add_ref(T* object) { return Owned<T>(object ? Release<T>::ref(object) : nullptr); }
 
 } // namespace quorix_lib::framework

@@ -6,6 +6,7 @@
 #include "framework/app_core.h"
 #include "framework/assets.h"
 #include "framework/gtk_window_geometry.h"
+#include "framework/js_string.h"
 #include "framework/shell_window.h"
 
 namespace quorix_lib::framework {
@@ -22,20 +23,6 @@ gboolean run_closure(gpointer data) {
 void delete_closure(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 bool on_main() { return g_main_context_is_owner(g_main_context_default()); }
-
-std::string escape_js_string(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '<': out += "\\u003c"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 } // namespace
 
@@ -105,6 +92,11 @@ void GtkShell::Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gp
 // stops loading, shows no page, and says neither that the load finished nor that it failed. Without a
 // word the window would stay white until the ready deadline; the page is asked for again at once. The
 // state is looked at again once the signals of this turn have all come, a finished load among them.
+// Seen with 2.50.6 (Debian 12) on a busy machine, the splash's page and the main page asked for together;
+// we know of no upstream report. This and the load gate (LoadGate, window_life.h) can go once an engine
+// release keeps both loads: check by letting the gate grant every request at once and starting the
+// program many times under stress-ng; no window may stay white nor the log say "its load stopped before
+// the page was there".
 void GtkShell::Window::on_is_loading(WebKitWebView* view, GParamSpec*, gpointer data) {
     auto* win = static_cast<Window*>(data);
     if (webkit_web_view_is_loading(view) || win->life->load_ended() || win->lost_check) return;
@@ -189,13 +181,15 @@ Result<void> GtkShell::create_window(const WindowDefinition& def) {
     g_signal_connect(ucm, "script-message-with-reply-received::ipc", G_CALLBACK(&GtkShell::on_ipc), w.get());
     webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "ipc", nullptr);
 
-    bool automated = automation_ && def.label == "main";
+    bool automated = automation_ && def.automation_target;
     Window* sharing = def.web_process_of.empty() ? nullptr : find(def.web_process_of);
     if (sharing && sharing->life->process_dead()) sharing = nullptr;
     w->life =
         std::make_unique<WindowLife>(def.reports_ready, page_policy_, sharing ? PageProcess::Shared : PageProcess::Own);
     // A related view takes its context from the view it is related to. Its settings are that view's too:
-    // with settings of its own, the shared web process crashed (WebKitGTK 2.50).
+    // with settings of its own, the shared web process crashed (WebKitGTK 2.50.6; no upstream report known
+    // to us). It can go once a release keeps that process up: check by giving the related view settings
+    // of its own and running the start-up end-to-end test, whose splash shares the main page's process.
     w->view = WEBKIT_WEB_VIEW(
         sharing ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", sharing->view, "settings",
                                webkit_web_view_get_settings(sharing->view), "user-content-manager", ucm,

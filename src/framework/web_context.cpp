@@ -73,7 +73,12 @@ Result<std::shared_ptr<GtkShell>> GtkShell::create(const AppContext& context) {
                 webkit_automation_session_set_application_info(session, info.get());
                 g_signal_connect(session, "create-web-view",
                                  G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) -> WebKitWebView* {
-                                     return static_cast<GtkShell*>(self)->web_view("main");
+                                     // The view the window definitions chose is made controlled by automation.
+                                     for (auto& [label, window] : static_cast<GtkShell*>(self)->windows_) {
+                                         if (webkit_web_view_is_controlled_by_automation(window->view))
+                                             return window->view;
+                                     }
+                                     return nullptr;
                                  }),
                                  self);
             }),

@@ -484,7 +484,10 @@ PageTransition WindowLife::on(PageEvent event, Clock::time_point now, const Page
         if (state_ != PageState::Waiting) break;
         // A web process is started anew only once the one that died is gone: WebKit's process launcher
         // ends the whole program when a process it is starting dies within moments, and a restart beside a
-        // dying one is where that is met.
+        // dying one is where that is met. Seen with WebKitGTK 2.50.6 (Debian 12); we know of no upstream
+        // report. The wait can go once a release lets a launch fail without ending the program: check by
+        // restarting at once (dead_process_lingers taken as false) and running the end-to-end test that
+        // kills the web processes right after each restart; the program must stay up.
         if (in.dead_process_lingers && ++gone_polls_ < policy_.gone_polls) {
             s.arm(PageTimer::Retry, policy_.gone_poll);
             break;

@@ -406,7 +406,7 @@ class WindowLife {
 
 // The load gate: one page of the web context between its load's request and its end at a time. Two pages
 // that start loading at once can lose one of them (WebKitGTK 2.50); a page that never ends its load keeps
-// the others waiting no longer than `bound`.
+// the others waiting no longer than `bound`. When the gate can go: GtkShell::Window::on_is_loading.
 class LoadGate {
   public:
     static constexpr std::chrono::milliseconds bound{10000};

@@ -30,6 +30,7 @@ framework::AppContext build_app_context() {
     main.decorations = true;
     main.always_on_top = false;
     main.reports_ready = true;
+    main.automation_target = true;
 
     framework::WindowDefinition splash;
     splash.label = "splashscreen";

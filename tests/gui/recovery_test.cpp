@@ -46,15 +46,15 @@ struct Seen {
     int ends_after_ready = -1;
     bool word_shown_after_ready = true;
     bool window_stays = false;
+    bool gave_up = false;
+    bool try_again_clicked = false;
+    bool try_again_loaded = false;
+    std::string build_error;
+    int exit_code = -1;
 };
 
-TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessage) {
-    auto home = std::filesystem::temp_directory_path() / ("quorix-gui-recovery-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-
+// Runs the application with the stuck page and its neighbour to the end, noting what it sees on the way.
+void run_stuck_page(Seen& seen) {
     // One window that expects its page to report ready, showing a file of ours that never does, and that
     // uses no processor time once it is shown.
     framework::AppContext context = build_app_context();
@@ -74,7 +74,6 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
     policy.first_retry_delay = std::chrono::milliseconds(200);
     policy.max_retry_delay = std::chrono::milliseconds(800);
 
-    Seen seen;
     framework::AppBuilder builder;
     builder.manage<SetupState>(std::make_shared<SetupState>(MonotonicClock::now()));
     builder.invoke_handler(dispatch_command);
@@ -126,7 +125,7 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
 
         // Three failures in a row take a while on a busy machine: each page first loads, then runs out of its
         // time. Each start again is told meanwhile; the user does not answer.
-        EXPECT_TRUE(wait_until(
+        seen.gave_up = wait_until(
             [&seen, window] {
                 GtkWidget* notice = message_over(window, "The editor was started again");
                 if (notice && !g_object_get_data(G_OBJECT(notice), "seen")) {
@@ -135,8 +134,7 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
                 }
                 return message_over(window, "The editor cannot run", &seen.text) != nullptr;
             },
-            90000))
-            << "the shell never gave up";
+            90000);
         seen.loads_at_give_up = seen.loads;
         seen.ends_at_give_up = seen.ends;
         // Given up means given up: nothing is started again while the message waits.
@@ -144,11 +142,11 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         seen.loads_after_quiet = seen.loads;
         seen.ends_after_quiet = seen.ends;
         int before = seen.loads;
-        EXPECT_TRUE(click_button(message_over(window, "The editor cannot run"), "Try Again"));
+        seen.try_again_clicked = click_button(message_over(window, "The editor cannot run"), "Try Again");
         // This time the page says it is up, as the editor does once it runs; said at once, so that however
         // slowly the page loads here, its deadline does not come first.
         shell->page_ready("main");
-        EXPECT_TRUE(wait_until([&seen, before] { return seen.loads > before; })) << "Try Again loaded nothing";
+        seen.try_again_loaded = wait_until([&seen, before] { return seen.loads > before; });
         seen.loads_after_try_again = seen.loads;
         // Longer than the start's silence limit: a ready page is not ended.
         run_for(6000);
@@ -164,28 +162,78 @@ TEST(PageRecovery, APageThatNeverReportsReadyIsStartedAgainThenGivenUpWithAMessa
         return {};
     });
     auto app = builder.build(context);
-    ASSERT_TRUE(app.ok()) << app.error();
-    EXPECT_EQ(app.value()->run(), 0);
+    if (!app.ok()) {
+        seen.build_error = app.error();
+        return;
+    }
+    seen.exit_code = app.value()->run();
+}
 
-    // Three failed loads: each page was ended, the word in the window meanwhile; the first two were loaded
-    // again, the third was not.
+// The shell lives once in a process: the scenario runs once, and each case reads one behaviour off it.
+class PageRecovery : public testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        std::filesystem::create_directories(home());
+        setenv("XDG_DATA_HOME", (home() / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home() / "cache").c_str(), 1);
+        setenv("HOME", home().c_str(), 1);
+        run_stuck_page(seen);
+    }
+    static void TearDownTestSuite() { std::filesystem::remove_all(home()); }
+    static std::filesystem::path home() {
+        return std::filesystem::temp_directory_path() / ("quorix-gui-recovery-" + std::to_string(getpid()));
+    }
+
+    inline static Seen seen;
+};
+
+TEST_F(PageRecovery, TheApplicationStartsAndEndsCleanly) {
+    EXPECT_EQ(seen.build_error, "");
+    EXPECT_EQ(seen.exit_code, 0);
+}
+
+// Three failed loads: each page was ended; the first two were loaded again, the third was not.
+TEST_F(PageRecovery, APageThatNeverReportsReadyIsGivenUpAfterThreeFailedLoads) {
+    EXPECT_TRUE(seen.gave_up) << "the shell never gave up";
     EXPECT_EQ(seen.ends_at_give_up, 3);
-    EXPECT_EQ(seen.ends_with_word_shown, 3);
     EXPECT_EQ(seen.loads_at_give_up, 3);
+}
+
+// The word in the window while each failed page is ended, and a notice of each start again.
+TEST_F(PageRecovery, EachStartAgainIsToldWhileItHappens) {
+    EXPECT_EQ(seen.ends_with_word_shown, 3);
     EXPECT_EQ(seen.notices_of_restart, 2);
+}
+
+TEST_F(PageRecovery, GivingUpShowsAMessageThatSaysWhy) {
     EXPECT_NE(seen.text.find("The editor failed 3 times in a row (its start made no progress for a long time)"),
               std::string::npos)
         << seen.text;
+}
+
+// Given up means given up: nothing is started again while the message waits.
+TEST_F(PageRecovery, NothingIsStartedAgainWhileTheMessageWaits) {
     EXPECT_EQ(seen.loads_after_quiet, 3);
     EXPECT_EQ(seen.ends_after_quiet, 3);
+}
+
+TEST_F(PageRecovery, TryAgainLoadsThePageOnceMore) {
+    EXPECT_TRUE(seen.try_again_clicked) << "the message offered no Try Again";
+    EXPECT_TRUE(seen.try_again_loaded) << "Try Again loaded nothing";
     EXPECT_EQ(seen.loads_after_try_again, 4);
+}
+
+// Longer than the start's silence limit: a ready page is not ended, and the window shows it alone.
+TEST_F(PageRecovery, APageThatReportsReadyAfterTryAgainIsLeftToWork) {
     EXPECT_EQ(seen.ends_after_ready, 3);
     EXPECT_FALSE(seen.word_shown_after_ready);
     EXPECT_TRUE(seen.window_stays);
-    // Asked for while the first page loaded, the second started only once the first load had ended.
+}
+
+// Asked for while the first page loaded, the second started only once the first load had ended.
+TEST_F(PageRecovery, ASecondWindowsPageStartsLoadingOnlyOnceTheFirstLoadHasEnded) {
     EXPECT_GT(seen.first_ended_us, 0);
     EXPECT_GE(seen.second_started_us, seen.first_ended_us);
-    std::filesystem::remove_all(home);
 }
 
 } // namespace

@@ -19,15 +19,13 @@ import {
   Type,
 } from 'lucide-react';
 import { SelectBox } from '../../kit/SelectBox';
-import type { Shape, TextTransform } from '../shapes/types';
+import type { TextTransform } from '../shapes/types';
 import { CollapsibleSection } from './CollapsibleSection';
 import { fontFamilySelectOptions } from './fontFamilyOptions';
 import { fontSizeSelectOptions } from './fontSizeOptions';
 import { ButtonRow, Caption, updateAll } from './panelControls';
 import type { PanelCondition, PanelProps } from './panelTypes';
-import { formatNumber } from './selection';
-
-const isTextLike = (shape: Shape) => shape.type === 'text' || shape.type === 'path-text';
+import { formatNumber, isTextLike } from './selection';
 
 /** Lettering is shown for texts, path texts and barcodes that print their value. */
 export const showsFontStyle: PanelCondition = ({ selectedShapeData }) =>

@@ -32,13 +32,12 @@ import { DraftInput, useFrameWrites } from './frameWrites';
 import { FieldBackground } from './importantBackground';
 import { NumberField, typedNumber, typedNumberOrZero } from './NumberField';
 import { updateAll } from './panelControls';
-import { formatNumber, quickSelection } from './selection';
+import { formatNumber, isTextLike, quickSelection } from './selection';
 
 export interface QuickPropertiesBarProps {
   canvasSizePixels: { width: number; height: number };
 }
 
-const isTextLike = (shape: Shape) => shape.type === 'text' || shape.type === 'path-text';
 const isCode = (shape: Shape) => shape.type === 'barcode' || shape.type === 'qrcode';
 
 const alignClusters: ReadonlyArray<ReadonlyArray<{ button: AlignButton; title: string; Icon: typeof Ban }>> = [

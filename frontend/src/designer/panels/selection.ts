@@ -21,6 +21,9 @@ export function commonType(records: readonly Shape[]): ShapeType | null {
   return records.every((shape) => shape.type === type) ? type : null;
 }
 
+/** Texts and path texts: the records whose own words are the lettering, as against a barcode's printed value. */
+export const isTextLike = (shape: Shape) => shape.type === 'text' || shape.type === 'path-text';
+
 /** A capability flag as the record carries it, or as its type declares it for a record that lacks it. */
 export function recordCapability(shape: Shape, flag: 'hasFill' | 'hasStrokeWidth'): boolean {
   const own = shape[flag];
