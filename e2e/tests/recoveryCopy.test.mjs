@@ -13,6 +13,7 @@ import { activateWindow, pressKeys } from '../keys.mjs';
 import { openCanvas, page, settle } from './canvas.helpers.mjs';
 import { alertOpened, popup, screenshotRoot, textOf, waitForExit } from './frame.helpers.mjs';
 import { xPointer } from './typing.helpers.mjs';
+import { webProcesses } from './pageLife.helpers.mjs';
 
 const RECOVERED = 'Unsaved changes were recovered';
 const NOT_RECOVERED = 'Unsaved Changes Not Recovered';
@@ -28,19 +29,6 @@ function copiesOnDisk(home) {
     const copy = JSON.parse(readFileSync(join(stateFolder(home), file), 'utf8'));
     return { file, copy, shapes: copy.content.children[0].children.map((n) => n.attrs.type) };
   });
-}
-
-/** The web processes the application runs. */
-function webProcesses(app) {
-  try {
-    return execFileSync('ps', ['-o', 'pid=,comm=', '--ppid', String(app)], { encoding: 'utf8' })
-      .split('\n')
-      .map((l) => l.trim().split(/\s+/))
-      .filter(([, comm]) => comm === 'WebKitWebProces' || comm === 'WebKitWebProcess')
-      .map(([pid]) => Number(pid));
-  } catch {
-    return [];
-  }
 }
 
 const pressed = (s, css) => s.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, css);
