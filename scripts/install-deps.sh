@@ -20,6 +20,8 @@ PACKAGES=(
   xvfb xauth webkit2gtk-driver x11-utils xdotool imagemagick openbox xdg-utils
   # the keyboard tests read the X server's Caps Lock state (xset q)
   x11-xserver-utils
+  # the page-life tests keep every processor busy beside the application
+  stress-ng
   cups cups-client cups-bsd sqlite3 python3 curl ca-certificates
   # the printing tests' stock label printer queue: CUPS's sample ZPL driver (sample.drv, with rastertolabel
   # from cups) and the image filter that turns a picture job into its raster

@@ -255,6 +255,11 @@ function textsFile(n) {
 /** Runs `stress-ng` beside the test while `run` runs. */
 async function besideBusyProcessors(cpus, run) {
   const stress = spawn('stress-ng', ['--cpu', String(cpus), '--timeout', '900s'], { stdio: 'ignore' });
+  // A missing stress-ng fails this test, saying so, instead of the whole file.
+  await new Promise((resolve, reject) => {
+    stress.once('spawn', resolve);
+    stress.once('error', (error) => reject(new Error(`stress-ng could not be started (scripts/install-deps.sh installs it): ${error.message}`)));
+  });
   try {
     return await run();
   } finally {
