@@ -53,6 +53,26 @@ const keysTakenBack = (s, text) =>
 
 const emptyCanvas = async (s) => toScreen(s, 20, 100);
 
+/** An empty design, then a text added by a real click on Add Text, selected, with the quick bar showing its font. */
+async function aloneNewText(s, pointer) {
+  await page(s, `d.loadDesign([]);`);
+  await settle(s);
+  pointer.click(await centreOf(s, '[data-sidebar-button="Add Text"]'));
+  await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 1 && !!document.querySelector('[data-quick="font"]')`);
+}
+
+/**
+ * What `read` (a script body over the design's state `d`) gives once `lands` (over its value `v`) holds:
+ * a panel field writes what was typed once the typing pauses, at the next frame, so the value lands a
+ * moment after the click that ended it. One that never lands is read as it stands after 10 s.
+ */
+async function whenLanded(s, read, lands) {
+  await s
+    .waitFor(`const d = window.__quorixTest.design.getState(); const v = (() => { ${read} })(); return ${lands};`, { timeoutMs: 10000 })
+    .catch(() => undefined);
+  return page(s, read);
+}
+
 /** Waits for the selection to be gone, and for every key typed before the click to have been handled. */
 async function clickedAway(s, text) {
   await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 0`, { timeoutMs: 20000 });
@@ -72,11 +92,8 @@ test('a width typed into the side panel after a font change, an undo and a delet
     let takenBack = 0;
     for (const delay of DELAYS) {
       for (let run = 1; run <= RUNS; run++) {
-        await page(s, `d.loadDesign([]);`);
-        await settle(s);
         // A text, its font family and size set in the quick bar.
-        pointer.click(await centreOf(s, '[data-sidebar-button="Add Text"]'));
-        await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 1 && !!document.querySelector('[data-quick="font"]')`);
+        await aloneNewText(s, pointer);
         await clickField(s, pointer, '[data-quick="font"] input[aria-label="Font Family"]');
         key('ctrl+a');
         typeAt(delay, 'DejaVu Serif');
@@ -106,7 +123,7 @@ test('a width typed into the side panel after a font change, an undo and a delet
         typeAt(delay, '42.5');
         pointer.click(await emptyCanvas(s));
         await clickedAway(s, '42.5');
-        const width = await page(s, `return d.shapes[0].width / ${PIXELS_PER_MM}`);
+        const width = await whenLanded(s, `return d.shapes[0].width / ${PIXELS_PER_MM}`, 'Math.abs(v - 42.5) < 1e-6');
         assert.deepEqual(await strayKeys(s, '42.5'), [], `${delay} ms a key, run ${run}: every key reached the field`);
         takenBack += await keysTakenBack(s, '42.5');
         assert.ok(Math.abs(width - 42.5) < 1e-6, `${delay} ms a key, run ${run}: the width is ${width} mm, not 42.5 mm`);
@@ -125,10 +142,7 @@ test('a font size typed into the quick bar lands whole, clicked away at once', {
     let takenBack = 0;
     for (const delay of DELAYS) {
       for (let run = 1; run <= RUNS; run++) {
-        await page(s, `d.loadDesign([]);`);
-        await settle(s);
-        pointer.click(await centreOf(s, '[data-sidebar-button="Add Text"]'));
-        await s.waitFor(`return window.__quorixTest.design.getState().selectedShapes.length === 1 && !!document.querySelector('[data-quick="font"]')`);
+        await aloneNewText(s, pointer);
         await settle(s);
         await clickField(s, pointer, '[data-quick="font"] input[aria-label="Font Size"]');
         key('ctrl+a');
@@ -137,7 +151,7 @@ test('a font size typed into the quick bar lands whole, clicked away at once', {
         await clickedAway(s, '42.5');
         assert.deepEqual(await strayKeys(s, '42.5'), [], `${delay} ms a key, run ${run}: every key reached the field`);
         takenBack += await keysTakenBack(s, '42.5');
-        assert.equal(await page(s, `return d.shapes[0].fontSize`), 42.5, `${delay} ms a key, run ${run}: the font size`);
+        assert.equal(await whenLanded(s, 'return d.shapes[0].fontSize', 'v === 42.5'), 42.5, `${delay} ms a key, run ${run}: the font size`);
       }
     }
     console.log(`keys taken back for the field: ${takenBack}`);
