@@ -5,8 +5,11 @@ export const PNG_SIGNATURE: readonly number[] = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0
 
 let crcTable: Uint32Array | undefined;
 
-/** The CRC-32 of PNG chunks (ISO 3309). */
-function crc32(bytes: Uint8Array): number {
+/**
+ * The CRC-32 of PNG chunks (ISO 3309), carried on from `previous`, the CRC of the bytes before these: a
+ * chunk's CRC can be made part by part as its data comes.
+ */
+export function crc32(bytes: Uint8Array, previous = 0): number {
   if (!crcTable) {
     crcTable = new Uint32Array(256);
     for (let n = 0; n < 256; n++) {
@@ -15,19 +18,26 @@ function crc32(bytes: Uint8Array): number {
       crcTable[n] = c >>> 0;
     }
   }
-  let crc = 0xffffffff;
-  for (const byte of bytes) crc = crcTable[(crc ^ byte) & 0xff]! ^ (crc >>> 8);
-  return (crc ^ 0xffffffff) >>> 0;
+  const table = crcTable;
+  let crc = ~previous;
+  for (let i = 0; i < bytes.length; i++) crc = table[(crc ^ bytes[i]!) & 0xff]! ^ (crc >>> 8);
+  return ~crc >>> 0;
 }
 
-/** One chunk: its length, its type, the data and the CRC of type and data. */
-export function pngChunk(type: string, data: Uint8Array): Uint8Array {
+/** The bytes of a chunk's type, which its CRC covers before its data. */
+export const chunkType = (type: string): Uint8Array => Uint8Array.from(type, (c) => c.charCodeAt(0));
+
+/**
+ * One chunk: its length, its type, the data and the CRC of type and data, which a caller that made it as
+ * the data came gives as `crc`.
+ */
+export function pngChunk(type: string, data: Uint8Array, crc?: number): Uint8Array {
   const bytes = new Uint8Array(12 + data.length);
   const view = new DataView(bytes.buffer);
   view.setUint32(0, data.length);
-  for (let i = 0; i < 4; i++) bytes[4 + i] = type.charCodeAt(i);
+  bytes.set(chunkType(type), 4);
   bytes.set(data, 8);
-  view.setUint32(8 + data.length, crc32(bytes.subarray(4, 8 + data.length)));
+  view.setUint32(8 + data.length, crc ?? crc32(bytes.subarray(4, 8 + data.length)));
   return bytes;
 }
 

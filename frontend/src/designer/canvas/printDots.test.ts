@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { inflateSync } from 'node:zlib';
-import { DotPictureWriter, discSpan, dotRowBytes, isDot, packDotRows } from './printDots';
+import { crc32, inflateSync } from 'node:zlib';
+import { DotPictureWriter, discSpan, dotRowBytes, isDot, overWhiteWord, packDotRows } from './printDots';
 
 /** The chunks of a PNG data URL, and its rows inflated. */
 function readPng(url: string) {
@@ -9,6 +9,7 @@ function readPng(url: string) {
   for (let at = 8; at < bytes.length; ) {
     const length = bytes.readUInt32BE(at);
     chunks.push({ type: bytes.toString('latin1', at + 4, at + 8), data: bytes.subarray(at + 8, at + 8 + length) });
+    expect(bytes.readUInt32BE(at + 8 + length), `the CRC of chunk ${chunks.length}`).toBe(crc32(bytes.subarray(at + 4, at + 8 + length)));
     at += 12 + length;
   }
   const header = chunks.find((c) => c.type === 'IHDR')!.data;
@@ -88,6 +89,25 @@ describe('the 1-bit print picture', () => {
     expect(packDotRows(offWord, width, rows)).toEqual(expected);
   });
 
+  it.each([
+    // [r, g, b, alpha] drawn over transparency, the opaque pixel it makes over white, and whether it prints
+    [[0, 0, 0, 0], [255, 255, 255], false],
+    [[0, 0, 0, 255], [0, 0, 0], true],
+    [[0, 255, 0, 255], [0, 255, 0], false], // grey 182: an opaque colour is as it is
+    [[0, 0, 0, 128], [127, 127, 127], true], // black at half: grey 127 prints
+    [[0, 0, 0, 127], [128, 128, 128], false], // a step lighter: grey 128 does not
+    [[255, 0, 0, 100], [255, 155, 155], false],
+    [[37, 91, 203, 77], [189, 205, 239], false], // round(37 * 77 / 255) + 178 = 11 + 178
+  ])('%j over white is %j, a dot: %s', (rgba, rgb, dot) => {
+    const word = (rgba[0]! | (rgba[1]! << 8) | (rgba[2]! << 16) | (rgba[3]! << 24)) >>> 0;
+    const over = overWhiteWord(word);
+    expect([over & 0xff, (over >>> 8) & 0xff, (over >>> 16) & 0xff, over >>> 24]).toEqual([...rgb, 255]);
+    // Packed as a run of nine, beside an opaque white pixel: the byte and the bit after it.
+    const row = pixels([...Array(9).fill(rgba), [255, 255, 255, 255]]);
+    const bits = dot ? [0x00, 0x40] : [0xff, 0xc0];
+    expect([...packDotRows(row, 10, 1, true)]).toEqual([0, ...bits]);
+  });
+
   it('is written band by band into one stream, and refuses rows beyond its height or a picture short of rows', () => {
     const white = pixels(Array.from({ length: 3 * 5 }, () => [255, 255, 255, 255]));
     const writer = new DotPictureWriter(5, 3);
@@ -97,12 +117,29 @@ describe('the 1-bit print picture', () => {
     writer.add(white.subarray(2 * 5 * 4), 1);
     expect([...readPng(writer.finish()).rows]).toEqual([0, 0xf8, 0, 0xf8, 0, 0xf8]);
   });
+  it('carries a picture of several compressed parts whole', () => {
+    // 2,001 x 300 pixels, over 64 KiB of rows: several parts of the stream.
+    const [width, height] = [2001, 300];
+    const rgba = new Uint8ClampedArray(width * height * 4);
+    let seed = 11;
+    for (let p = 0; p < width * height; p++) {
+      if (p % 97 === 0) seed = (seed * 1103515245 + 12345) % 2 ** 31;
+      const v = seed & 1 ? 0 : 255;
+      rgba.set([v, v, v, 255], 4 * p);
+    }
+    const writer = new DotPictureWriter(width, height);
+    for (let y = 0, band = 1; y < height; y += band, band = (band * 3) % 41 || 1) {
+      const rows = Math.min(band, height - y);
+      writer.add(rgba.subarray(y * width * 4, (y + rows) * width * 4), rows);
+    }
+    expect(Buffer.from(readPng(writer.finish()).rows).equals(Buffer.from(packDotRows(rgba, width, height)))).toBe(true);
+  });
 });
 
 describe('the print picture of a round label', () => {
   /** The 1-bit picture of an all-black label, written in bands of `band` rows, as rows of 0 (dot) and 1. */
   function blackDisc(width: number, height: number, band: number) {
-    const writer = new DotPictureWriter(width, height, true);
+    const writer = new DotPictureWriter(width, height, { round: true });
     for (let y = 0; y < height; y += band) {
       const rows = Math.min(band, height - y);
       writer.add(pixels(Array.from({ length: width * rows }, () => [0, 0, 0, 255])), rows);

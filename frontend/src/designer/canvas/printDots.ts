@@ -2,8 +2,8 @@
 // the dots to the native side, which takes its rows as they are (and to the print dialog's preview, which
 // shows what will print).
 
-import { Zlib } from 'fflate';
-import { PNG_SIGNATURE, joinBytes, pngChunk, pngHeader } from './pngFile';
+import { DotDeflater } from './dotDeflate';
+import { PNG_SIGNATURE, chunkType, crc32, joinBytes, pngChunk, pngHeader } from './pngFile';
 
 /**
  * A dot prints where a pixel's grey, (2126 R + 7152 G + 722 B) / 10000 with the remainder dropped, is below
@@ -25,49 +25,89 @@ export const dotRowBytes = (width: number) => 1 + Math.ceil(width / 8);
 /**
  * Packs `rows` rows of RGBA pixels (`width` a row, as a 2D context reads them) into the rows of a 1-bit grey
  * PNG: each the filter byte 0 (none), then eight pixels a byte, the leftmost in the top bit, a 1 bit for
- * white, where no dot prints. The bits after the last pixel of a row stay 0.
+ * white, where no dot prints. The bits after the last pixel of a row stay 0. With `overWhite`, each pixel
+ * is taken as it shows over opaque white (see overWhiteWord); otherwise its alpha takes no part.
  */
-export function packDotRows(rgba: Uint8ClampedArray | Uint8Array, width: number, rows: number): Uint8Array {
+export function packDotRows(rgba: Uint8ClampedArray | Uint8Array, width: number, rows: number, overWhite = false): Uint8Array {
   const stride = dotRowBytes(width);
   const out = new Uint8Array(stride * rows);
   // A pixel at a time as one word, and the rule asked once for each run of one colour: a label is mostly
   // long runs of white and of black, eight pixels of one colour make a byte at once, and a 600 dpi picture
-  // has millions of pixels.
-  const words = LITTLE_ENDIAN && rgba.byteOffset % 4 === 0 ? new Uint32Array(rgba.buffer, rgba.byteOffset, width * rows) : null;
-  const pixel = words ? (p: number) => words[p]! : (p: number) => (rgba[4 * p]! | (rgba[4 * p + 1]! << 8) | (rgba[4 * p + 2]! << 16) | (rgba[4 * p + 3]! << 24)) >>> 0;
+  // has millions of pixels. Pixels that cannot be read as words in place are copied once to where they can.
+  const count = width * rows;
+  const inPlace = LITTLE_ENDIAN && rgba.byteOffset % 4 === 0;
+  const words = inPlace ? new Uint32Array(rgba.buffer, rgba.byteOffset, count) : wordsOf(rgba, count);
   let last = -1;
   let white = 0;
-  const bitOf = (word: number) => {
-    if (word !== last) {
-      last = word;
-      white = isDot(word & 0xff, (word >>> 8) & 0xff, (word >>> 16) & 0xff) ? 0 : 1;
-    }
-    return white;
-  };
   const whole = width >> 3;
   for (let y = 0; y < rows; y++) {
     let at = y * stride + 1;
     let p = y * width;
     for (let j = 0; j < whole; j++, p += 8) {
-      const first = pixel(p);
-      if (first === last && words) {
-        let same = true;
-        for (let k = 1; k < 8; k++) if (words[p + k] !== first) same = false;
-        if (same) {
-          out[at++] = white ? 0xff : 0;
-          continue;
-        }
+      const first = words[p]!;
+      if (
+        first === last &&
+        words[p + 1] === first &&
+        words[p + 2] === first &&
+        words[p + 3] === first &&
+        words[p + 4] === first &&
+        words[p + 5] === first &&
+        words[p + 6] === first &&
+        words[p + 7] === first
+      ) {
+        if (white) out[at] = 0xff;
+        at++;
+        continue;
       }
       let byte = 0;
-      for (let k = 0; k < 8; k++) byte = (byte << 1) | bitOf(pixel(p + k));
+      for (let k = 0; k < 8; k++) {
+        const word = words[p + k]!;
+        if (word !== last) {
+          last = word;
+          white = whiteBit(overWhite ? overWhiteWord(word) : word);
+        }
+        byte = (byte << 1) | white;
+      }
       out[at++] = byte;
     }
     let byte = 0;
     let bits = 0;
-    for (let x = whole * 8; x < width; x++, p++, bits++) byte = (byte << 1) | bitOf(pixel(p));
+    for (let x = whole * 8; x < width; x++, p++, bits++) {
+      const word = words[p]!;
+      if (word !== last) {
+        last = word;
+        white = whiteBit(overWhite ? overWhiteWord(word) : word);
+      }
+      byte = (byte << 1) | white;
+    }
     if (bits > 0) out[at] = byte << (8 - bits);
   }
   return out;
+}
+
+/** 1 where the pixel of a word (red in its low byte) prints no dot, by the rule of isDot. */
+const whiteBit = (word: number) => (isDot(word & 0xff, (word >>> 8) & 0xff, (word >>> 16) & 0xff) ? 0 : 1);
+
+/**
+ * The opaque pixel a pixel of a picture drawn over transparency makes over white, as the canvas paints
+ * white under it ('destination-over'): each colour premultiplied by its alpha, as the canvas keeps it, plus
+ * white times what the alpha leaves. The canvas hands its pixels out unpremultiplied and rounded to the
+ * nearest, so rounding them back gives exactly what it keeps, and the result is the canvas's own, byte for
+ * byte, at a fraction of the cost of painting millions of pixels.
+ */
+export function overWhiteWord(word: number): number {
+  const alpha = word >>> 24;
+  if (alpha === 255) return word;
+  if (alpha === 0) return 0xffffffff;
+  const over = (colour: number) => Math.round((colour * alpha) / 255) + 255 - alpha;
+  return ((over(word & 0xff) | (over((word >>> 8) & 0xff) << 8) | (over((word >>> 16) & 0xff) << 16) | (0xff << 24)) >>> 0);
+}
+
+/** `count` pixels as words with red in the low byte, whatever the machine's byte order and the bytes' offset. */
+function wordsOf(rgba: Uint8ClampedArray | Uint8Array, count: number): Uint32Array {
+  const words = new Uint32Array(count);
+  for (let p = 0; p < count; p++) words[p] = (rgba[4 * p]! | (rgba[4 * p + 1]! << 8) | (rgba[4 * p + 2]! << 16) | (rgba[4 * p + 3]! << 24)) >>> 0;
+  return words;
 }
 
 /**
@@ -110,12 +150,6 @@ function blankOutsideDisc(packed: Uint8Array, width: number, height: number, fir
   }
 }
 
-/**
- * The fastest level: a label's dots are long runs, which it takes nearly as well as the others (a 600 dpi
- * label of 8 million pixels in some 95 KiB, against 79 KiB at level 6 for twice the time).
- */
-const DEFLATE_LEVEL = 1;
-
 /** The standard Base64 text of `bytes`. */
 function base64(bytes: Uint8Array): string {
   const own = (bytes as Uint8Array & { toBase64?: () => string }).toBase64;
@@ -126,11 +160,15 @@ function base64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
-/**
- * Rows are handed to the compressor in parts of at least this many bytes: it takes small parts at up to twice
- * the cost of one whole, and much more in this engine, while a part of this size is a few milliseconds' work.
- */
+/** Rows are handed to the compressor in parts of at least this many bytes, each a block of the stream. */
 const DEFLATE_PART = 64 * 1024;
+
+export interface DotPictureOptions {
+  /** The picture is of a round label: nothing prints outside its disc (discSpan). */
+  round?: boolean;
+  /** The rows are of a drawing over transparency, printed as it shows over white (overWhiteWord). */
+  overWhite?: boolean;
+}
 
 /**
  * Writes the 1-bit PNG of a picture band by band, compressed as it comes, so that the work can be spread
@@ -138,31 +176,39 @@ const DEFLATE_PART = 64 * 1024;
  */
 export class DotPictureWriter {
   private readonly parts: Uint8Array[] = [];
-  private readonly zlib: Zlib;
+  /** The picture chunk's CRC so far, made as its compressed parts come. */
+  private crc = crc32(chunkType('IDAT'));
+  private readonly deflater: DotDeflater;
   private pending: Uint8Array[] = [];
   private pendingBytes = 0;
   private written = 0;
 
-  /** With `round`, the picture is of a round label: nothing prints outside its disc (discSpan). */
+  private readonly round: boolean;
+  private readonly overWhite: boolean;
+
   constructor(
     readonly width: number,
     readonly height: number,
-    readonly round = false,
+    { round = false, overWhite = false }: DotPictureOptions = {},
   ) {
-    this.zlib = new Zlib({ level: DEFLATE_LEVEL }, (data) => this.parts.push(data));
+    this.round = round;
+    this.overWhite = overWhite;
+    this.deflater = new DotDeflater(dotRowBytes(width));
   }
 
   /** The next `rows` rows of the picture, as RGBA pixels. */
   add(rgba: Uint8ClampedArray | Uint8Array, rows: number): void {
     if (this.written + rows > this.height) throw new Error('More rows than the picture has');
     this.written += rows;
-    const packed = packDotRows(rgba, this.width, rows);
+    const packed = packDotRows(rgba, this.width, rows, this.overWhite);
     if (this.round) blankOutsideDisc(packed, this.width, this.height, this.written - rows, rows);
     this.pending.push(packed);
     this.pendingBytes += packed.length;
     const last = this.written === this.height;
     if (this.pendingBytes < DEFLATE_PART && !last) return;
-    this.zlib.push(this.pending.length === 1 ? packed : joinBytes(this.pending), last);
+    const data = this.deflater.push(this.pending.length === 1 ? packed : joinBytes(this.pending), last);
+    this.parts.push(data);
+    this.crc = crc32(data, this.crc);
     this.pending = [];
     this.pendingBytes = 0;
   }
@@ -173,7 +219,7 @@ export class DotPictureWriter {
     const png = joinBytes([
       Uint8Array.from(PNG_SIGNATURE),
       pngChunk('IHDR', pngHeader(this.width, this.height, 1, GREY)),
-      pngChunk('IDAT', joinBytes(this.parts)),
+      pngChunk('IDAT', joinBytes(this.parts), this.crc),
       pngChunk('IEND', new Uint8Array(0)),
     ]);
     return `data:image/png;base64,${base64(png)}`;

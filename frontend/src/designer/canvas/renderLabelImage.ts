@@ -114,7 +114,7 @@ function withDesignOnly<T>(stage: Konva.Stage, layer: Konva.Layer, background: L
  * is inset by its outline and ends short of a fractional last dot, which would leave the picture a frame
  * of clear and half-clear pixels.
  */
-function paintBackground(raster: HTMLCanvasElement, disc: boolean, rows?: { from: number; count: number }): void {
+function paintBackground(raster: HTMLCanvasElement, disc: boolean): void {
   const context = raster.getContext('2d');
   if (!context) throw new Error('No raster could be made for the picture');
   context.save();
@@ -126,8 +126,7 @@ function paintBackground(raster: HTMLCanvasElement, disc: boolean, rows?: { from
     context.ellipse(raster.width / 2, raster.height / 2, raster.width / 2, raster.height / 2, 0, 0, 2 * Math.PI);
     context.fill();
   } else {
-    // Only these rows, when given: each pixel gets its white the same, whether in one fill or in bands.
-    context.fillRect(0, rows?.from ?? 0, raster.width, rows?.count ?? raster.height);
+    context.fillRect(0, 0, raster.width, raster.height);
   }
   context.restore();
 }
@@ -317,8 +316,10 @@ export async function renderPrintPicture(dpi: number, { signal, awaited = () => 
     const context = raster._canvas.getContext('2d');
     if (!context) throw new Error('No raster could be made for the picture');
     const { width, height } = geometry;
-    // A round label prints nothing outside its disc: those dots would land beside a die-cut label.
-    const writer = new DotPictureWriter(width, height, getLabelType() === 'circle');
+    // A round label prints nothing outside its disc: those dots would land beside a die-cut label. The
+    // writer takes each pixel as it shows over white, exactly as painting white under the raster would
+    // leave it, without painting millions of pixels.
+    const writer = new DotPictureWriter(width, height, { round: getLabelType() === 'circle', overWhite: true });
     const band = Math.max(1, Math.floor(BAND_PIXELS / width));
     for (let y = 0; y < height; ) {
       await pause();
@@ -326,7 +327,6 @@ export async function renderPrintPicture(dpi: number, { signal, awaited = () => 
       const until = stepEnd();
       do {
         const rows = Math.min(band, height - y);
-        paintBackground(raster._canvas, false, { from: y, count: rows });
         writer.add(context.getImageData(0, y, width, rows).data, rows);
         y += rows;
       } while (y < height && performance.now() < until);
