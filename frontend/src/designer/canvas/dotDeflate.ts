@@ -4,6 +4,8 @@
 // compressor, and coded with deflate's fixed codes: the rows of a 600 dpi label of 8 million pixels go in
 // a small part of the time a general compressor in the page takes, to a size near its fastest level's.
 
+import { joinBytes } from './pngFile';
+
 /** Deflate's longest match and farthest distance. */
 const MAX_MATCH = 258;
 const MIN_MATCH = 3;
@@ -120,7 +122,7 @@ export class DotDeflater {
     this.write(1, 2); // fixed codes
 
     const before = this.behind.length;
-    const data = before ? joined(this.behind, part) : part;
+    const data = before ? joinBytes([this.behind, part]) : part;
     const stride = this.stride;
     const up = this.up;
     const run = this.run;
@@ -176,11 +178,4 @@ export class DotDeflater {
       this.bitCount -= 8;
     }
   }
-}
-
-function joined(a: Uint8Array, b: Uint8Array): Uint8Array {
-  const out = new Uint8Array(a.length + b.length);
-  out.set(a);
-  out.set(b, a.length);
-  return out;
 }
