@@ -87,6 +87,32 @@ describe('what keeps a label from a picture at a resolution', () => {
     useDesignStore.getState().updateShapes([{ id, props: { width: 0.71 * 25.4 * 3.779528 } }]);
     expect(labelPrintProblems(203)).toEqual([]);
   });
+
+  it('answers again for the same design after its name, the ruler unit, the label or the resolution changed', () => {
+    design([['barcode', { name: 'Part', format: 'CODE39', text: '123456789', width: 60, height: 40 }]]);
+    const refusal = (name: string, dpi: number, width: string) =>
+      `The barcode "${name}" is too narrow for ${dpi} dpi, even with its wide bars at 2:1: it needs a width of at least ${width}.`;
+    expect(labelPrintProblems(203)).toEqual([refusal('Part', 203, '17.9 mm')]);
+    useUiStore.setState({ rulerUnit: 'in' });
+    expect(labelPrintProblems(203)).toEqual([refusal('Part', 203, '0.71 in')]);
+    useUiStore.setState({ rulerUnit: 'mm' });
+    expect(labelPrintProblems(203)).toEqual([refusal('Part', 203, '17.9 mm')]);
+    // A canvas of twice the pixels to the millimetre: the same box is half as wide on the label.
+    const page = window as unknown as { pixelsPerMm?: number };
+    page.pixelsPerMm = 2 * 3.779528;
+    try {
+      expect(labelPrintProblems(203)).toEqual([refusal('Part', 203, '8.95 mm')]);
+    } finally {
+      delete page.pixelsPerMm;
+    }
+    const id = useDesignStore.getState().shapes[0]!.id;
+    useDesignStore.getState().updateShapes([{ id, props: { name: 'Lot' } }]);
+    expect(labelPrintProblems(203)).toEqual([refusal('Lot', 203, '17.9 mm')]);
+    expect(labelPrintProblems(600)).toEqual([]);
+    expect(labelPrintWarnings(300)).toEqual([
+      'The barcode "Lot" prints at 300 dpi with 1 dot per module (wide bars at 3:1), which many scanners cannot read: for 2 dots per module it needs a width of at least 24.22 mm.',
+    ]);
+  });
 });
 
 // 80 canvas pixels are 169 dots at 203 dpi, 250 at 300.

@@ -6,11 +6,13 @@
 // A QR code too small for one dot per module is refused as such a barcode is.
 
 import { useDesignStore } from '../designer/designStore';
+import { getLabelSize } from '../designer/labelParameters';
 import { barcodePrintRefusal, barcodePrintWarning } from '../designer/shapes/barcode/barcodePrintFit';
 import { getShapeDefaults } from '../designer/shapes/model';
 import { qrPrintRefusal, qrPrintWarning } from '../designer/shapes/qrcode/qrPrintFit';
 import { qrTextProblem } from '../designer/shapes/qrcode/qrSymbol';
 import type { Shape, ShapeOf } from '../designer/shapes/types';
+import { useUiStore } from '../designer/uiStore';
 import { showConfirm, showErrorAlert } from '../kit';
 
 function qrCodeProblem(shape: ShapeOf<'qrcode'>, dpi: number): string | null {
@@ -18,33 +20,52 @@ function qrCodeProblem(shape: ShapeOf<'qrcode'>, dpi: number): string | null {
   return problem ? `The QR code "${shape.name}" cannot be drawn. ${problem.reason}` : qrPrintRefusal(shape, dpi);
 }
 
-/** The shapes a picture of the label shows, each laid over its type's defaults as the renderers draw it. */
-function printedShapes(shapes: readonly Shape[]): Shape[] {
-  return shapes.filter((record) => record.visible !== false).map((record) => ({ ...getShapeDefaults(record.type), ...record }) as Shape);
+/** What one shape says about a picture of the label at a resolution: why it cannot print, why it may not scan. */
+interface PrintFit {
+  problem: string | null;
+  warning: string | null;
+}
+
+const FITS_NOTHING: PrintFit = { problem: null, warning: null };
+
+/**
+ * Each record's fits, by resolution and by what the sentences measure lengths in. A record is replaced,
+ * never changed, when the shape is edited, so a fit stays true for as long as its record lives. Encoding a
+ * symbol takes milliseconds, and Print asks twice for every code, right after the click.
+ */
+const fits = new WeakMap<Shape, Map<string, PrintFit>>();
+
+function printFit(record: Shape, dpi: number): PrintFit {
+  if ((record.type !== 'barcode' && record.type !== 'qrcode') || record.visible === false) return FITS_NOTHING;
+  const unit = useUiStore.getState().rulerUnit;
+  const key = `${dpi} ${unit} ${getLabelSize(unit).scale}`;
+  let known = fits.get(record);
+  const fit = known?.get(key);
+  if (fit) return fit;
+  // Laid over its type's defaults, as the renderers draw it.
+  const shape = { ...getShapeDefaults(record.type), ...record } as Shape;
+  const made: PrintFit =
+    shape.type === 'barcode'
+      ? { problem: barcodePrintRefusal(shape as ShapeOf<'barcode'>, dpi), warning: barcodePrintWarning(shape as ShapeOf<'barcode'>, dpi) }
+      : { problem: qrCodeProblem(shape as ShapeOf<'qrcode'>, dpi), warning: qrPrintWarning(shape as ShapeOf<'qrcode'>, dpi) };
+  if (!known) fits.set(record, (known = new Map()));
+  known.set(key, made);
+  return made;
 }
 
 /** One sentence for each shape of the design that keeps it from a picture at `dpi`; none when it prints. */
 export function labelPrintProblems(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
-  return printedShapes(shapes)
-    .map((shape) =>
-      shape.type === 'barcode'
-        ? barcodePrintRefusal(shape as ShapeOf<'barcode'>, dpi)
-        : shape.type === 'qrcode'
-          ? qrCodeProblem(shape as ShapeOf<'qrcode'>, dpi)
-          : null,
-    )
-    .filter((problem): problem is string => !!problem);
+  return shapes.map((shape) => printFit(shape, dpi).problem).filter((problem): problem is string => !!problem);
 }
 
 /** What prints at `dpi` on fewer dots per module than scanners read reliably, one sentence each, by kind. */
 function fineCodes(dpi: number, shapes: readonly Shape[]): { barcodes: string[]; qrCodes: string[] } {
-  const shown = printedShapes(shapes);
-  const sentences = <T extends 'barcode' | 'qrcode'>(type: T, warning: (shape: ShapeOf<T>, dpi: number) => string | null) =>
-    shown
+  const sentences = (type: 'barcode' | 'qrcode') =>
+    shapes
       .filter((shape) => shape.type === type)
-      .map((shape) => warning(shape as ShapeOf<T>, dpi))
+      .map((shape) => printFit(shape, dpi).warning)
       .filter((sentence): sentence is string => !!sentence);
-  return { barcodes: sentences('barcode', barcodePrintWarning), qrCodes: sentences('qrcode', qrPrintWarning) };
+  return { barcodes: sentences('barcode'), qrCodes: sentences('qrcode') };
 }
 
 /**

@@ -129,8 +129,14 @@ describe('the print preview', () => {
     dialog.paint();
     const [drawing] = dialog.drawings;
     expect(drawing!.options.awaited!()).toBe(false);
+    let hurried = false;
+    void drawing!.options.whenAwaited!.then(() => (hurried = true));
+    await settle();
+    expect(hurried).toBe(false);
     const printed = dialog.preview.printPicture();
     expect(drawing!.options.awaited!()).toBe(true);
+    await Promise.resolve();
+    expect(hurried).toBe(true);
     drawing!.finish('A');
     await expect(printed).resolves.toBe('A');
     expect(dialog.drawings).toHaveLength(1);

@@ -28,8 +28,8 @@ interface Drawing {
   source: PreviewSource;
   picture: Promise<string>;
   controller: AbortController;
-  /** `awaited` is set once Print waits for it: the rest is then drawn in one piece. */
-  pace: { awaited: boolean };
+  /** `awaited` is set, and `hurry` called, once Print waits for it: the rest is then drawn in one piece, at once. */
+  pace: { awaited: boolean; hurry: () => void };
 }
 
 /** A drawing given up because the design or the resolution changed meanwhile: another follows. */
@@ -123,6 +123,7 @@ export class PrintPreview {
       if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
       const job = this.drawing && sameSource(this.drawing.source, source) ? this.drawing : this.start(source, true);
       job.pace.awaited = true;
+      job.pace.hurry();
       try {
         return await job.picture;
       } catch (error) {
@@ -141,8 +142,10 @@ export class PrintPreview {
   private start(source: PreviewSource, awaited = false): Drawing {
     this.giveUp(source);
     const controller = new AbortController();
-    const pace = { awaited };
-    const picture = this.parts.draw(source.dpi, { signal: controller.signal, awaited: () => pace.awaited });
+    let hurry = () => {};
+    const whenAwaited = new Promise<void>((resolve) => (hurry = resolve));
+    const pace = { awaited, hurry };
+    const picture = this.parts.draw(source.dpi, { signal: controller.signal, awaited: () => pace.awaited, whenAwaited });
     const job: Drawing = { source, picture, controller, pace };
     this.drawing = job;
     const show = (image: string) => {

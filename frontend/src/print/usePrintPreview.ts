@@ -5,6 +5,7 @@ import { useEffect, useState, useSyncExternalStore } from 'react';
 import { renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { afterNextPaint } from './afterNextPaint';
+import { labelPrintProblems, labelPrintWarnings } from './labelPrintProblems';
 import { PrintPreview, type Preview, type PreviewParts } from './printPreview';
 
 /** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
@@ -20,7 +21,16 @@ const PAGE_PARTS: PreviewParts = {
     const { shapes, canvasSizePixels } = useDesignStore.getState();
     return { shapes, canvasSize: canvasSizePixels };
   },
-  draw: (dpi, options) => renderPrintPicture(dpi, options),
+  draw: (dpi, options) => {
+    // Print asks first what keeps the label from printing at the resolution; asked meanwhile, in a task of
+    // its own between the drawing's, the answers are known by the click.
+    const ask = setTimeout(() => {
+      labelPrintProblems(dpi);
+      labelPrintWarnings(dpi);
+    });
+    options.signal?.addEventListener('abort', () => clearTimeout(ask), { once: true });
+    return renderPrintPicture(dpi, options);
+  },
   decode: decoded,
   afterPaint: afterNextPaint,
 };

@@ -108,6 +108,19 @@ describe('the 1-bit print picture', () => {
     expect([...packDotRows(row, 10, 1, true)]).toEqual([0, ...bits]);
   });
 
+  it('takes every colour at every alpha over white as the canvas rounds it', () => {
+    const wrong: string[] = [];
+    for (let alpha = 1; alpha < 255; alpha++) {
+      for (let colour = 0; colour < 256; colour++) {
+        const over = overWhiteWord((colour | ((255 - colour) << 8) | (colour << 16) | (alpha << 24)) >>> 0);
+        const expected = (c: number) => Math.round((c * alpha) / 255) + 255 - alpha;
+        const got = [over & 0xff, (over >>> 8) & 0xff, (over >>> 16) & 0xff, over >>> 24];
+        if (got.join() !== [expected(colour), expected(255 - colour), expected(colour), 255].join()) wrong.push(`${colour}@${alpha}`);
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+
   it('is written band by band into one stream, and refuses rows beyond its height or a picture short of rows', () => {
     const white = pixels(Array.from({ length: 3 * 5 }, () => [255, 255, 255, 255]));
     const writer = new DotPictureWriter(5, 3);

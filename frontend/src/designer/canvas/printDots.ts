@@ -99,8 +99,12 @@ export function overWhiteWord(word: number): number {
   const alpha = word >>> 24;
   if (alpha === 255) return word;
   if (alpha === 0) return 0xffffffff;
-  const over = (colour: number) => Math.round((colour * alpha) / 255) + 255 - alpha;
-  return ((over(word & 0xff) | (over((word >>> 8) & 0xff) << 8) | (over((word >>> 16) & 0xff) << 16) | (0xff << 24)) >>> 0);
+  // round(colour × alpha / 255) + 255 − alpha in whole numbers: a count of 255ths never ends in a half.
+  const clear = 255 - alpha;
+  const r = (((word & 0xff) * alpha * 2 + 255) / 510) | 0;
+  const g = ((((word >>> 8) & 0xff) * alpha * 2 + 255) / 510) | 0;
+  const b = ((((word >>> 16) & 0xff) * alpha * 2 + 255) / 510) | 0;
+  return ((r + clear) | ((g + clear) << 8) | ((b + clear) << 16) | 0xff000000) >>> 0;
 }
 
 /** `count` pixels as words with red in the low byte, whatever the machine's byte order and the bytes' offset. */

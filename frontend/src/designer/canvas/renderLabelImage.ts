@@ -257,6 +257,11 @@ export interface PrintPictureOptions {
    * rest is drawn in one piece, without letting the page go on between the steps.
    */
   awaited?: () => boolean;
+  /**
+   * Settles once someone waits for the picture: the pause between two steps then ends at once, rather than
+   * after the page's frames and tasks queued meanwhile.
+   */
+  whenAwaited?: Promise<unknown>;
 }
 
 /**
@@ -267,7 +272,7 @@ export interface PrintPictureOptions {
  * page goes on meanwhile; each step changes and restores the nodes it draws within itself, unseen by the
  * screen. It rejects with PICTURE_SUPERSEDED when the design changes before it is done.
  */
-export async function renderPrintPicture(dpi: number, { signal, awaited = () => false }: PrintPictureOptions = {}): Promise<string> {
+export async function renderPrintPicture(dpi: number, { signal, awaited = () => false, whenAwaited }: PrintPictureOptions = {}): Promise<string> {
   await whenAssetsSettled();
   const stage = getDesignStage();
   if (!stage) throw new Error(STAGE_NOT_FOUND);
@@ -291,7 +296,7 @@ export async function renderPrintPicture(dpi: number, { signal, awaited = () => 
   const raster = new Raster({ width: (geometry.width + 0.5) / ratio, height: (geometry.height + 0.5) / ratio, pixelRatio: ratio });
   // A step's end, and the pause after it, while nobody waits for the picture; none once somebody does.
   const stepEnd = () => (awaited() ? Infinity : performance.now() + SLICE_MS);
-  const pause = () => (awaited() ? Promise.resolve() : nextTask());
+  const pause = () => (awaited() ? Promise.resolve() : whenAwaited ? Promise.race([nextTask(), whenAwaited]) : nextTask());
   try {
     // The nodes in drawing order, each as stage.toCanvas draws it with the stage at scale 1 and at the
     // origin: relative to the layer, which has no transform of its own.
