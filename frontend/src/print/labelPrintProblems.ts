@@ -53,6 +53,11 @@ function printFit(record: Shape, dpi: number): PrintFit {
   return made;
 }
 
+/** Works out what every code of the design says at `dpi`, so that the questions asked later find it known. */
+export function knowPrintFits(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): void {
+  for (const shape of shapes) printFit(shape, dpi);
+}
+
 /** One sentence for each shape of the design that keeps it from a picture at `dpi`; none when it prints. */
 export function labelPrintProblems(dpi: number, shapes: readonly Shape[] = useDesignStore.getState().shapes): string[] {
   return shapes.map((shape) => printFit(shape, dpi).problem).filter((problem): problem is string => !!problem);

@@ -28,7 +28,7 @@ interface Drawing {
   source: PreviewSource;
   picture: Promise<string>;
   controller: AbortController;
-  /** `awaited` is set, and `hurry` called, once Print waits for it: the rest is then drawn in one piece, at once. */
+  /** `hurry` sets `awaited` once Print waits for it: the rest is then drawn in one piece, at once. */
   pace: { awaited: boolean; hurry: () => void };
 }
 
@@ -122,7 +122,6 @@ export class PrintPreview {
       const shown = this.drawn;
       if (shown && shown.image && sameSource(shown.source, source)) return shown.image;
       const job = this.drawing && sameSource(this.drawing.source, source) ? this.drawing : this.start(source, true);
-      job.pace.awaited = true;
       job.pace.hurry();
       try {
         return await job.picture;
@@ -142,9 +141,15 @@ export class PrintPreview {
   private start(source: PreviewSource, awaited = false): Drawing {
     this.giveUp(source);
     const controller = new AbortController();
-    let hurry = () => {};
-    const whenAwaited = new Promise<void>((resolve) => (hurry = resolve));
-    const pace = { awaited, hurry };
+    let awake = () => {};
+    const whenAwaited = new Promise<void>((resolve) => (awake = resolve));
+    const pace = {
+      awaited,
+      hurry: () => {
+        pace.awaited = true;
+        awake();
+      },
+    };
     const picture = this.parts.draw(source.dpi, { signal: controller.signal, awaited: () => pace.awaited, whenAwaited });
     const job: Drawing = { source, picture, controller, pace };
     this.drawing = job;

@@ -5,7 +5,7 @@ import { useEffect, useState, useSyncExternalStore } from 'react';
 import { renderPrintPicture } from '../designer/canvas/renderLabelImage';
 import { useDesignStore } from '../designer/designStore';
 import { afterNextPaint } from './afterNextPaint';
-import { labelPrintProblems, labelPrintWarnings } from './labelPrintProblems';
+import { knowPrintFits } from './labelPrintProblems';
 import { PrintPreview, type Preview, type PreviewParts } from './printPreview';
 
 /** Resolves once the picture is decoded, or cannot be (the preview then shows what the engine makes of it). */
@@ -24,10 +24,7 @@ const PAGE_PARTS: PreviewParts = {
   draw: (dpi, options) => {
     // Print asks first what keeps the label from printing at the resolution; asked meanwhile, in a task of
     // its own between the drawing's, the answers are known by the click.
-    const ask = setTimeout(() => {
-      labelPrintProblems(dpi);
-      labelPrintWarnings(dpi);
-    });
+    const ask = setTimeout(() => knowPrintFits(dpi));
     options.signal?.addEventListener('abort', () => clearTimeout(ask), { once: true });
     return renderPrintPicture(dpi, options);
   },
