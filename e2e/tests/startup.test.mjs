@@ -37,16 +37,19 @@ test('the splash shows alone, then gives way to main no earlier than 3 s after s
         }
       }
       if (pid) {
-        const t = secondsSinceStart(pid);
         // Only this run's windows: a window of the test before may not be gone yet.
         const windows = appWindows('Quorix', { pid });
+        const pages = webProcesses(pid);
+        // Read once the windows are: a window seen shown was shown by then. Read before, the time could
+        // come before a show that happened while the windows were listed, tens of ms on a busy machine.
+        const t = secondsSinceStart(pid);
         timeline.push({
           t,
           splash: windows.some((w) => isSplash(w) && w.viewable),
           splashExists: windows.some(isSplash),
           main: windows.some((w) => isMain(w) && w.viewable),
           mainExists: windows.some(isMain),
-          pages: webProcesses(pid),
+          pages,
         });
         if (timeline.at(-1).main && !timeline.at(-1).splashExists) break;
       }
