@@ -179,9 +179,14 @@ async function dragFrames(s, ids, peer, procs) {
   if (!at) throw new Error(`no point of ${ids[0]} takes a press`);
   const from = at;
   const to = [from[0] + 260, from[1] + 130];
+  // The watch reads the shape at its place, found once: looking for it through 10,000 records on every
+  // frame was a millisecond of the frame's script, counted as ours.
   await page(s, `Object.assign(window.__bench, { frames: [], pendingEvents: 0, furthest: 0, peerNode: null });
-    window.__bench.watch?.(); const [id, x0] = arguments;
-    window.__bench.watch = t.design.subscribe((next) => { const sh = next.shapes.find((x) => x.id === id);
+    window.__bench.watch?.(); const [id, x0] = arguments; let place = -1;
+    window.__bench.watch = t.design.subscribe((next, prev) => {
+      if (next.shapes === prev.shapes) return;
+      if (next.shapes[place]?.id !== id) place = next.shapes.findIndex((x) => x.id === id);
+      const sh = next.shapes[place];
       if (sh) window.__bench.furthest = Math.max(window.__bench.furthest, Math.abs(sh.x - x0)); });`, ids[0], first[0]);
   await mouse(s, [moveTo(...from), press]);
   await page(s, `window.__bench.recording = true;`);
