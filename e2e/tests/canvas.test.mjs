@@ -171,6 +171,14 @@ test('a drag snaps to the margin and shows its red guide; releasing leaves one u
     // changed; the screen must show what a full redraw shows, the text above the dragged box and the circle
     // below it included.
     assert.equal(await differsFromFullRedraw(s), 0, 'the drag shows the same picture as a full redraw');
+    // A still node that takes another place in the drawing order meanwhile (under the label's background,
+    // where it no longer shows) is drawn in its new place on the next frame, not from the picture made before.
+    const overZ = await page(s, `const n = t.stage().findOne('#over'); const z = n.zIndex(); n.moveToBottom(); return z;`);
+    await settle(s);
+    assert.equal(await differsFromFullRedraw(s), 0, 'a still node moved in the drawing order: the same picture as a full redraw');
+    await page(s, `t.stage().findOne('#over').zIndex(arguments[0]);`, overZ);
+    await settle(s);
+    assert.equal(await differsFromFullRedraw(s), 0, 'and moved back: the same picture as a full redraw');
     assert.ok(Math.abs(during.x - (margin + 20)) < 1e-6, `held at the margin: ${during.x}`);
     const marginGuide = during.guides.find(([x1, , x2]) => x1 === x2 && Math.abs(x1 - margin) < 1e-6);
     assert.ok(marginGuide, `a vertical guide on the margin line among ${JSON.stringify(during.guides)}`);

@@ -137,6 +137,12 @@ interface AidPlace {
 
 type DrawChildNodes = (this: Konva.Layer, drawMethod: string, canvas: SceneCanvas, top?: Konva.Node) => void;
 
+/**
+ * The scene graph's steps that change a container's list of children: every other change of it (a node
+ * removed, moved up or down, or to another container) goes through one of them.
+ */
+const CHILD_LIST_STEPS = ['add', '_setChildrenIndices', '_clearChildren'] as const;
+type ChildListSteps = Record<(typeof CHILD_LIST_STEPS)[number], (this: Konva.Layer, ...args: unknown[]) => unknown>;
 
 /**
  * Whether the layer's children are still those the snapshot was made of, but for the live aids after the
@@ -158,6 +164,12 @@ export class DragSnapshot {
   private stillVersion: () => unknown = () => 0;
   private version: unknown = undefined;
   private clearedBefore = true;
+  /**
+   * Counts the changes of the layer's list of children, and the count when the list was last found to
+   * hold the snapshot's nodes: while the two agree no frame needs to go through the list again.
+   */
+  private childLists = 0;
+  private heldAt = -1;
 
   begin(layer: Konva.Layer, movingIds: ReadonlySet<string>, stillVersion: () => unknown): void {
     this.end();
@@ -179,12 +191,21 @@ export class DragSnapshot {
       original.call(this, drawMethod, canvas, top);
     };
     (layer as unknown as { _drawChildNodes: DrawChildNodes })._drawChildNodes = drawChildNodes;
+    const steps = layer as unknown as ChildListSteps;
+    for (const name of CHILD_LIST_STEPS) {
+      // Looked up at each call: another hook on the scene graph's own step may come or go meanwhile.
+      steps[name] = function (this: Konva.Layer, ...args: unknown[]) {
+        controller.childLists += 1;
+        return (Konva.Layer.prototype as unknown as ChildListSteps)[name].apply(this, args);
+      };
+    }
   }
 
   end(): void {
     const layer = this.layer;
     if (!layer) return;
     delete (layer as unknown as { _drawChildNodes?: DrawChildNodes })._drawChildNodes;
+    for (const name of CHILD_LIST_STEPS) delete (layer as unknown as Partial<ChildListSteps>)[name];
     layer.clearBeforeDraw(this.clearedBefore);
     this.release();
     this.layer = null;
@@ -196,6 +217,7 @@ export class DragSnapshot {
     const s = this.snapshot;
     if (s) Konva.Util.releaseCanvas(s.below.canvas._canvas, ...s.above.flatMap((run) => (run.picture ? [run.picture.canvas._canvas] : [])), s.frame._canvas);
     this.snapshot = null;
+    this.heldAt = -1;
   }
 
   /** Draws the layer's children from the pictures and the live parts; false when it cannot (a full draw follows). */
@@ -208,7 +230,7 @@ export class DragSnapshot {
     const version = this.stillVersion();
     let s = this.snapshot;
     let full = false;
-    if (!s || s.key !== key || version !== this.version || !holdsStill(s, children)) {
+    if (!s || s.key !== key || version !== this.version || !(this.heldAt === this.childLists || holdsStill(s, children))) {
       let low = -1;
       let high = -1;
       children.forEach((child, i) => {
@@ -230,6 +252,7 @@ export class DragSnapshot {
       this.version = version;
       full = true;
     }
+    this.heldAt = this.childLists;
     const fixed = s.children.length;
     if (s.tail) s.tail.nodes = children.slice(fixed);
     const aidNodes = (s.tail ? [...s.fixedAids, ...s.tail.nodes] : s.fixedAids).flatMap(aidsOf);
