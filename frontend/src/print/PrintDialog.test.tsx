@@ -137,13 +137,23 @@ describe('printers and resolution', () => {
   it('the dialog is painted with "Loading printers…" before the spooler answers; the preview follows the paint, not the list', async () => {
     let answer!: (names: string[]) => void;
     printers([], { list_printers: () => new Promise<string[]>((resolve) => (answer = resolve)) });
-    mount();
-    await flushPromises();
-    expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
-    expect(button(dialog()!, 'Refresh Printer List').disabled).toBe(true);
-    expect(dialog()!.textContent).toContain('Generating Preview...');
-    expect(renderPrintPicture).not.toHaveBeenCalled();
-    await painted();
+    // The frames come when the test says: a slow first render must not let one pass unseen.
+    const frames: FrameRequestCallback[] = [];
+    const request = vi.spyOn(window, 'requestAnimationFrame').mockImplementation((callback) => frames.push(callback));
+    try {
+      mount();
+      await flushPromises();
+      expect(selects()[PRINTER].textContent).toBe(LOADING_PRINTERS);
+      expect(button(dialog()!, 'Refresh Printer List').disabled).toBe(true);
+      expect(dialog()!.textContent).toContain('Generating Preview...');
+      expect(renderPrintPicture).not.toHaveBeenCalled();
+      expect(frames.length).toBeGreaterThan(0);
+      // The frame is painted; the preview is drawn in the task after it.
+      act(() => frames.splice(0).forEach((frame) => frame(performance.now())));
+      await act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+    } finally {
+      request.mockRestore();
+    }
     await flushPromises();
     expect(renderedDpis()).toEqual([203]);
     expect(previewImage()!.src).toBe(picture(203));
