@@ -21,7 +21,7 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { withApp } from '../e2e/wd.mjs';
+import { sleep, withApp } from '../e2e/wd.mjs';
 import { clickButtonWithText, pageStill } from '../e2e/tests/frame.helpers.mjs';
 import { mouse, moveTo, openCanvas, page, press, release, settle } from '../e2e/tests/canvas.helpers.mjs';
 import { busyLabel } from './designs.mjs';
@@ -62,15 +62,25 @@ const WATCH = `
   };
   const watcher = new MutationObserver(check);
   watcher.observe(document.body, { childList: true, subtree: true, characterData: true, attributes: true });
-  const finish = () => { if (figures.slice(0, 3).every((f) => typeof f === 'number')) { watcher.disconnect(); done([...figures.slice(0, 3), window.__held.stop()]); } };`;
+  const finish = () => { if (figures.slice(0, 3).every((f) => typeof f === 'number')) { watcher.disconnect(); done([...figures.slice(0, 3), window.__held.stop()]); } };
+  // What an opening that never finished got to, for the bench to say.
+  window.__dialogBenchSeen = () => ({ clicked: clicked !== null, dialog: !!document.querySelector(dialog), figures: figures.slice(0, 3) });`;
+
+/** How long an opening may take before it counts as failed and is made again: a busy machine takes seconds. */
+const OPENING_LIMIT_MS = 60000;
 
 async function openAndTime(s, procs, button, dialog) {
   const centre = await s.execute(`const r = document.querySelector(arguments[0]).getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];`, button);
   await s.execute(WATCH, button, dialog);
   const { result: figures, samples } = await withScheduleSamples(procs, async () => {
     await mouse(s, [moveTo(...centre), press, release]);
-    return longAsync(s, `const done = arguments[0]; window.__dialogBench.then(done);`);
+    return longAsync(s, `const [limit, done] = arguments; setTimeout(() => done(null), limit); window.__dialogBench.then(done);`, OPENING_LIMIT_MS);
   });
+  if (figures === null) {
+    const seen = await s.execute(`return window.__dialogBenchSeen();`);
+    // Counted as a step a busy machine failed: the opening is made again, and giving up on it says so.
+    throw Object.assign(new Error(`the opening did not finish within ${OPENING_LIMIT_MS / 1000} s: ${JSON.stringify(seen)}`), { busyMachine: true });
+  }
   figures[3] = longestHolds(figures[3], samples);
   await clickButtonWithText(s, 'Cancel', dialog);
   await s.waitFor(`return !document.querySelector(arguments[0])`, { args: [dialog] });
@@ -120,6 +130,21 @@ const holdsOf = (hs, kind) => {
 };
 const holdsText = (hs) => `\n      the longest task: ${holdsOf(hs, 'task')}\n      the longest frame: ${holdsOf(hs, 'frame')}`;
 
+/** Closes the alert that says unsaved changes were brought back, should the page have shown it after all. */
+async function dismissRecovered(s) {
+  const end = Date.now() + 2000;
+  while (Date.now() < end) {
+    const shown = await s.execute(`const p = document.querySelector('.swal2-popup:not(.swal2-toast)');
+      if (!p || !/recovered/i.test(p.textContent)) return false; p.querySelector('.swal2-confirm').click(); return true;`);
+    if (shown) {
+      console.log('  (the page brought back the last label\'s design after loading again; its alert was closed)');
+      await s.waitFor(`return !document.querySelector('.swal2-popup:not(.swal2-toast)')`);
+      return;
+    }
+    await sleep(100);
+  }
+}
+
 const dir = mkdtempSync(join(tmpdir(), 'quorix-bench-print-dialog-'));
 chmodSync(dir, 0o755);
 execFileSync(SERVER, ['start', dir], { stdio: 'inherit' });
@@ -132,11 +157,16 @@ try {
     console.log(`${openings} openings of each dialog`);
     for (const { width, height, dpi } of LABELS) {
       // The stored resolution is read when the editor mounts the dialog: the page is loaded again with it.
+      // The last label's design is the bench's own, given up here: a page loaded again over unsaved work
+      // brings it back and says so in an alert, which would take the first click on Print.
+      await s.execute(`window.dispatchEvent(new Event('resetUnsavedChanges'));`);
+      await sleep(500);
       await s.execute(`localStorage.setItem('printSettings', JSON.stringify({ ...JSON.parse(localStorage.getItem('printSettings')), dpi: arguments[0] }));
         window.__reloading = true; location.reload();`, dpi);
       await s.waitFor(`return !window.__reloading`, { timeoutMs: 60000 });
       await openCanvas(s);
       await allowLongScripts(s);
+      await dismissRecovered(s);
       const design = busyLabel(width, height);
       await page(s, `t.label.set({ labelWidth: arguments[0], labelHeight: arguments[1], labelMargin: 0 }); t.label.changed({ width: arguments[0], height: arguments[1], margin: 0 });
         d.loadDesign([]); for (const [type, props] of arguments[2]) d.addShape(type, props); d.clearSelection();`, width, height, design);
