@@ -157,10 +157,8 @@ try {
     console.log(`${openings} openings of each dialog`);
     for (const { width, height, dpi } of LABELS) {
       // The stored resolution is read when the editor mounts the dialog: the page is loaded again with it.
-      // The last label's design is the bench's own, given up here: a page loaded again over unsaved work
-      // brings it back and says so in an alert, which would take the first click on Print.
-      await s.execute(`window.dispatchEvent(new Event('resetUnsavedChanges'));`);
-      await sleep(500);
+      // The page loaded again brings back the last label's design, unsaved, and says so in an alert, which
+      // would take the first click on Print: it is closed.
       await s.execute(`localStorage.setItem('printSettings', JSON.stringify({ ...JSON.parse(localStorage.getItem('printSettings')), dpi: arguments[0] }));
         window.__reloading = true; location.reload();`, dpi);
       await s.waitFor(`return !window.__reloading`, { timeoutMs: 60000 });
