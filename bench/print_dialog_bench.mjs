@@ -130,7 +130,7 @@ const holdsOf = (hs, kind) => {
 };
 const holdsText = (hs) => `\n      the longest task: ${holdsOf(hs, 'task')}\n      the longest frame: ${holdsOf(hs, 'frame')}`;
 
-/** Closes the alert that says unsaved changes were brought back, should the page have shown it after all. */
+/** Closes the alert that says unsaved changes were brought back, once the page shows it (within 2 s of loading, or not at all). */
 async function dismissRecovered(s) {
   const end = Date.now() + 2000;
   while (Date.now() < end) {
